@@ -1,0 +1,52 @@
+// The settings that configure an analysis engine and the length of a capture run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zv {
+
+class CProfileReader;
+class CVerizoTest;
+
+struct CEngineSettings {
+    int m_nPoints = 20;         // "Test" "Points"
+    int m_nDelay = 6000;        // "Test" "Delay"
+    int m_nCount = 1024;        // "Test" "Count"
+    int m_nSamples = 10;        // "Test" "Samples"
+    int m_nReadingZero = 2048;  // "Test-Dev" "Zero"
+    int m_nReadingSpan = 4095;  // "Test-Dev" "Scale"
+    double m_dValueOffset = 0.0;   // "Test-Log" "Zero"
+    double m_dValueSpan = 20.0;    // "Test-Log" "Scale"
+    int m_nFirst12k = 192;      // "Test-12KHz" "Index"
+    int m_nWidth12k = 40;       // "Test-12KHz" "Width"
+    int m_nFirst25k = 384;      // "Test-25KHz" "Index"
+    int m_nWidth25k = 40;       // "Test-25KHz" "Width"
+    double m_dDcThreshold = 10200.0;  // "Test-DC" "Threshold"
+    double m_dDcValue = 15000.0;      // "Test-DC" "Value"
+    double m_dLow = 5.0;        // "Test-Threshold" "Low"
+    double m_dHigh = 400.0;     // "Test-Threshold" "High"
+    double m_dVar = 3.0;        // "Test-Threshold" "Var"
+    int m_nMax = 5;             // "Test-Threshold" "Max"
+    double m_dLeak = 1.5;       // "Test-Threshold" "Leak"
+
+    // Reads every value above in the order a capture page reads them at initialisation.
+    static CEngineSettings Read(const CProfileReader& profile);
+
+    // Configures the engine's conversion, bands, overload test and thresholds, and its shape
+    // for idle measurements (2 blocks of Count readings).
+    void ApplyTo(CVerizoTest& engine) const;
+
+    // One plain sentence for each setting whose value would make every acquisition fail,
+    // naming the setting and its value; empty when the settings can be used.
+    std::vector<std::string> Problems() const;
+};
+
+// "Test-Ref" "Points": how many of the last reference samples form the reference.
+int ReadReferencePoints(const CProfileReader& profile);
+
+// Converts a text setting the way the C library does: leading blanks skipped, the longest
+// numeric prefix taken, 0.0 when the text does not begin with a number.
+double TextSettingToDouble(const std::string& text);
+
+}  // namespace zv

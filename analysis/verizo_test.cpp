@@ -1,0 +1,335 @@
+#include "verizo_test.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+
+#include "c_locale.h"
+#include "framework_exceptions.h"
+#include "sig_fft.h"
+#include "string_table.h"
+
+namespace zv {
+namespace {
+
+bool IsPowerOfTwo(int n) { return n >= 1 && (n & (n - 1)) == 0; }
+
+// Throws unless [first, first + width) lies inside an array of length n.
+void CheckRange(std::int64_t first, std::int64_t width, std::int64_t n) {
+    if (width > 0 && (first < 0 || first + width > n)) {
+        throw CInvalidArgException();
+    }
+}
+
+double BandEnergy(const std::vector<double>& re, const std::vector<double>& im, int first,
+                  int width) {
+    CheckRange(first, width, static_cast<std::int64_t>(re.size()));
+    double energy = 0.0;
+    for (int i = first; i < first + width; ++i) {
+        energy += re[i] * re[i] + im[i] * im[i];
+    }
+    return energy;
+}
+
+double& At(std::vector<double>& values, std::int64_t index) {
+    if (index < 0 || index >= static_cast<std::int64_t>(values.size())) {
+        throw CInvalidArgException();
+    }
+    return values[static_cast<std::size_t>(index)];
+}
+
+void TouchForAppend(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (file == nullptr) {
+        throw CFileException(errno, path);
+    }
+    std::fclose(file);
+}
+
+// Reference level of a band: the second lowest value with three or more reference samples,
+// else the lowest.
+std::size_t LevelIndex(std::size_t referenceCount) { return referenceCount >= 3 ? 1 : 0; }
+
+std::vector<double> BandValues(const CSampleList& samples, int band) {
+    std::vector<double> values;
+    values.reserve(samples.size());
+    for (const CSample& s : samples) {
+        values.push_back(band == 0 ? s.m_dBand12k : s.m_dBand25k);
+    }
+    SortAscending(values);
+    return values;
+}
+
+}  // namespace
+
+void SortAscending(std::vector<double>& values) {
+    std::sort(values.begin(), values.end(), [](double a, double b) {
+        return a < b || (!std::isnan(a) && std::isnan(b));
+    });
+}
+
+void CVerizoTest::SetShape(int blocks, int length) {
+    m_nBlocks = blocks;
+    m_nLength = length;
+}
+
+void CVerizoTest::SetConversion(int readingZero, int readingSpan, double valueOffset,
+                                double valueSpan) {
+    m_nReadingZero = readingZero;
+    m_nReadingSpan = readingSpan;
+    m_dValueOffset = valueOffset;
+    m_dValueSpan = valueSpan;
+}
+
+void CVerizoTest::SetBands(int first12k, int width12k, int first25k, int width25k) {
+    m_nFirst12k = first12k;
+    m_nWidth12k = width12k;
+    m_nFirst25k = first25k;
+    m_nWidth25k = width25k;
+}
+
+void CVerizoTest::SetDcTest(double threshold, double value) {
+    m_dDcThreshold = threshold;
+    m_dDcValue = value;
+}
+
+void CVerizoTest::SetThresholds(double low, double high, double var, int max) {
+    m_dLow = low;
+    m_dHigh = high;
+    m_dVar = var;
+    m_nMax = max;
+}
+
+void CVerizoTest::SetLeak(double leak) { m_dLeak = leak; }
+
+void CVerizoTest::SetRawPath(const std::string& path) {
+    if (!path.empty()) {
+        TouchForAppend(path);
+    }
+    m_strRawPath = path;
+}
+
+void CVerizoTest::SetSpectrumPath(const std::string& path) {
+    if (!path.empty()) {
+        TouchForAppend(path);
+    }
+    m_strSpectrumPath = path;
+}
+
+void CVerizoTest::Acquire(CSigBlockSource& channel, int sample, double out[2]) {
+    const std::int64_t count = static_cast<std::int64_t>(m_nBlocks) * m_nLength;
+    if (m_nBlocks < 0 || m_nLength < 0 || count > INT32_MAX) {
+        throw CInvalidArgException();
+    }
+    CWordArray readings;
+    channel.ScanBlock(readings, static_cast<int>(count), kScanOptions);
+    WriteRaw(readings);
+    Analyze(readings, sample, out);
+}
+
+void CVerizoTest::Replay(std::FILE* file, int sample, double out[2]) {
+    if (file == nullptr || m_nBlocks < 0 || m_nLength < 0) {
+        throw CInvalidArgException();
+    }
+    CWordArray readings(static_cast<std::size_t>(m_nBlocks) * static_cast<std::size_t>(m_nLength));
+    for (std::uint16_t& reading : readings) {
+        unsigned short value = 65535;
+        if (std::fscanf(file, " %hu", &value) != 1 && std::feof(file)) {
+            std::rewind(file);
+            if (std::fscanf(file, " %hu", &value) != 1) {
+                value = 65535;
+            }
+        }
+        reading = value;
+    }
+    Analyze(readings, sample, out);
+}
+
+void CVerizoTest::WriteRaw(const CWordArray& readings) const {
+    if (m_strRawPath.empty() || readings.empty()) {
+        return;
+    }
+    std::FILE* file = std::fopen(m_strRawPath.c_str(), "a");
+    if (file == nullptr) {
+        return;
+    }
+    CCLocaleScope c;
+    for (std::uint16_t reading : readings) {
+        std::fprintf(file, "%u\n", static_cast<unsigned>(reading));
+    }
+    std::fclose(file);
+}
+
+void CVerizoTest::Analyze(const CWordArray& readings, int sample, double out[2]) {
+    if (!IsPowerOfTwo(m_nLength) || m_nBlocks < 0) {
+        throw CInvalidArgException();
+    }
+    std::FILE* spectrum = nullptr;
+    if (!m_strSpectrumPath.empty()) {
+        spectrum = std::fopen(m_strSpectrumPath.c_str(), "a");
+    }
+    try {
+        AnalyzeInto(readings, sample, out, spectrum);
+    } catch (...) {
+        if (spectrum != nullptr) {
+            std::fclose(spectrum);
+        }
+        throw;
+    }
+    if (spectrum != nullptr) {
+        std::fclose(spectrum);
+    }
+}
+
+void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out[2],
+                              std::FILE* spectrum) {
+    const int n = m_nLength;
+    const int blocks = m_nBlocks;
+    if (m_cosine.size() != static_cast<std::size_t>(n)) {
+        m_cosine.resize(n);
+        m_sine.resize(n);
+        SigFftTables(m_sine.data(), m_cosine.data(), n);
+    }
+    m_re.resize(n);
+    m_im.resize(n);
+    m_e12.assign(blocks, 0.0);
+    m_e25.assign(blocks, 0.0);
+
+    std::size_t pos = 0;
+    for (int j = 0; j < blocks; ++j) {
+        if (readings.size() - pos < static_cast<std::size_t>(n)) {
+            throw CInvalidArgException();
+        }
+        const std::uint16_t* block = readings.data() + pos;
+        for (int i = 0; i < n; ++i) {
+            const int d = static_cast<int>(block[i]) - m_nReadingZero;
+            m_re[i] = d * m_dValueSpan / m_nReadingSpan + m_dValueOffset;
+            m_im[i] = 0.0;
+        }
+        pos += static_cast<std::size_t>(n);
+
+        SigFft(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n);
+        if (spectrum != nullptr) {
+            WriteCoefficients(spectrum, sample, j, m_re, m_im);
+        }
+        m_e12[j] = BandEnergy(m_re, m_im, m_nFirst12k, m_nWidth12k);
+        m_e25[j] = BandEnergy(m_re, m_im, m_nFirst25k, m_nWidth25k);
+        if (m_dDcThreshold < m_re[0]) {
+            m_e12[j] = m_dDcValue;
+            m_e25[j] = m_dDcValue;
+        }
+    }
+
+    SortAscending(m_e12);
+    SortAscending(m_e25);
+    if (spectrum != nullptr) {
+        WriteBandValues(spectrum, sample, m_e12, m_e25);
+    }
+
+    const int h = blocks / 2;
+    const double value12k = At(m_e12, h - 1) + At(m_e12, h);
+    const double value25k = At(m_e25, h - 1) + At(m_e25, h);
+    out[0] = value12k;
+    out[1] = value25k;
+}
+
+void CVerizoTest::WriteCoefficients(std::FILE* file, int sample, int block,
+                                    const std::vector<double>& re,
+                                    const std::vector<double>& im) const {
+    CCLocaleScope c;
+    const std::int64_t n = static_cast<std::int64_t>(re.size());
+    auto row = [&](std::int64_t bin) {
+        if (bin < 0 || bin >= n) {
+            throw CInvalidArgException();
+        }
+        std::fprintf(file, "%d\t%lf\t%lf\n", static_cast<int>(bin), re[bin], im[bin]);
+    };
+    std::fprintf(file, "FFT Coefficients\t%d\t%d\n", sample, block);
+    std::fputs("-----------------------------------------\n", file);
+    row(0);
+    for (std::int64_t i = 0; i < m_nWidth12k; ++i) {
+        row(m_nFirst12k + i);
+    }
+    for (std::int64_t i = 0; i < m_nWidth25k; ++i) {
+        row(m_nFirst25k + i);
+    }
+    std::fputs("\n", file);
+}
+
+void CVerizoTest::WriteBandValues(std::FILE* file, int sample, const std::vector<double>& e12,
+                                  const std::vector<double>& e25) const {
+    CCLocaleScope c;
+    std::fprintf(file, "Esq Values\t%d\n", sample);
+    std::fputs("-----------------------------------------\n", file);
+    for (std::size_t j = 0; j < e12.size(); ++j) {
+        std::fprintf(file, "%d\t%lf\t%lf\n", static_cast<int>(j), e12[j], e25[j]);
+    }
+    std::fputs("\n", file);
+}
+
+int CVerizoTest::EvaluateReference(const CSampleList& reference) const {
+    const std::vector<double> a = BandValues(reference, 0);
+    const std::vector<double> b = BandValues(reference, 1);
+    const std::size_t n = a.size();
+
+    int status = kStatusOk;
+    if (n >= 2) {
+        const std::size_t p = n - 2;
+        const std::size_t q = 1;
+        if (m_dVar * a[p] < a[q] || m_dVar * a[q] < a[p] || m_dVar * b[p] < b[q] ||
+            m_dVar * b[q] < b[p]) {
+            status = kStatusNoisey;
+        }
+    }
+    auto count = [&](auto beyond) {
+        return std::count_if(a.begin(), a.end(), beyond) + std::count_if(b.begin(), b.end(), beyond);
+    };
+    if (count([&](double v) { return v < m_dLow; }) > m_nMax) {
+        status = kStatusLow;
+    }
+    if (count([&](double v) { return v > m_dHigh; }) > m_nMax) {
+        status = kStatusHigh;
+    }
+    return status;
+}
+
+int CVerizoTest::EvaluateTest(const CSampleList& test, const CSampleList& reference) const {
+    if (reference.empty()) {
+        return kResultGood;
+    }
+    const std::size_t level = LevelIndex(reference.size());
+    const double limit12k = m_dLeak * BandValues(reference, 0)[level];
+    const double limit25k = m_dLeak * BandValues(reference, 1)[level];
+    long c12 = 0;
+    long c25 = 0;
+    for (const CSample& s : test) {
+        c12 += s.m_dBand12k > limit12k ? 1 : 0;
+        c25 += s.m_dBand25k > limit25k ? 1 : 0;
+    }
+    return (c12 > m_nMax || c25 > m_nMax) ? kResultFail : kResultGood;
+}
+
+std::string CVerizoTest::GetBandStatus(const double values[2], int band) const {
+    const double v = values[band];
+    if (v > m_dHigh) {
+        return LoadString(123);
+    }
+    if (v < m_dLow) {
+        return LoadString(122);
+    }
+    return LoadString(121);
+}
+
+std::string CVerizoTest::GetTestBandStatus(const double values[2], int band,
+                                           const CSampleList& reference) const {
+    if (!reference.empty()) {
+        const std::vector<double> ref = BandValues(reference, band);
+        if (m_dLeak * ref[LevelIndex(ref.size())] < values[band]) {
+            return LoadString(127);
+        }
+    }
+    return GetBandStatus(values, band);
+}
+
+}  // namespace zv

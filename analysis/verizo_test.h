@@ -1,0 +1,97 @@
+// The measuring core: one acquisition of blocks of readings becomes a pair of band values,
+// and series of such samples are judged.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sample.h"
+
+namespace zv {
+
+// Where an acquisition's readings come from (the analog input channel).
+class CSigBlockSource {
+public:
+    virtual ~CSigBlockSource() = default;
+    // Fills readings with count readings; on failure throws and leaves readings empty.
+    virtual void ScanBlock(CWordArray& readings, int count, int options) = 0;
+};
+
+// Reference status: -1 none, else 121 + status in the string table.
+enum { kStatusNone = -1, kStatusOk = 0, kStatusLow = 1, kStatusHigh = 2, kStatusNoisey = 3 };
+// Test result: -1 not judged, else 125 + result in the string table.
+enum { kResultNone = -1, kResultGood = 0, kResultFail = 1 };
+
+constexpr int kScanOptions = 8;
+
+class CVerizoTest {
+public:
+    void SetShape(int blocks, int length);
+    void SetConversion(int readingZero, int readingSpan, double valueOffset, double valueSpan);
+    void SetBands(int first12k, int width12k, int first25k, int width25k);
+    void SetDcTest(double threshold, double value);
+    void SetThresholds(double low, double high, double var, int max);
+    void SetLeak(double leak);
+    // An empty path stops writing that file. A path is opened for appending once first, so
+    // the file exists; when that fails a CFileException is thrown and the path is kept.
+    void SetRawPath(const std::string& path);
+    void SetSpectrumPath(const std::string& path);
+
+    // Scans blocks x length readings from the source, appends them to the raw file and
+    // analyses them. Source failures propagate; out is then unchanged.
+    void Acquire(CSigBlockSource& channel, int sample, double out[2]);
+    // Reads blocks x length readings from a replay file (wrapping at its end) and analyses them.
+    void Replay(std::FILE* file, int sample, double out[2]);
+    // out[0] = 12.5 kHz value, out[1] = 25 kHz value. Throws CInvalidArgException when an index
+    // leaves its array; out is then unchanged.
+    void Analyze(const CWordArray& readings, int sample, double out[2]);
+    void WriteRaw(const CWordArray& readings) const;
+
+    int EvaluateReference(const CSampleList& reference) const;
+    int EvaluateTest(const CSampleList& test, const CSampleList& reference) const;
+    std::string GetBandStatus(const double values[2], int band) const;
+    std::string GetTestBandStatus(const double values[2], int band,
+                                  const CSampleList& reference) const;
+
+    int GetBlocks() const { return m_nBlocks; }
+    int GetLength() const { return m_nLength; }
+    const std::string& GetRawPath() const { return m_strRawPath; }
+    const std::string& GetSpectrumPath() const { return m_strSpectrumPath; }
+
+private:
+    void WriteCoefficients(std::FILE* file, int sample, int block, const std::vector<double>& re,
+                           const std::vector<double>& im) const;
+    void WriteBandValues(std::FILE* file, int sample, const std::vector<double>& e12,
+                         const std::vector<double>& e25) const;
+    void AnalyzeInto(const CWordArray& readings, int sample, double out[2], std::FILE* spectrum);
+
+    std::string m_strRawPath;
+    std::string m_strSpectrumPath;
+    int m_nLength = 1024;
+    int m_nBlocks = 10;
+    int m_nReadingZero = 2048;
+    int m_nReadingSpan = 1;
+    double m_dValueOffset = 0.0;
+    double m_dValueSpan = 1.0;
+    int m_nFirst12k = 192;
+    int m_nWidth12k = 40;
+    int m_nFirst25k = 384;
+    int m_nWidth25k = 40;
+    double m_dDcThreshold = 10200.0;
+    double m_dDcValue = 15000.0;
+    double m_dLow = 5.0;
+    double m_dHigh = 400.0;
+    double m_dVar = 3.0;
+    int m_nMax = 5;
+    double m_dLeak = 1.5;
+    std::vector<double> m_cosine;
+    std::vector<double> m_sine;
+    // Working arrays, kept between acquisitions so a tick allocates nothing.
+    std::vector<double> m_re, m_im, m_e12, m_e25;
+};
+
+// Ascending sort that tolerates NaN (a hand-edited "nan" value must not break the ordering).
+void SortAscending(std::vector<double>& values);
+
+}  // namespace zv

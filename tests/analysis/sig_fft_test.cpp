@@ -1,0 +1,140 @@
+#include "analysis/sig_fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "fft_transcription.h"
+
+namespace zv {
+namespace {
+
+struct Tables {
+    explicit Tables(int n) : sine(n), cosine(n) { SigFftTables(sine.data(), cosine.data(), n); }
+    std::vector<double> sine, cosine;
+};
+
+struct Signal {
+    std::vector<double> re, im;
+};
+
+Signal Transform(Signal s, int n) {
+    Tables t(n);
+    SigFft(s.re.data(), s.im.data(), t.sine.data(), t.cosine.data(), n);
+    return s;
+}
+
+bool BitIdentical(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(SigFftTables, FillsEveryEntryFromOneAngleStep) {
+    const int n = 16;
+    Tables t(n);
+    const double step = -6.283185307179586 / n;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(t.sine[i], std::sin(i * step)) << i;
+        EXPECT_EQ(t.cosine[i], std::cos(i * step)) << i;
+    }
+}
+
+class SigFftMatchesTranscription : public ::testing::TestWithParam<int> {};
+
+TEST_P(SigFftMatchesTranscription, BitForBitOnRandomComplexInput) {
+    const int n = GetParam();
+    std::mt19937_64 random(1234 + n);
+    std::uniform_real_distribution<double> value(-2048.0, 2048.0);
+    Signal s{std::vector<double>(n), std::vector<double>(n)};
+    for (int i = 0; i < n; ++i) {
+        s.re[i] = value(random);
+        s.im[i] = value(random);
+    }
+    Signal expected = s;
+    Tables t(n);
+    testing::TranscribedFft(expected.re.data(), expected.im.data(), t.sine.data(),
+                            t.cosine.data(), n);
+    const Signal actual = Transform(s, n);
+    EXPECT_TRUE(BitIdentical(actual.re, expected.re));
+    EXPECT_TRUE(BitIdentical(actual.im, expected.im));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SigFftMatchesTranscription,
+                         ::testing::Values(1, 2, 4, 8, 16, 64, 256, 1024, 4096));
+
+TEST(SigFft, LengthOneLeavesTheArraysUnchanged) {
+    const Signal out = Transform({{3.5}, {-1.25}}, 1);
+    EXPECT_EQ(out.re[0], 3.5);
+    EXPECT_EQ(out.im[0], -1.25);
+}
+
+TEST(SigFft, LengthTwoIsSumAndDifference) {
+    const Signal out = Transform({{3.0, 1.0}, {2.0, 5.0}}, 2);
+    EXPECT_EQ(out.re, (std::vector<double>{4.0, 2.0}));
+    EXPECT_EQ(out.im, (std::vector<double>{7.0, -3.0}));
+}
+
+TEST(SigFft, ConstantInputPutsThePlainSumInBinZero) {
+    const int n = 64;
+    const Signal out = Transform({std::vector<double>(n, 2.5), std::vector<double>(n, 0.0)}, n);
+    EXPECT_EQ(out.re[0], n * 2.5);
+    for (int k = 1; k < n; ++k) {
+        EXPECT_NEAR(out.re[k], 0.0, 1e-12) << k;
+        EXPECT_NEAR(out.im[k], 0.0, 1e-12) << k;
+    }
+}
+
+TEST(SigFft, ImpulseGivesAFlatSpectrum) {
+    const int n = 32;
+    Signal s{std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+    s.re[0] = 1.0;
+    const Signal out = Transform(s, n);
+    for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(out.re[k], 1.0) << k;
+        EXPECT_EQ(out.im[k], 0.0) << k;
+    }
+}
+
+// The forward direction shows in the sign of a sine's coefficients.
+TEST(SigFft, CosineAndSineLandInTheirBinsWithTheForwardSign) {
+    const int n = 128;
+    const int k0 = 5;
+    const double amplitude = 3.0;
+    const double pi = 3.141592653589793;
+    Signal cosine{std::vector<double>(n), std::vector<double>(n, 0.0)};
+    Signal sine = cosine;
+    for (int m = 0; m < n; ++m) {
+        cosine.re[m] = amplitude * std::cos(2 * pi * k0 * m / n);
+        sine.re[m] = amplitude * std::sin(2 * pi * k0 * m / n);
+    }
+    const Signal c = Transform(cosine, n);
+    const Signal s = Transform(sine, n);
+    const double peak = amplitude * n / 2;
+    EXPECT_NEAR(c.re[k0], peak, 1e-9);
+    EXPECT_NEAR(c.re[n - k0], peak, 1e-9);
+    EXPECT_NEAR(c.im[k0], 0.0, 1e-9);
+    EXPECT_NEAR(s.im[k0], -peak, 1e-9);
+    EXPECT_NEAR(s.im[n - k0], peak, 1e-9);
+    EXPECT_NEAR(s.re[k0], 0.0, 1e-9);
+}
+
+TEST(SigFft, RebuiltTablesGiveTheSameResultAsAFreshBuild) {
+    const int n = 64;
+    std::vector<double> sine(n), cosine(n);
+    SigFftTables(sine.data(), cosine.data(), 16);
+    SigFftTables(sine.data(), cosine.data(), n);
+    Signal s{std::vector<double>(n), std::vector<double>(n, 0.0)};
+    for (int i = 0; i < n; ++i) {
+        s.re[i] = (i * 37) % 11 - 5.0;
+    }
+    Signal rebuilt = s;
+    SigFft(rebuilt.re.data(), rebuilt.im.data(), sine.data(), cosine.data(), n);
+    const Signal fresh = Transform(s, n);
+    EXPECT_TRUE(BitIdentical(rebuilt.re, fresh.re));
+    EXPECT_TRUE(BitIdentical(rebuilt.im, fresh.im));
+}
+
+}  // namespace
+}  // namespace zv

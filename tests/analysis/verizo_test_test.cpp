@@ -1,0 +1,535 @@
+#include "analysis/verizo_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "analysis/engine_settings.h"
+#include "analysis/framework_exceptions.h"
+#include "analysis/sig_fft.h"
+#include "fft_transcription.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "zvXXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+// An engine configured as the default settings configure it, with a chosen shape.
+CVerizoTest DefaultEngine(int blocks = 10, int length = 1024) {
+    CVerizoTest engine;
+    CEngineSettings{}.ApplyTo(engine);
+    engine.SetShape(blocks, length);
+    return engine;
+}
+
+CWordArray RandomReadings(std::size_t count, unsigned seed, int spread = 300) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> reading(2048 - spread, 2048 + spread);
+    CWordArray readings(count);
+    for (auto& r : readings) {
+        r = static_cast<std::uint16_t>(reading(random));
+    }
+    return readings;
+}
+
+// The band values computed the long way, from the transcribed transform.
+std::pair<double, double> ExpectedBandValues(const CWordArray& readings, int blocks, int n) {
+    const CEngineSettings s;
+    std::vector<double> sine(n), cosine(n), e12, e25;
+    SigFftTables(sine.data(), cosine.data(), n);
+    for (int j = 0; j < blocks; ++j) {
+        std::vector<double> re(n), im(n, 0.0);
+        for (int i = 0; i < n; ++i) {
+            const int d = readings[j * n + i] - s.m_nReadingZero;
+            re[i] = d * s.m_dValueSpan / s.m_nReadingSpan + s.m_dValueOffset;
+        }
+        testing::TranscribedFft(re.data(), im.data(), sine.data(), cosine.data(), n);
+        auto band = [&](int first, int width) {
+            double e = 0.0;
+            for (int i = first; i < first + width; ++i) {
+                e += re[i] * re[i] + im[i] * im[i];
+            }
+            return e;
+        };
+        const bool saturated = s.m_dDcThreshold < re[0];
+        e12.push_back(saturated ? s.m_dDcValue : band(s.m_nFirst12k, s.m_nWidth12k));
+        e25.push_back(saturated ? s.m_dDcValue : band(s.m_nFirst25k, s.m_nWidth25k));
+    }
+    std::sort(e12.begin(), e12.end());
+    std::sort(e25.begin(), e25.end());
+    const int h = blocks / 2;
+    return {e12[h - 1] + e12[h], e25[h - 1] + e25[h]};
+}
+
+TEST(Analyze, MatchesTheTranscribedComputationBitForBit) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const CWordArray readings = RandomReadings(10 * 1024, seed);
+        CVerizoTest engine = DefaultEngine();
+        double out[2] = {};
+        engine.Analyze(readings, 0, out);
+        const auto [e12, e25] = ExpectedBandValues(readings, 10, 1024);
+        EXPECT_EQ(out[0], e12) << seed;
+        EXPECT_EQ(out[1], e25) << seed;
+    }
+}
+
+// Constant blocks have energy only in bin 0, so a test tone in the band gives known energies.
+CWordArray ToneBlocks(const std::vector<double>& amplitudes, int n, int bin) {
+    CWordArray readings;
+    const double pi = 3.141592653589793;
+    for (double a : amplitudes) {
+        for (int m = 0; m < n; ++m) {
+            readings.push_back(static_cast<std::uint16_t>(
+                std::lround(2048 + a * std::cos(2 * pi * bin * m / n))));
+        }
+    }
+    return readings;
+}
+
+TEST(Analyze, ReducesBlockEnergiesToTheSortedMiddlePair) {
+    struct Case {
+        int blocks;
+        std::vector<double> amplitudes;
+        std::vector<int> pick;  // ranks of the block energies whose sum is the band value
+    };
+    const Case cases[] = {
+        {2, {50, 10}, {0, 1}},              // both blocks
+        {3, {90, 10, 50}, {0, 1}},          // smallest and middle
+        {4, {80, 10, 40, 20}, {1, 2}},      // twice the median
+        {5, {10, 50, 30, 90, 70}, {1, 2}},  // middle element and the one below
+    };
+    for (const Case& c : cases) {
+        CVerizoTest engine = DefaultEngine(c.blocks, 1024);
+        const CWordArray readings = ToneBlocks(c.amplitudes, 1024, 200);
+        double out[2] = {};
+        engine.Analyze(readings, 0, out);
+
+        std::vector<double> energies;
+        for (std::size_t j = 0; j < c.amplitudes.size(); ++j) {
+            CVerizoTest single = DefaultEngine(2, 1024);
+            CWordArray twice(readings.begin() + j * 1024, readings.begin() + (j + 1) * 1024);
+            twice.insert(twice.end(), twice.begin(), twice.end());
+            double pair[2] = {};
+            single.Analyze(twice, 0, pair);
+            energies.push_back(pair[0] / 2);
+        }
+        std::sort(energies.begin(), energies.end());
+        EXPECT_DOUBLE_EQ(out[0], energies[c.pick[0]] + energies[c.pick[1]]) << c.blocks;
+        EXPECT_GT(out[0], 0.0);
+    }
+}
+
+TEST(Analyze, ReadingsAtZeroGiveZeroBandValues) {
+    CVerizoTest engine = DefaultEngine();
+    double out[2] = {-1, -1};
+    engine.Analyze(CWordArray(10 * 1024, 2048), 0, out);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 0.0);
+}
+
+TEST(Analyze, ConvertsByMultiplyingBeforeDividing) {
+    // (3 * 0.1) / 3 and 3 * (0.1 / 3) differ in the last bit; only the first is right.
+    CVerizoTest engine;
+    engine.SetShape(2, 2);
+    engine.SetConversion(0, 3, 0.0, 0.1);
+    engine.SetBands(1, 1, 1, 1);
+    engine.SetDcTest(1e300, 0.0);
+    double out[2] = {};
+    engine.Analyze(CWordArray{3, 0, 3, 0}, 0, out);
+    const int d = 3;
+    const double v = d * 0.1 / 3;
+    ASSERT_NE(v, d * (0.1 / 3));
+    EXPECT_EQ(out[0], 2 * (v * v));
+}
+
+TEST(Analyze, SaturatedBlocksTakeTheOverloadValueOnlyAboveTheThreshold) {
+    // All readings 4095: re[0] = 1024 * 2047 * 20 / 4095 > 10200.
+    CVerizoTest engine = DefaultEngine();
+    double out[2] = {};
+    engine.Analyze(CWordArray(10 * 1024, 4095), 0, out);
+    EXPECT_EQ(out[0], 30000.0);
+    EXPECT_EQ(out[1], 30000.0);
+
+    // A threshold equal to re[0] is not exceeded.
+    CVerizoTest exact = DefaultEngine(2, 1024);
+    CWordArray readings(2 * 1024, 4095);
+    std::vector<double> re(1024), im(1024, 0.0), sine(1024), cosine(1024);
+    SigFftTables(sine.data(), cosine.data(), 1024);
+    for (int i = 0; i < 1024; ++i) {
+        re[i] = 2047 * 20.0 / 4095;
+    }
+    testing::TranscribedFft(re.data(), im.data(), sine.data(), cosine.data(), 1024);
+    exact.SetDcTest(re[0], 15000.0);
+    exact.Analyze(readings, 0, out);
+    EXPECT_NE(out[0], 30000.0);
+    exact.SetDcTest(std::nextafter(re[0], 0.0), 15000.0);
+    exact.Analyze(readings, 0, out);
+    EXPECT_EQ(out[0], 30000.0);
+}
+
+TEST(Analyze, RefusesIndexesOutsideTheirArraysAndLeavesOutUnchanged) {
+    struct Case {
+        const char* name;
+        int blocks;
+        int length;
+        std::size_t readings;
+    };
+    const Case cases[] = {
+        {"one block", 1, 1024, 1024},
+        {"no blocks", 0, 1024, 0},
+        {"band past the last bin", 2, 256, 512},
+        {"too few readings", 10, 1024, 10 * 1024 - 1},
+        {"length not a power of two", 2, 1000, 2000},
+    };
+    for (const Case& c : cases) {
+        CVerizoTest engine = DefaultEngine(c.blocks, c.length);
+        double out[2] = {7.0, 8.0};
+        EXPECT_THROW(engine.Analyze(CWordArray(c.readings, 2100), 0, out), CInvalidArgException)
+            << c.name;
+        EXPECT_EQ(out[0], 7.0) << c.name;
+        EXPECT_EQ(out[1], 8.0) << c.name;
+    }
+}
+
+TEST(Analyze, UsesANewBlockLengthThroughout) {
+    CVerizoTest engine = DefaultEngine(2, 1024);
+    double out[2] = {};
+    engine.Analyze(RandomReadings(2048, 9), 0, out);
+    engine.SetShape(4, 2048);
+    const CWordArray readings = RandomReadings(4 * 2048, 10);
+    engine.Analyze(readings, 0, out);
+    const auto [e12, e25] = ExpectedBandValues(readings, 4, 2048);
+    EXPECT_EQ(out[0], e12);
+    EXPECT_EQ(out[1], e25);
+}
+
+TEST(SpectrumFile, HoldsTheCoefficientAndBandSectionsOfEachAcquisition) {
+    TempDir dir;
+    CVerizoTest engine;
+    engine.SetShape(2, 4);
+    engine.SetConversion(0, 1, 0.0, 1.0);
+    engine.SetBands(1, 1, 2, 2);
+    engine.SetDcTest(5.0, 99.0);
+    engine.SetSpectrumPath((dir / "run.ult").string());
+    double out[2] = {};
+    // Block 0: 1 0 0 0 -> flat spectrum; block 1: 2 2 2 2 -> bin 0 = 8 > 5, saturated.
+    engine.Analyze(CWordArray{1, 0, 0, 0, 2, 2, 2, 2}, 3, out);
+    engine.Analyze(CWordArray{1, 0, 0, 0, 2, 2, 2, 2}, 4, out);
+    const std::string one =
+        "FFT Coefficients\t%d\t0\n"
+        "-----------------------------------------\n"
+        "0\t1.000000\t0.000000\n1\t1.000000\t0.000000\n"
+        "2\t1.000000\t0.000000\n3\t1.000000\t0.000000\n\n"
+        "FFT Coefficients\t%d\t1\n"
+        "-----------------------------------------\n"
+        "0\t8.000000\t0.000000\n1\t0.000000\t0.000000\n"
+        "2\t0.000000\t0.000000\n3\t0.000000\t0.000000\n\n"
+        "Esq Values\t%d\n"
+        "-----------------------------------------\n"
+        "0\t1.000000\t2.000000\n1\t99.000000\t99.000000\n\n";
+    auto section = [&](int s) {
+        std::string text = one;
+        for (std::size_t at; (at = text.find("%d")) != std::string::npos;) {
+            text.replace(at, 2, std::to_string(s));
+        }
+        return text;
+    };
+    EXPECT_EQ(ReadFile(dir / "run.ult"), section(3) + section(4));
+    EXPECT_EQ(out[0], 100.0);
+    EXPECT_EQ(out[1], 101.0);
+}
+
+TEST(SpectrumFile, DefaultShapeWritesOneSectionPerBlockAndASummary) {
+    TempDir dir;
+    CVerizoTest engine = DefaultEngine();
+    engine.SetSpectrumPath((dir / "run.ult").string());
+    double out[2] = {};
+    engine.Analyze(RandomReadings(10 * 1024, 4), 0, out);
+    const std::string text = ReadFile(dir / "run.ult");
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_EQ(lines, 10 * (2 + 81 + 1) + (2 + 10 + 1));
+}
+
+TEST(SpectrumFile, IsClosedWhenTheAnalysisFailsAndTheNextAcquisitionAppends) {
+    TempDir dir;
+    CVerizoTest engine = DefaultEngine(1, 1024);
+    engine.SetSpectrumPath((dir / "run.ult").string());
+    double out[2] = {};
+    EXPECT_THROW(engine.Analyze(RandomReadings(1024, 1), 0, out), CInvalidArgException);
+    const auto failedSize = fs::file_size(dir / "run.ult");
+    EXPECT_GT(failedSize, 0u);
+    engine.SetShape(2, 1024);
+    engine.Analyze(RandomReadings(2048, 1), 1, out);
+    EXPECT_GT(fs::file_size(dir / "run.ult"), failedSize);
+}
+
+TEST(CapturePaths, SettersCreateTheFileOrThrowAndKeepThePath) {
+    TempDir dir;
+    CVerizoTest engine;
+    engine.SetRawPath((dir / "a.raw").string());
+    EXPECT_TRUE(fs::exists(dir / "a.raw"));
+    const std::string missing = (dir / "no-such-folder" / "b.raw").string();
+    try {
+        engine.SetRawPath(missing);
+        FAIL() << "expected a file exception";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_lOsError, ENOENT);
+        EXPECT_EQ(e.m_strFileName, missing);
+    }
+    EXPECT_EQ(engine.GetRawPath(), (dir / "a.raw").string());
+    EXPECT_THROW(engine.SetSpectrumPath(missing), CFileException);
+    engine.SetRawPath("");
+    EXPECT_EQ(engine.GetRawPath(), "");
+}
+
+class FakeChannel : public CSigBlockSource {
+public:
+    void ScanBlock(CWordArray& readings, int count, int options) override {
+        lastCount = count;
+        lastOptions = options;
+        if (fail) {
+            readings.clear();
+            throw CInvalidArgException();
+        }
+        readings = RandomReadings(static_cast<std::size_t>(count), 5);
+    }
+    bool fail = false;
+    int lastCount = 0;
+    int lastOptions = 0;
+};
+
+TEST(RawFile, AcquireAppendsEveryReadingOnALineAndIsItselfAReplayFile) {
+    TempDir dir;
+    CVerizoTest engine = DefaultEngine(2, 1024);
+    engine.SetRawPath((dir / "run.raw").string());
+    FakeChannel channel;
+    double acquired[2] = {};
+    engine.Acquire(channel, 0, acquired);
+    EXPECT_EQ(channel.lastCount, 2048);
+    EXPECT_EQ(channel.lastOptions, 8);
+
+    const CWordArray readings = RandomReadings(2048, 5);
+    std::string expected;
+    for (auto r : readings) {
+        expected += std::to_string(r) + "\n";
+    }
+    EXPECT_EQ(ReadFile(dir / "run.raw"), expected);
+
+    engine.SetRawPath("");
+    std::FILE* file = std::fopen((dir / "run.raw").c_str(), "r");
+    double replayed[2] = {};
+    engine.Replay(file, 0, replayed);
+    std::fclose(file);
+    EXPECT_EQ(replayed[0], acquired[0]);
+    EXPECT_EQ(replayed[1], acquired[1]);
+}
+
+TEST(RawFile, AFailedScanWritesNothingAndLeavesOutUnchanged) {
+    TempDir dir;
+    CVerizoTest engine = DefaultEngine(2, 1024);
+    engine.SetRawPath((dir / "run.raw").string());
+    FakeChannel channel;
+    channel.fail = true;
+    double out[2] = {1.0, 2.0};
+    EXPECT_THROW(engine.Acquire(channel, 0, out), CException);
+    EXPECT_EQ(out[0], 1.0);
+    EXPECT_EQ(fs::file_size(dir / "run.raw"), 0u);
+}
+
+TEST(Replay, ReadsTheFileAsTheCLibraryReadsUnsignedShorts) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::uint16_t> first;  // the readings the acquisition must start with
+    };
+    const Case cases[] = {
+        {"wraps at the end", "2000\n2100\t 2200", {2000, 2100, 2200, 2000, 2100, 2200}},
+        {"single reading repeats", "2047", {2047, 2047, 2047, 2047}},
+        {"empty file", "", {65535, 65535, 65535}},
+        {"token that is not a number", "2000 2001 x 2002", {2000, 2001, 65535, 65535, 65535}},
+        {"only blanks", " \n \n", {65535, 65535}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto path = dir / "replay.txt";
+        std::ofstream(path, std::ios::binary) << c.text;
+        CVerizoTest engine = DefaultEngine(2, 8);
+        engine.SetBands(1, 3, 4, 3);
+        std::FILE* file = std::fopen(path.c_str(), "r");
+        double replayed[2] = {};
+        engine.Replay(file, 0, replayed);
+        std::fclose(file);
+
+        CWordArray expected(16);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            expected[i] = c.first[i % c.first.size()];
+        }
+        if (c.first.back() == 65535) {
+            std::fill(expected.begin() + static_cast<long>(c.first.size()), expected.end(),
+                      65535);
+        }
+        double direct[2] = {};
+        engine.Analyze(expected, 0, direct);
+        EXPECT_EQ(replayed[0], direct[0]) << c.name;
+        EXPECT_EQ(replayed[1], direct[1]) << c.name;
+    }
+}
+
+TEST(Replay, ContinuesWhereThePreviousAcquisitionStopped) {
+    TempDir dir;
+    const auto path = dir / "replay.txt";
+    {
+        std::ofstream out(path);
+        for (auto r : RandomReadings(3 * 1024, 7)) {
+            out << r << "\n";
+        }
+    }
+    CVerizoTest engine = DefaultEngine(2, 1024);
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    double first[2] = {}, second[2] = {};
+    engine.Replay(file, 0, first);
+    engine.Replay(file, 1, second);
+    std::fclose(file);
+    CWordArray readings = RandomReadings(3 * 1024, 7);
+    CWordArray wrapped(readings.begin() + 2048, readings.end());
+    wrapped.insert(wrapped.end(), readings.begin(), readings.begin() + 1024);
+    double expected[2] = {};
+    engine.Analyze(wrapped, 1, expected);
+    EXPECT_EQ(second[0], expected[0]);
+    EXPECT_EQ(second[1], expected[1]);
+}
+
+CSampleList Series(std::initializer_list<std::pair<double, double>> values) {
+    CSampleList list;
+    for (auto [a, b] : values) {
+        list.push_back({a, b});
+    }
+    return list;
+}
+
+TEST(EvaluateReference, ClassifiesBySpreadCountsAndPrecedence) {
+    struct Case {
+        const char* name;
+        CSampleList samples;
+        int status;
+    };
+    const Case cases[] = {
+        {"no samples", {}, kStatusOk},
+        {"one sample, in range", Series({{10, 10}}), kStatusOk},
+        {"one sample, low in both bands (2 <= Max)", Series({{1, 1}}), kStatusOk},
+        {"two samples within Var", Series({{10, 20}, {30, 60}}), kStatusOk},
+        {"two samples beyond Var", Series({{10, 20}, {31, 60}}), kStatusNoisey},
+        {"extremes ignored with three or more",
+         Series({{1, 50}, {10, 50}, {20, 50}, {300, 50}}), kStatusOk},
+        {"second values spread in the 25 kHz band",
+         Series({{50, 10}, {50, 10}, {50, 40}, {50, 40}}), kStatusNoisey},
+        {"exactly Max low values", Series({{1, 10}, {1, 10}, {1, 10}, {1, 10}, {1, 10}, {10, 10}}),
+         kStatusOk},
+        {"Max + 1 low values over both bands", Series({{1, 1}, {1, 1}, {1, 1}}), kStatusLow},
+        {"a value equal to Low is not low", Series({{5, 5}, {5, 5}, {5, 5}}), kStatusOk},
+        {"a value equal to High is not high", Series({{400, 400}, {400, 400}, {400, 400}}),
+         kStatusOk},
+        {"Max + 1 high values", Series({{401, 401}, {401, 401}, {401, 401}}), kStatusHigh},
+        {"high wins over low",
+         Series({{401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}}), kStatusHigh},
+    };
+    const CVerizoTest engine = DefaultEngine();
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine.EvaluateReference(c.samples), c.status) << c.name;
+    }
+}
+
+TEST(EvaluateReference, ToleratesValuesThatAreNotNumbers) {
+    const CVerizoTest engine = DefaultEngine();
+    const double nan = std::nan("");
+    CSampleList samples;
+    for (int i = 0; i < 40; ++i) {
+        samples.push_back({i % 3 ? nan : 10.0 + i, 10.0});
+    }
+    const int status = engine.EvaluateReference(samples);
+    EXPECT_GE(status, kStatusOk);
+    EXPECT_LE(status, kStatusNoisey);
+}
+
+TEST(EvaluateTest, CountsEachBandAgainstTheReferenceLevel) {
+    const CSampleList six15 = Series({{15, 10}, {15, 10}, {15, 10}, {15, 10}, {15, 10}, {15, 10}});
+    struct Case {
+        const char* name;
+        CSampleList test;
+        CSampleList reference;
+        int result;
+    };
+    const Case cases[] = {
+        {"empty reference", six15, {}, kResultGood},
+        {"value equal to Leak x level is no leak", six15, Series({{10, 10}, {10, 10}, {10, 10}}),
+         kResultGood},
+        {"two references: the lower is the level", six15, Series({{9.9, 10}, {100, 10}}),
+         kResultFail},
+        {"three references: the second lowest is the level", six15,
+         Series({{1, 10}, {10, 10}, {100, 10}}), kResultGood},
+        {"only Max values above", Series({{16, 1}, {16, 1}, {16, 1}, {16, 1}, {16, 1}, {1, 1}}),
+         Series({{10, 10}}), kResultGood},
+        {"the 25 kHz band alone can fail",
+         Series({{1, 16}, {1, 16}, {1, 16}, {1, 16}, {1, 16}, {1, 16}}), Series({{10, 10}}),
+         kResultFail},
+    };
+    const CVerizoTest engine = DefaultEngine();
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine.EvaluateTest(c.test, c.reference), c.result) << c.name;
+    }
+}
+
+TEST(BandStatus, LabelsValuesAgainstLimitsAndTheReference) {
+    const CVerizoTest engine = DefaultEngine();
+    const CSampleList reference = Series({{10, 100}, {20, 200}, {30, 300}});
+    struct Case {
+        double values[2];
+        int band;
+        bool withReference;
+        const char* word;
+    };
+    const Case cases[] = {
+        {{5, 0}, 0, false, "OK"},      {{4.9, 0}, 0, false, "LOW"},
+        {{400, 0}, 0, false, "OK"},    {{0, 401}, 1, false, "HIGH"},
+        {{30, 0}, 0, true, "OK"},      {{30.1, 0}, 0, true, "LEAK"},
+        {{0, 301}, 1, true, "LEAK"},   {{4, 0}, 0, true, "LOW"},
+        {{401, 0}, 0, false, "HIGH"},  {{0, 300}, 1, true, "OK"},
+    };
+    for (const Case& c : cases) {
+        const std::string word = c.withReference
+                                     ? engine.GetTestBandStatus(c.values, c.band, reference)
+                                     : engine.GetBandStatus(c.values, c.band);
+        EXPECT_EQ(word, c.word) << c.values[0] << " " << c.values[1] << " band " << c.band;
+        if (!c.withReference) {
+            EXPECT_EQ(engine.GetTestBandStatus(c.values, c.band, {}), word);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zv
