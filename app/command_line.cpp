@@ -1,0 +1,66 @@
+#include "command_line.h"
+
+namespace zv {
+
+CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CCommandLine line;
+    auto fail = [&line](std::string text) {
+        line.m_mode = CCommandLine::Mode::Error;
+        line.m_strError = std::move(text);
+        return line;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                return false;
+            }
+            target = arguments[++i];
+            return true;
+        };
+        if (option == "--help" || option == "-h") {
+            line.m_mode = CCommandLine::Mode::Help;
+            return line;
+        }
+        if (option == "--version") {
+            line.m_mode = CCommandLine::Mode::Version;
+            return line;
+        }
+        std::string* target = nullptr;
+        if (option == "--replay-reference") {
+            target = &line.m_replay.m_strReference;
+        } else if (option == "--replay-test") {
+            target = &line.m_replay.m_strTest;
+        } else if (option == "--spectrum") {
+            target = &line.m_replay.m_strSpectrum;
+        } else {
+            return fail("unknown option " + option);
+        }
+        if (!value(*target)) {
+            return fail(option + " needs a file name");
+        }
+    }
+    const CReplayRequest& replay = line.m_replay;
+    if (!replay.m_strReference.empty()) {
+        line.m_mode = CCommandLine::Mode::Replay;
+    } else if (!replay.m_strTest.empty() || !replay.m_strSpectrum.empty()) {
+        return fail("--replay-test and --spectrum need --replay-reference");
+    }
+    return line;
+}
+
+std::string UsageText() {
+    return "Usage: Zevodu [OPTION]...\n"
+           "Acoustic ullage leak tester. Without options, opens the tester's window.\n"
+           "\n"
+           "  --replay-reference REF  replay the recording REF as a reference run, print the\n"
+           "                          stored samples and the reference status, then exit\n"
+           "  --replay-test TEST      also replay TEST as a test run and print its result\n"
+           "  --spectrum FILE         append the runs' spectra to FILE\n"
+           "  --version               print the version and exit\n"
+           "  --help                  print this help and exit\n"
+           "\n"
+           "Settings are read from $XDG_CONFIG_HOME/Tenvik/Zevodu.conf (see README.md).\n";
+}
+
+}  // namespace zv

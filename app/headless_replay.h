@@ -1,0 +1,23 @@
+// Judges recordings again without a window: what a full capture run on the Reference page (and
+// then the Test page) does when it replays those recordings with the current settings.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace zv {
+
+class CProfileReader;
+
+struct CReplayRequest {
+    std::string m_strReference;  // recording replayed by the Reference page
+    std::string m_strTest;       // recording replayed by the Test page; empty = none
+    std::string m_strSpectrum;   // spectrum file both runs append to; empty = none
+};
+
+// Prints one line per stored sample, then the status and, with a test recording, the result.
+// Returns the process exit code: 0, or 2 after a one-line error on err.
+int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& request,
+                      std::ostream& out, std::ostream& err);
+
+}  // namespace zv
