@@ -1,7 +1,7 @@
 #include "sig_fft.h"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 

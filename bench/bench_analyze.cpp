@@ -130,10 +130,11 @@ int main(int argc, char** argv) {
     const auto engine = reporter.m_times.find("EngineAnalyze");
     const auto peer = reporter.m_times.find("FftwPeerAnalyze");
     if (engine != reporter.m_times.end() && peer != reporter.m_times.end()) {
-        std::printf("Analyze of one acquisition (%d x %d): engine %.1f us, FFTW peer %.1f us, "
-                    "ratio %.2f (goal: at most 3)\n",
-                    kBlocks, kLength, engine->second / 1000.0, peer->second / 1000.0,
-                    engine->second / peer->second);
+        std::printf(
+            "Analyze of one acquisition (%d x %d): engine %.1f us, FFTW peer %.1f us, "
+            "ratio %.2f (goal: at most 3)\n",
+            kBlocks, kLength, engine->second / 1000.0, peer->second / 1000.0,
+            engine->second / peer->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -9,8 +9,8 @@
 
 #include "analysis/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/verizo_test.h"
 #include "analysis/fake_profile.h"
+#include "analysis/verizo_test.h"
 
 namespace zv {
 namespace {
@@ -87,8 +87,8 @@ TEST_F(HeadlessReplayTest, FollowsTheRunLengthSettings) {
     };
     const Case cases[] = {
         {"no points", FakeProfile{}.Int("Test", "Points", 0), 0, "status\tOK"},
-        {"keep more than the run", FakeProfile{}.Int("Test", "Points", 4).Int("Test-Ref", "Points", 9),
-         4, "reference\t0\t"},
+        {"keep more than the run",
+         FakeProfile{}.Int("Test", "Points", 4).Int("Test-Ref", "Points", 9), 4, "reference\t0\t"},
         {"keep fewer", FakeProfile{}.Int("Test", "Points", 4).Int("Test-Ref", "Points", 1), 1,
          "reference\t3\t"},
     };
@@ -124,9 +124,13 @@ TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
     const Case cases[] = {
         {"missing reference", {}, {missing, "", ""}, "missing.raw"},
         {"missing test", {}, {reference, missing, ""}, "missing.raw"},
-        {"unwritable spectrum", {}, {reference, "", m_dir.filePath("no/dir.ult").toStdString()},
+        {"unwritable spectrum",
+         {},
+         {reference, "", m_dir.filePath("no/dir.ult").toStdString()},
          "dir.ult"},
-        {"unusable settings", FakeProfile{}.Int("Test", "Count", 1000), {reference, "", ""},
+        {"unusable settings",
+         FakeProfile{}.Int("Test", "Count", 1000),
+         {reference, "", ""},
          "\"Test\" \"Count\" is 1000"},
     };
     for (const Case& c : cases) {
