@@ -195,6 +195,10 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
         m_cosine.resize(n);
         m_sine.resize(n);
         SigFftTables(m_sine.data(), m_cosine.data(), n);
+        m_reversed.resize(n);
+        for (int i = 0; i < n; ++i) {
+            m_reversed[i] = SigFftReversed(i, n);
+        }
     }
     m_re.resize(n);
     m_im.resize(n);
@@ -206,15 +210,17 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
         if (readings.size() - pos < static_cast<std::size_t>(n)) {
             throw CInvalidArgException();
         }
+        // Converting straight into bit-reversed positions is the transform's own permutation
+        // done on the way in; the values and their order are the same.
         const std::uint16_t* block = readings.data() + pos;
         for (int i = 0; i < n; ++i) {
             const int d = static_cast<int>(block[i]) - m_nReadingZero;
-            m_re[i] = d * m_dValueSpan / m_nReadingSpan + m_dValueOffset;
-            m_im[i] = 0.0;
+            m_re[m_reversed[i]] = d * m_dValueSpan / m_nReadingSpan + m_dValueOffset;
         }
+        std::fill(m_im.begin(), m_im.end(), 0.0);
         pos += static_cast<std::size_t>(n);
 
-        SigFft(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n);
+        SigFftPasses(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n);
         if (spectrum != nullptr) {
             WriteCoefficients(spectrum, sample, j, m_re, m_im);
         }

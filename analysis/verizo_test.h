@@ -87,6 +87,7 @@ private:
     double m_dLeak = 1.5;
     std::vector<double> m_cosine;
     std::vector<double> m_sine;
+    std::vector<int> m_reversed;  // bit-reversed position of each reading of a block
     // Working arrays, kept between acquisitions so a tick allocates nothing.
     std::vector<double> m_re, m_im, m_e12, m_e25;
 };
