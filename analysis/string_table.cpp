@@ -15,6 +15,9 @@ struct Entry {
 // Kept sorted by number.
 constexpr Entry kStrings[] = {
     {115, "Analog input board #%d not installed"},
+    {116, "12.5 KHz"},
+    {117, "25 KHz"},
+    {119, "Time Remaining: 2:00"},
     {121, "OK"},
     {122, "LOW"},
     {123, "HIGH"},

@@ -1,16 +1,19 @@
 #include "headless_replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "acquisition/tick_clock.h"
 #include "analysis/c_locale.h"
 #include "analysis/engine_settings.h"
 #include "analysis/framework_exceptions.h"
 #include "analysis/profile_reader.h"
 #include "analysis/string_table.h"
 #include "analysis/verizo_test.h"
+#include "wizard/capture_run.h"
 
 namespace zv {
 namespace {
@@ -22,6 +25,47 @@ struct CaptureRun {
     int keep;  // how many of the last samples are stored
 };
 
+// A clock that moves straight to the moment the next acquisition is due.
+class CJumpClock : public CTickClock {
+public:
+    std::int64_t NowMs() const override { return m_nNow; }
+    void MoveTo(std::int64_t due) { m_nNow = std::max(m_nNow, due); }
+
+private:
+    std::int64_t m_nNow = 0;
+};
+
+// The page's part of a run: acquisitions replayed from the recording, the retained samples
+// printed and kept.
+class CReplaySteps : public CCaptureSteps {
+public:
+    CReplaySteps(CVerizoTest& engine, std::FILE* recording, const CaptureRun& run,
+                 std::ostream& out)
+        : m_engine(engine), m_recording(recording), m_run(run), m_out(out) {}
+
+    void TakeSample(int sample, double values[2]) override {
+        m_engine.Replay(m_recording, sample, values);
+    }
+    void ShowValues(const double*) override {}
+    void StoreSample(int sample, const double values[2]) override {
+        if (m_pCapture->GetPoints() - sample <= m_run.keep) {
+            m_stored.push_back({values[0], values[1]});
+            m_out << FormatC("%s\t%d\t%.6f\t%.6f\n", m_run.label, sample, values[0], values[1]);
+        }
+    }
+    void CompleteRun() override { m_pCapture->End(); }
+    void ShowRemaining(const std::string&, int) override {}
+
+    CCaptureRun* m_pCapture = nullptr;
+    CSampleList m_stored;
+
+private:
+    CVerizoTest& m_engine;
+    std::FILE* m_recording;
+    const CaptureRun& m_run;
+    std::ostream& m_out;
+};
+
 // One run as a capture page makes it: the recording is rewound at the start, every due
 // acquisition takes "Test" "Samples" blocks, samples 0 .. Points-1 are offered for storing, and
 // one more acquisition finds the run complete. Stored samples are printed and returned.
@@ -29,20 +73,18 @@ CSampleList Capture(CVerizoTest& engine, const CEngineSettings& settings, std::F
                     const CaptureRun& run, std::ostream& out) {
     std::rewind(recording);
     engine.SetShape(settings.m_nSamples, settings.m_nCount);
-    CSampleList stored;
-    for (int count = 0;; ++count) {
-        double values[2] = {};
-        engine.Replay(recording, count, values);
-        if (count >= settings.m_nPoints) {
-            break;
-        }
-        if (settings.m_nPoints - count <= run.keep) {
-            stored.push_back({values[0], values[1]});
-            out << FormatC("%s\t%d\t%.6f\t%.6f\n", run.label, count, values[0], values[1]);
-        }
+    CJumpClock clock;
+    CReplaySteps steps(engine, recording, run, out);
+    CCaptureRun capture(steps, clock);
+    steps.m_pCapture = &capture;
+    capture.SetLength(settings.m_nPoints, settings.m_nDelay);
+    capture.Begin();
+    while (capture.IsRunning()) {
+        clock.MoveTo(capture.GetNextDue());
+        capture.Tick();
     }
     engine.SetShape(2, settings.m_nCount);
-    return stored;
+    return std::move(steps.m_stored);
 }
 
 FilePtr OpenRecording(const std::string& path, std::ostream& err) {
