@@ -87,6 +87,10 @@ struct VerdictCase {
     int result;
 };
 
+void PrintTo(const VerdictCase& c, std::ostream* os) {
+    *os << c.reference << (c.test[0] != '\0' ? " then " : "") << c.test;
+}
+
 class ExampleVerdictTest : public testing::TestWithParam<VerdictCase> {};
 
 TEST_P(ExampleVerdictTest, DefaultSettingsGiveTheVerdict) {
