@@ -277,6 +277,50 @@ TEST_F(ChannelTest, AcquireGivesTheValuesOfTheSameReadingsReplayed) {
     std::fclose(original);
 }
 
+// A run of the capture page against a board: 20 stored acquisitions, keeping the last keep.
+CSampleList AcquireRun(int board, std::size_t keep) {
+    CEngineSettings settings;
+    CVerizoTest engine;
+    settings.ApplyTo(engine);
+    engine.SetShape(settings.m_nSamples, settings.m_nCount);
+    CSigAnalogInput input;
+    input.OpenChannel(board, 0, 62500, 3);
+    CSampleList samples;
+    for (int i = 0; i < settings.m_nPoints; ++i) {
+        double out[2];
+        engine.Acquire(input, i, out);
+        samples.push_back({out[0], out[1]});
+    }
+    while (samples.size() > keep) {
+        samples.pop_front();
+    }
+    return samples;
+}
+
+TEST_F(ChannelTest, SimulatedSignalsGiveTheirVerdictsLive) {
+    CSimLibraryConfig config = CSimLibraryConfig::BuiltIn();
+    config.m_boards[0].m_bPacing = false;
+    for (int n = 1; n <= 5; ++n) {
+        config.m_boards[n] = config.m_boards[0];
+        config.m_boards[n].m_nSeed = 100 + n;
+    }
+    config.m_boards[1].m_signal = SignalKind::leak;
+    config.m_boards[2].m_signal = SignalKind::silent;
+    config.m_boards[3].m_signal = SignalKind::overloaded;
+    config.m_boards[4].m_signal = SignalKind::unsteady;
+    SimUseBoards(config);
+
+    CVerizoTest judge;
+    CEngineSettings().ApplyTo(judge);
+    const CSampleList reference = AcquireRun(0, 11);
+    EXPECT_EQ(judge.EvaluateReference(reference), kStatusOk);
+    EXPECT_EQ(judge.EvaluateTest(AcquireRun(5, 20), reference), kResultGood);
+    EXPECT_EQ(judge.EvaluateTest(AcquireRun(1, 20), reference), kResultFail);
+    EXPECT_EQ(judge.EvaluateReference(AcquireRun(2, 11)), kStatusLow);
+    EXPECT_EQ(judge.EvaluateReference(AcquireRun(3, 11)), kStatusHigh);
+    EXPECT_EQ(judge.EvaluateReference(AcquireRun(4, 11)), kStatusNoisey);
+}
+
 TEST_F(ChannelTest, FailedAcquireWritesNothingAndLeavesOutAlone) {
     UseBoards("[Board0]\nPacing = off\nScanError = 11\nScanErrorFrom = 2\n");
     CEngineSettings settings;
