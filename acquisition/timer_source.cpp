@@ -1,0 +1,43 @@
+#include "timer_source.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+namespace zv {
+
+CQtTimerSource::CQtTimerSource() = default;
+
+CQtTimerSource::~CQtTimerSource() {
+    for (auto& [id, timer] : m_timers) {
+        delete timer;
+    }
+}
+
+int CQtTimerSource::SetTimer(int periodMs, std::function<void()> fire) {
+    m_nLastId = m_nLastId == INT32_MAX ? 1 : m_nLastId + 1;
+    auto* timer = new QTimer;
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, timer, std::move(fire));
+    timer->start(std::max(0, periodMs));
+    m_timers[m_nLastId] = timer;
+    return m_nLastId;
+}
+
+void CQtTimerSource::KillTimer(int id) {
+    const auto found = m_timers.find(id);
+    if (found == m_timers.end()) {
+        return;
+    }
+    found->second->stop();
+    // The callback that kills its own timer is still running inside the timer's signal.
+    found->second->deleteLater();
+    m_timers.erase(found);
+}
+
+CTimerSource& DefaultTimerSource() {
+    static CQtTimerSource source;
+    return source;
+}
+
+}  // namespace zv

@@ -1,0 +1,117 @@
+// The sample list: value texts, the invisible first column, the fitted value columns and the
+// coloured push-button titles.
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QStyle>
+#include <QtTest>
+#include <clocale>
+#include <string>
+
+#include "wizard/sample_list_ctrl.h"
+
+using namespace zv;
+
+namespace {
+
+int CountColor(const QImage& image, const QRect& area, const QColor& color) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += image.pixelColor(x, y) == color ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class SampleListTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CSampleListCtrl> MakeList(int width = 185) {
+        auto list = std::make_unique<CSampleListCtrl>();
+        list->resize(width, 150);
+        list->InsertColumns("12.5 KHz", "25 KHz");
+        return list;
+    }
+
+private slots:
+    void valuesHaveFourDecimalsRightAligned_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "0.0000";
+        QTest::newRow("rounded") << 12.34567 << "12.3457";
+        QTest::newRow("negative") << -1.5 << "-1.5000";
+    }
+    void valuesHaveFourDecimalsRightAligned() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        // A comma-decimal user locale must not change the texts.
+        const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        auto list = MakeList();
+        const double values[2] = {value, value * 2};
+        QCOMPARE(list->AddSample(0, values), 0);
+        std::setlocale(LC_NUMERIC, previous.c_str());
+        QCOMPARE(list->GetItemText(0, 0), QString());
+        QCOMPARE(list->GetItemText(0, 1), text);
+        QCOMPARE(list->topLevelItem(0)->textAlignment(1) & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
+        QCOMPARE(list->topLevelItem(0)->textAlignment(2) & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
+    }
+
+    void setSamplesReplacesTheRowsInOrder() {
+        auto list = MakeList();
+        list->SetSamples({{1.0, 2.0}, {3.0, 4.0}, {5.0, 6.0}});
+        QCOMPARE(list->GetItemCount(), 3);
+        QCOMPARE(list->GetItemText(2, 1), QString("5.0000"));
+        QCOMPARE(list->GetItemText(2, 2), QString("6.0000"));
+        const double values[2] = {7.0, 8.0};
+        QCOMPARE(list->AddSample(list->GetItemCount(), values), 3);
+        QCOMPARE(list->GetItemText(3, 2), QString("8.0000"));
+        // Another tank without samples clears the rows.
+        list->SetSamples({});
+        QCOMPARE(list->GetItemCount(), 0);
+    }
+
+    void valueColumnsFillTheWidthLessAScrollBar_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("even room") << 184;
+        QTest::newRow("odd room") << 185;
+    }
+    void valueColumnsFillTheWidthLessAScrollBar() {
+        QFETCH(int, width);
+        auto list = MakeList(width);
+        const int room = width - 2 * list->frameWidth() -
+                         list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                    list->verticalScrollBar());
+        QCOMPARE(list->columnWidth(0), 0);
+        QCOMPARE(list->columnWidth(1), room / 2);
+        QCOMPARE(list->columnWidth(1) + list->columnWidth(2), room);
+        QVERIFY(list->columnWidth(2) >= list->columnWidth(1));
+    }
+
+    void titlesAreBlueAndGreenPushButtons() {
+        auto list = MakeList(240);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        CSampleHdr& header = list->Header();
+        const QImage image = header.grab().toImage();
+        const QRect first(header.sectionViewportPosition(1), 0, header.sectionSize(1),
+                          image.height());
+        const QRect second(header.sectionViewportPosition(2), 0, header.sectionSize(2),
+                           image.height());
+        QVERIFY(CountColor(image, first, QColor(0, 0, 255)) > 5);
+        QCOMPARE(CountColor(image, first, QColor(0, 128, 0)), 0);
+        QVERIFY(CountColor(image, second, QColor(0, 128, 0)) > 5);
+        QCOMPARE(CountColor(image, second, QColor(0, 0, 255)), 0);
+        QCOMPARE(CSampleHdr::TitleColor(0, list->palette()),
+                 list->palette().color(QPalette::WindowText));
+    }
+};
+
+QTEST_MAIN(SampleListTest)
+#include "sample_list_ctrl_test.moc"
