@@ -27,6 +27,9 @@ constexpr Entry kStrings[] = {
     {127, "LEAK"},
     {128, "Running..."},
     {129, "Incomplete"},
+    {140,
+     "These settings would make every measurement fail; correct them in the settings file and "
+     "start the tester again:"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

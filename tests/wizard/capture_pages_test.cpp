@@ -1,0 +1,508 @@
+// The Reference and Test pages driven on virtual time: timed runs, retained samples, verdicts,
+// failing boards, replays, capture files and the guards around them.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "acquisition/acquisition_turn.h"
+#include "acquisition/sim_boards.h"
+#include "analysis/c_locale.h"
+#include "analysis/engine_settings.h"
+#include "analysis/verizo_test.h"
+#include "fake_sheet.h"
+#include "virtual_timers.h"
+#include "wizard/reference_ppg.h"
+#include "wizard/test_ppg.h"
+
+using namespace zv;
+using zv::testing::FakeSheet;
+using zv::testing::VirtualTimers;
+
+namespace {
+
+std::string Example(const char* name) {
+    const char* dir = std::getenv("ZEVODU_EXAMPLES");
+    return std::string(dir != nullptr ? dir : "examples") + "/" + name;
+}
+
+// Board 0 plays a quiet tank at once; a scan error, when given, hits every scan.
+void UseBoard(int scanError = 0, int openError = 0) {
+    CSimLibraryConfig config = CSimLibraryConfig::BuiltIn();
+    config.m_boards[0].m_bPacing = false;
+    config.m_boards[0].m_nScanError = scanError;
+    config.m_boards[0].m_nOpenError = openError;
+    SimUseBoards(config);
+}
+
+std::size_t LineCount(const std::string& path) {
+    std::ifstream in(path);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+    }
+    return lines;
+}
+
+// The values a run stores when it replays a recording from its start with the given settings.
+std::vector<CSample> ReplayedAcquisitions(const std::string& path, int count) {
+    CVerizoTest engine;
+    const CEngineSettings settings;
+    settings.ApplyTo(engine);
+    engine.SetShape(settings.m_nSamples, settings.m_nCount);
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::vector<CSample> samples;
+    for (int i = 0; i < count; ++i) {
+        double values[2];
+        engine.Replay(file, i, values);
+        samples.push_back({values[0], values[1]});
+    }
+    std::fclose(file);
+    return samples;
+}
+
+}  // namespace
+
+class CapturePagesTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Pages {
+        FakeSheet sheet;
+        std::unique_ptr<CReferencePpg> reference;
+        std::unique_ptr<CTestPpg> test;
+    };
+    // Both pages in a sheet with tank 1 selected; the settings are the test's to set first.
+    void Make(Pages& p) {
+        p.reference = std::make_unique<CReferencePpg>(m_timers, m_timers);
+        p.test = std::make_unique<CTestPpg>(m_timers, m_timers);
+        p.sheet.Add(*p.reference, true);
+        p.sheet.Add(*p.test, false);
+        p.sheet.ExchangeTankData(0, false);
+    }
+    // Presses Start and runs on virtual time until the run ends (or the time is up).
+    void RunToEnd(CAnalogInputPpg& page, std::int64_t limit = 130'000) {
+        QVERIFY(page.StartButton()->isEnabled());
+        page.StartButton()->click();
+        for (std::int64_t t = 0; t < limit && page.IsRunning(); t += 100) {
+            m_timers.Advance(100);
+        }
+        QVERIFY(!page.IsRunning());
+    }
+
+    VirtualTimers m_timers;
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { UseBoard(); }
+
+    void defaultRunKeepsSamplesNineToNineteenAndEndsAtTwoMinutes() {
+        Pages p;
+        p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"));
+        Make(p);
+        CReferencePpg& page = *p.reference;
+        page.OnSetActive();
+        QVERIFY(page.IsReplaying());
+        QVERIFY(page.IsTimerRunning());
+        QVERIFY(!page.ValueText(0).isEmpty());  // idle values at once
+        QVERIFY(page.StartButton()->isEnabled());
+        QVERIFY(!page.ResetButton()->isEnabled());
+
+        page.StartButton()->click();
+        QVERIFY(page.IsRunning());
+        QCOMPARE(page.StatusText(), QString("Running..."));
+        QCOMPARE(p.sheet.selection, std::vector<bool>{false});
+        QVERIFY(!page.StartButton()->isEnabled());
+        QVERIFY(page.CancelButton()->isEnabled());
+        QVERIFY(!page.ResetButton()->isEnabled());
+        m_timers.Advance(119'990);
+        QVERIFY(page.IsRunning());
+        QCOMPARE(page.Run().GetCount(), 20);
+        m_timers.Advance(110);
+        QVERIFY(!page.IsRunning());
+        QCOMPARE(p.sheet.selection, (std::vector<bool>{false, true}));
+
+        const std::vector<CSample> expected = ReplayedAcquisitions(Example("quiet_tank.raw"), 21);
+        const CTankInfo& tank = p.sheet.tanks[0];
+        QCOMPARE(tank.m_listReference.size(), std::size_t{11});
+        QCOMPARE(page.SampleList().GetItemCount(), 11);
+        for (int i = 0; i < 11; ++i) {
+            QCOMPARE(tank.m_listReference[i].m_dBand12k, expected[9 + i].m_dBand12k);
+            QCOMPARE(tank.m_listReference[i].m_dBand25k, expected[9 + i].m_dBand25k);
+        }
+        QCOMPARE(page.SampleList().GetItemText(0, 1),
+                 QString::fromStdString(FormatC("%.4lf", expected[9].m_dBand12k)));
+        // The 21st acquisition is shown, not stored.
+        QCOMPARE(page.ValueText(0),
+                 QString::fromStdString(FormatC("%.4lf", expected[20].m_dBand12k)));
+        QCOMPARE(tank.m_nReferenceStatus, int(kStatusOk));
+        QCOMPARE(page.StatusText(), QString("OK"));
+        QVERIFY(p.sheet.changes > 0);
+        QVERIFY(page.ResetButton()->isEnabled());
+        QVERIFY(!page.StartButton()->isEnabled());
+
+        // A second run replays the recording from its start again.
+        page.ResetButton()->click();
+        QVERIFY(tank.m_listReference.empty());
+        QCOMPARE(tank.m_nReferenceStatus, -1);
+        QCOMPARE(page.StatusText(), QString());
+        RunToEnd(page);
+        QCOMPARE(tank.m_listReference.front().m_dBand12k, expected[9].m_dBand12k);
+    }
+
+    void noPointsEndsAtOnce() {
+        Pages p;
+        p.sheet.profile.Int("Test", "Points", 0);
+        Make(p);
+        p.reference->OnSetActive();
+        p.reference->StartButton()->click();
+        QVERIFY(!p.reference->IsRunning());
+        QVERIFY(p.sheet.tanks[0].m_listReference.empty());
+        QCOMPARE(p.reference->SampleList().GetItemCount(), 0);
+        QCOMPARE(p.sheet.selection, (std::vector<bool>{false, true}));
+    }
+
+    void cancel_data() {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("status");
+        // Samples 0 to 8 only settle the signal; sample 9 comes at 54 s.
+        QTest::newRow("before any row") << 20 << 0 << "";
+        QTest::newRow("with rows") << 61 << 2 << "Incomplete";
+    }
+    void cancel() {
+        QFETCH(int, seconds);
+        QFETCH(int, rows);
+        QFETCH(QString, status);
+        Pages p;
+        Make(p);
+        CReferencePpg& page = *p.reference;
+        page.OnSetActive();
+        page.StartButton()->click();
+        m_timers.Advance(seconds * 1000);
+        page.CancelButton()->click();
+        QVERIFY(!page.IsRunning());
+        QCOMPARE(page.SampleList().GetItemCount(), rows);
+        QCOMPARE(p.sheet.tanks[0].m_listReference.size(), std::size_t(rows));
+        QCOMPARE(p.sheet.tanks[0].m_nReferenceStatus, -1);  // not evaluated
+        QCOMPARE(page.StatusText(), status);
+        QCOMPARE(p.sheet.selection, (std::vector<bool>{false, true}));
+        QVERIFY(!page.CancelButton()->isEnabled());
+        QCOMPARE(page.ResetButton()->isEnabled(), rows > 0);
+
+        // Leaving and coming back keeps the list and the status line.
+        QVERIFY(page.OnKillActive());
+        QVERIFY(!page.IsTimerRunning());
+        QVERIFY(!page.Trace().IsTimerRunning());
+        page.OnSetActive();
+        QCOMPARE(page.SampleList().GetItemCount(), rows);
+        QCOMPARE(page.StatusText(), status);
+    }
+
+    void leavingThePageCancelsTheRun() {
+        Pages p;
+        p.sheet.profile.Int("Test-Ref", "Points", 20);
+        Make(p);
+        p.reference->OnSetActive();
+        p.reference->StartButton()->click();
+        m_timers.Advance(7'000);
+        QVERIFY(p.reference->OnKillActive());
+        QVERIFY(!p.reference->IsRunning());
+        QCOMPARE(p.reference->StatusText(), QString("Incomplete"));
+        QCOMPARE(p.sheet.tanks[0].m_listReference.size(), std::size_t{2});
+    }
+
+    void failingBoardFreezesTheRunUntilItRecovers() {
+        Pages p;
+        p.sheet.profile.Int("Test-Ref", "Points", 20);
+        Make(p);
+        CReferencePpg& page = *p.reference;
+        page.OnSetActive();
+        page.StartButton()->click();
+        m_timers.Advance(30'050);
+        QCOMPARE(page.Run().GetCount(), 6);
+
+        UseBoard(11);  // every scan fails from now on
+        m_timers.Advance(6'000);
+        const std::string frozen = page.Run().GetProgressText();
+        const QString shown = page.ValueText(0);
+        m_timers.Advance(60'000);
+        QVERIFY(page.IsRunning());
+        QCOMPARE(page.Run().GetCount(), 6);
+        QCOMPARE(page.Run().GetProgressText(), frozen);
+        QCOMPARE(frozen, std::string("Time Remaining: 1:24"));
+        QCOMPARE(page.ValueText(0), shown);
+        QVERIFY(page.CancelButton()->isEnabled());
+        QVERIFY(page.Trace().GetReadings().empty());
+
+        UseBoard();  // recovered: the run goes on from where it stood
+        m_timers.Advance(1'000);
+        QCOMPARE(page.Run().GetCount(), 7);
+        QCOMPARE(page.Run().GetProgressText(), std::string("Time Remaining: 1:23"));
+        m_timers.Advance(90'000);
+        QVERIFY(!page.IsRunning());
+        QCOMPARE(p.sheet.tanks[0].m_listReference.size(), std::size_t{20});
+        QVERIFY(!page.Trace().GetReadings().empty());
+    }
+
+    void testStartNeedsAnOkReference_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("none") << -1 << false;
+        QTest::newRow("OK") << 0 << true;
+        QTest::newRow("LOW") << 1 << false;
+        QTest::newRow("HIGH") << 2 << false;
+        QTest::newRow("NOISEY") << 3 << false;
+    }
+    void testStartNeedsAnOkReference() {
+        QFETCH(int, status);
+        QFETCH(bool, enabled);
+        Pages p;
+        p.sheet.tanks[0].m_nReferenceStatus = status;
+        Make(p);
+        p.test->OnSetActive();
+        QCOMPARE(p.test->StartButton()->isEnabled(), enabled);
+        p.test->OnStartButton();
+        QCOMPARE(p.test->IsRunning(), enabled);
+    }
+
+    void referenceThenTestOnTheShippedRecordings_data() {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("tight tank") << "tight_tank.raw"
+                                    << "GOOD";
+        QTest::newRow("leaking tank") << "leaking_tank.raw"
+                                      << "FAIL";
+    }
+    void referenceThenTestOnTheShippedRecordings() {
+        QFETCH(QString, recording);
+        QFETCH(QString, verdict);
+        Pages p;
+        p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"))
+            .Text("Settings", "Debug-Test", Example(recording.toUtf8().constData()));
+        Make(p);
+        p.test->OnSetActive();
+        QVERIFY(!p.test->StartButton()->isEnabled());
+        QVERIFY(p.test->OnKillActive());
+
+        p.reference->OnSetActive();
+        RunToEnd(*p.reference);
+        QCOMPARE(p.reference->StatusText(), QString("OK"));
+        QVERIFY(p.reference->OnKillActive());
+
+        p.test->OnSetActive();
+        QVERIFY(p.test->IsReplaying());
+        RunToEnd(*p.test);
+        const CTankInfo& tank = p.sheet.tanks[0];
+        QCOMPARE(tank.m_listTest.size(), std::size_t{20});
+        QCOMPARE(p.test->SampleList().GetItemCount(), 20);
+        QCOMPARE(p.test->StatusText(), verdict);
+        QCOMPARE(QString::fromStdString(p.sheet.statusCell), verdict);
+        if (verdict == "FAIL") {
+            QVERIFY(p.test->ValueStatusText(0) == "LEAK" || p.test->ValueStatusText(1) == "LEAK");
+        } else {
+            QVERIFY(p.test->ValueStatusText(0) != "LEAK" && p.test->ValueStatusText(1) != "LEAK");
+        }
+
+        // Selecting the tank again shows the stored verdicts.
+        p.sheet.ExchangeTankData(1, false);
+        QCOMPARE(p.test->StatusText(), QString());
+        p.sheet.ExchangeTankData(0, false);
+        QCOMPARE(p.test->StatusText(), verdict);
+        QCOMPARE(p.reference->StatusText(), QString("OK"));
+
+        // Resetting the test clears the verdict and the Status cell.
+        p.test->ResetButton()->click();
+        QCOMPARE(tank.m_nTestResult, -1);
+        QCOMPARE(p.sheet.statusCell, std::string());
+        QVERIFY(p.test->StartButton()->isEnabled());
+    }
+
+    void selectingATankReclassifiesOrSaysIncomplete() {
+        Pages p;
+        p.sheet.profile.Int("Test-Ref", "Points", 3);
+        const CSampleList quiet = {{100, 100}, {101, 100}, {100, 101}};
+        p.sheet.tanks[0].m_listReference = quiet;
+        p.sheet.tanks[1].m_listReference = {{100, 100}};
+        p.sheet.tanks[2].m_listTest = {{100, 100}};  // test samples without a result
+        Make(p);
+        QCOMPARE(p.sheet.tanks[0].m_nReferenceStatus, int(kStatusOk));
+        QCOMPARE(p.reference->StatusText(), QString("OK"));
+        p.sheet.ExchangeTankData(1, false);
+        QCOMPARE(p.reference->StatusText(), QString("Incomplete"));
+        QCOMPARE(p.sheet.tanks[1].m_nReferenceStatus, -1);
+        p.sheet.ExchangeTankData(2, false);
+        QCOMPARE(p.reference->StatusText(), QString());
+        QCOMPARE(p.test->StatusText(), QString("Incomplete"));
+    }
+
+    void captureFiles_data() {
+        QTest::addColumn<bool>("samples");
+        QTest::addColumn<bool>("trace");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("samples and trace") << true << true << "run";
+        QTest::newRow("only trace") << false << true << "run";
+        QTest::newRow("typed extension kept") << true << true << "run.txt";
+    }
+    void captureFiles() {
+        QFETCH(bool, samples);
+        QFETCH(bool, trace);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        Pages p;
+        p.sheet.profile.Int("Settings", "ShowSaveSamples", 1)
+            .Int("Settings", "ShowSaveTrace", 1)
+            .Int("Test", "Points", 2);
+        Make(p);
+        CReferencePpg& page = *p.reference;
+        page.OnSetActive();
+        QVERIFY(!page.SaveSamplesBox()->isHidden());
+        QVERIFY(!page.SaveTraceBox()->isHidden());
+        page.SaveSamplesBox()->setChecked(samples);
+        page.SaveTraceBox()->setChecked(trace);
+        const std::string base = dir.filePath(name).toStdString();
+        p.sheet.prompter.saveAnswer = base;
+
+        for (int run = 1; run <= 2; ++run) {
+            RunToEnd(page);
+            QCOMPARE(p.sheet.prompter.saveDialogs, run);
+            QCOMPARE(p.sheet.prompter.lastSpec.m_strDefaultExtension, std::string());
+            // Three acquisitions of 10 x 1024 readings per run, appended run after run.
+            if (samples) {
+                QCOMPARE(LineCount(base + ".raw"), std::size_t(run * 3 * 10240));
+            }
+            QCOMPARE(QFile::exists(QString::fromStdString(base + ".raw")), samples);
+            QCOMPARE(QFile::exists(QString::fromStdString(base + ".ult")), trace);
+            QVERIFY(page.Engine().GetRawPath().empty());
+            QVERIFY(page.Engine().GetSpectrumPath().empty());
+            page.ResetButton()->click();
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), qsizetype(samples + trace));
+    }
+
+    void captureFilesThatCannotStartTheRun_data() {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("dialog cancelled") << true;
+        QTest::newRow("file cannot be opened") << false;
+    }
+    void captureFilesThatCannotStartTheRun() {
+        QFETCH(bool, cancelled);
+        Pages p;
+        p.sheet.profile.Int("Settings", "ShowSaveSamples", 1).Int("Settings", "ShowSaveTrace", 1);
+        Make(p);
+        p.reference->OnSetActive();
+        p.reference->SaveSamplesBox()->setChecked(true);
+        p.reference->SaveTraceBox()->setChecked(true);
+        if (!cancelled) {
+            p.sheet.prompter.saveAnswer = m_dir.filePath("no/such/folder/run").toStdString();
+        }
+        p.reference->StartButton()->click();
+        QVERIFY(!p.reference->IsRunning());
+        QVERIFY(p.sheet.selection.empty());
+        QVERIFY(p.sheet.prompter.messages.empty());
+        QVERIFY(p.reference->Engine().GetRawPath().empty());
+        QVERIFY(p.reference->StartButton()->isEnabled());
+    }
+
+    void unopenableReplayFallsBackToTheBoard() {
+        Pages p;
+        const std::string missing = m_dir.filePath("missing.raw").toStdString();
+        p.sheet.profile.Text("Settings", "Debug-Test", missing);
+        Make(p);
+        p.test->OnSetActive();
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        QVERIFY(p.sheet.prompter.messages[0].first.find(missing) != std::string::npos);
+        QCOMPARE(p.sheet.prompter.messages[0].second, CPrompter::Icon::Stop);
+        QVERIFY(!p.test->IsReplaying());
+        QVERIFY(p.test->IsInputReady());
+        p.test->OnKillActive();
+        p.test->OnSetActive();
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+    }
+
+    void boardNotInstalled() {
+        UseBoard(0, 1);
+        Pages p;
+        Make(p);
+        p.reference->OnSetActive();
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        const std::string& text = p.sheet.prompter.messages[0].first;
+        QVERIFY(text.rfind("Analog input board #0 not installed\r\nSettings: Board=0, Channel=0, "
+                           "Rate=62500, Gain=3\r\n Exception Details: ",
+                           0) == 0);
+        QCOMPARE(p.reference->Trace().GetWindowText(),
+                 std::string("Analog input board #0 not installed"));
+        QVERIFY(!p.reference->IsInputReady());
+        QVERIFY(!p.reference->IsTimerRunning());
+        QVERIFY(!p.reference->StartButton()->isEnabled());
+        m_timers.Advance(3'000);
+        QCOMPARE(p.reference->ValueText(0), QString());
+    }
+
+    void unusableSettingsAreReportedOnceAndMeasureNothing() {
+        Pages p;
+        p.sheet.profile.Int("Test", "Count", 1000).Int("Test", "Samples", 1);
+        Make(p);
+        p.reference->OnSetActive();
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        const std::string& text = p.sheet.prompter.messages[0].first;
+        QVERIFY(text.find("\"Test\" \"Count\" is 1000") != std::string::npos);
+        QVERIFY(text.find("\"Test\" \"Samples\" is 1") != std::string::npos);
+        QVERIFY(!p.reference->StartButton()->isEnabled());
+        QVERIFY(!p.reference->IsTimerRunning());
+        p.reference->OnKillActive();
+        p.reference->OnSetActive();
+        m_timers.Advance(3'000);
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        QCOMPARE(p.reference->ValueText(0), QString());
+    }
+
+    void noTankSelectedIsHarmless() {
+        Pages p;
+        Make(p);
+        p.sheet.ExchangeTankData(-1, false);
+        p.reference->OnSetActive();
+        p.reference->SampleList().SetSamples({{1, 2}});
+        p.reference->UpdateButtons();
+        QVERIFY(!p.reference->StartButton()->isEnabled());
+        p.reference->OnStartButton();
+        QVERIFY(!p.reference->IsRunning());
+        p.reference->OnResetButton();
+        QCOMPARE(p.reference->SampleList().GetItemCount(), 0);
+        p.test->OnSetActive();
+        p.test->OnStartButton();
+        p.test->OnResetButton();
+        QVERIFY(!p.test->IsRunning());
+        QCOMPARE(p.sheet.statusRefreshes, 0);
+    }
+
+    void turnsAlternateBetweenPageAndTrace() {
+        Pages p;
+        Make(p);
+        p.reference->OnSetActive();
+        const long scans = SimLastScan(0).m_nScans;
+        int traceReadings = 0;
+        int pageReadings = 0;
+        for (int i = 0; i < 40; ++i) {
+            const long before = SimLastScan(0).m_nScans;
+            m_timers.Advance(50);
+            const CSimScanRecord scan = SimLastScan(0);
+            QVERIFY(scan.m_nScans - before <= 1);
+            if (scan.m_nScans > before) {
+                (scan.m_nCount == 256 ? traceReadings : pageReadings) += 1;
+            }
+        }
+        // Two seconds: the trace about ten times a second, the idle page once a second.
+        QVERIFY(traceReadings >= 19 && traceReadings <= 21);
+        QCOMPARE(pageReadings, 2);
+        QVERIFY(SimLastScan(0).m_nScans > scans);
+    }
+};
+
+QTEST_MAIN(CapturePagesTest)
+#include "capture_pages_test.moc"

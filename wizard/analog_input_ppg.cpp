@@ -1,0 +1,379 @@
+#include "analog_input_ppg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "acquisition/acquisition_turn.h"
+#include "acquisition/tick_clock.h"
+#include "acquisition/timer_source.h"
+#include "analysis/c_locale.h"
+#include "analysis/engine_settings.h"
+#include "analysis/framework_exceptions.h"
+#include "analysis/profile_reader.h"
+#include "analysis/string_table.h"
+#include "data_exchange.h"
+#include "page_host.h"
+#include "progress_bar.h"
+#include "prompter.h"
+
+namespace zv {
+namespace {
+
+// Settings read before the page sits in a sheet: every default.
+class CDefaultProfile : public CProfileReader {
+public:
+    int GetProfileInt(const std::string&, const std::string&, int defaultValue) const override {
+        return defaultValue;
+    }
+    std::string GetProfileString(const std::string&, const std::string&,
+                                 const std::string& defaultValue) const override {
+        return defaultValue;
+    }
+};
+
+// The page's dialog layout is given in dialog units of its 8-point font.
+QRect DialogRect(int x, int y, int width, int height) {
+    return {x * 3 / 2, y * 13 / 8, width * 3 / 2, height * 13 / 8};
+}
+
+template <typename Control>
+Control* Place(Control* control, int id, int x, int y, int width, int height) {
+    control->setObjectName(QString::number(id));
+    control->setGeometry(DialogRect(x, y, width, height));
+    return control;
+}
+
+QLabel* Label(QWidget* page, const char* text, int x, int y, int width, int height) {
+    auto* label = new QLabel(QString::fromUtf8(text), page);
+    label->setGeometry(DialogRect(x, y, width, height));
+    return label;
+}
+
+}  // namespace
+
+CAnalogInputPpg::CAnalogInputPpg(const QString& caption, CTimerSource& timers,
+                                 const CTickClock& clock, QWidget* parent)
+    : CVerizoPpg(caption, parent), m_timers(timers), m_clock(clock), m_run(*this, clock) {
+    setMinimumSize(DialogRect(0, 0, 474, 138).size());
+    Label(this, "Samples:", 7, 13, 30, 8);
+    m_listSamples = Place(new CSampleListCtrl(this), 1017, 7, 23, 111, 91);
+    Label(this, "Line In:", 133, 13, 24, 8);
+    m_wndTrace = Place(new CSigAnalogInputWnd(timers, clock, this), 1018, 133, 23, 271, 91);
+    m_btnReset = Place(new QPushButton("Reset", this), 1045, 417, 23, 50, 14);
+    m_btnStart = Place(new QPushButton("Start", this), 1046, 417, 40, 50, 14);
+    m_btnStart->setEnabled(false);
+    m_btnCancel = Place(new QPushButton("Cancel", this), 1001, 417, 58, 50, 14);
+    m_btnCancel->setEnabled(false);
+    m_btnSaveSamples = Place(new QCheckBox("Save Samples", this), 1052, 408, 79, 61, 10);
+    m_btnSaveSamples->hide();
+    m_btnSaveTrace = Place(new QCheckBox("Save Trace", this), 1053, 408, 91, 53, 10);
+    m_btnSaveTrace->hide();
+    Label(this, "Status:", 7, 118, 23, 8);
+    m_stcStatus = Place(new QLabel(this), 1047, 34, 118, 84, 8);
+    Label(this, "12.5KHz:", 133, 118, 30, 8);
+    m_stcValue[0] = Place(new QLabel(this), 1048, 167, 118, 43, 8);
+    m_stcValueStatus[0] = Place(new QLabel(this), 1049, 216, 118, 45, 8);
+    Label(this, "25KHz:", 283, 118, 24, 8);
+    m_stcValue[1] = Place(new QLabel(this), 1050, 311, 118, 43, 8);
+    m_stcValueStatus[1] = Place(new QLabel(this), 1051, 359, 118, 45, 8);
+    for (QLabel* value : m_stcValue) {
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    connect(m_btnStart, &QPushButton::clicked, this, [this] { OnStartButton(); });
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancelButton(); });
+    connect(m_btnReset, &QPushButton::clicked, this, [this] { OnResetButton(); });
+}
+
+CAnalogInputPpg::~CAnalogInputPpg() {
+    KillPageTimer();
+}
+
+const CProfileReader& CAnalogInputPpg::Profile() const {
+    static const CDefaultProfile defaults;
+    return GetSheet() != nullptr ? GetSheet()->Profile() : defaults;
+}
+
+CPrompter& CAnalogInputPpg::Prompter() {
+    if (GetSheet() != nullptr) {
+        return GetSheet()->Prompter();
+    }
+    if (!m_pFallbackPrompter) {
+        m_pFallbackPrompter = std::make_unique<CWidgetPrompter>(this);
+    }
+    return *m_pFallbackPrompter;
+}
+
+void CAnalogInputPpg::OnInitDialog() {
+    OpenInput();
+    InitSampleList();
+    LoadTestSettings();
+    UpdateButtons();
+    const CProfileReader& profile = Profile();
+    m_btnSaveSamples->setVisible(profile.GetProfileInt("Settings", "ShowSaveSamples", 0) != 0);
+    m_btnSaveTrace->setVisible(profile.GetProfileInt("Settings", "ShowSaveTrace", 0) != 0);
+}
+
+void CAnalogInputPpg::OpenInput() {
+    const CProfileReader& profile = Profile();
+    const int board = profile.GetProfileInt("Input", "Board", 0);
+    m_wndTrace->SetScale(profile.GetProfileInt("Input-Graph", "Low", 1792),
+                         profile.GetProfileInt("Input-Graph", "High", 2303),
+                         profile.GetProfileInt("Input-Graph", "Origin", 2048));
+    m_wndTrace->SetWidth(profile.GetProfileInt("Input-Graph", "Width", 256));
+    m_wndTrace->SetRefresh(profile.GetProfileInt("Input-Graph", "Refresh", 40));
+    m_wndTrace->ShowRate(profile.GetProfileInt("Input-Graph", "FPS", 0) != 0);
+    if (m_bInputReady) {
+        return;
+    }
+    int channel = 0;
+    int rate = 0;
+    int gain = 0;
+    try {
+        channel = profile.GetProfileInt("Input", "Channel", 0);
+        rate = profile.GetProfileInt("Input", "Rate", 62500);
+        gain = profile.GetProfileInt("Input", "Gain", 3);
+        m_input.OpenChannel(board, channel, rate, gain);
+        m_wndTrace->AttachInput(&m_input);
+        m_bInputReady = true;
+    } catch (const CException& e) {
+        m_wndTrace->SetWindowText(FormatBoardNotInstalled(board));
+        Prompter().MessageBox(FormatOpenFailureMessage(board, channel, rate, gain, e),
+                              CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
+    }
+}
+
+void CAnalogInputPpg::InitSampleList() {
+    m_listSamples->InsertColumns(QString::fromStdString(LoadString(116)),
+                                 QString::fromStdString(LoadString(117)));
+}
+
+void CAnalogInputPpg::LoadTestSettings() {
+    const CEngineSettings settings = CEngineSettings::Read(Profile());
+    m_run.SetLength(settings.m_nPoints, settings.m_nDelay);
+    settings.ApplyTo(m_test);
+    // Such settings would fail every acquisition without a word: say so once, and measure not.
+    const std::vector<std::string> problems = settings.Problems();
+    m_bSettingsUsable = problems.empty();
+    if (!m_bSettingsUsable) {
+        std::string text = LoadString(140);
+        for (const std::string& problem : problems) {
+            text += "\n\n" + problem;
+        }
+        Prompter().MessageBox(text, CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
+    }
+}
+
+void CAnalogInputPpg::DoDataExchange(CDataExchange& dx) {
+    CVerizoPpg::DoDataExchange(dx);
+    if (!dx.m_bSaveAndValidate) {
+        UpdateButtons();
+    }
+}
+
+void CAnalogInputPpg::LoadSeries(const CSampleList& series) {
+    m_pTank = GetSheet() != nullptr ? GetSheet()->GetCurTank() : nullptr;
+    m_listSamples->SetSamples(series);
+}
+
+void CAnalogInputPpg::UpdateButtons() {
+    const bool rows = m_listSamples->GetItemCount() > 0;
+    m_btnReset->setEnabled(rows && !IsRunning());
+    m_btnStart->setEnabled(CanStart());
+    m_btnCancel->setEnabled(IsRunning());
+}
+
+bool CAnalogInputPpg::CanStart() {
+    // A run stores into the selected tank: without one there is nothing to start.
+    return m_listSamples->GetItemCount() == 0 && !IsRunning() && m_bInputReady &&
+           m_bSettingsUsable && m_pTank != nullptr;
+}
+
+void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
+    m_test.Acquire(m_input, sample, values);
+}
+
+void CAnalogInputPpg::StoreSample(int, const double values[2]) {
+    const int row = m_listSamples->AddSample(m_listSamples->GetItemCount(), values);
+    m_listSamples->EnsureVisible(row);
+    SetModified(true);
+}
+
+std::string CAnalogInputPpg::GetValueStatus(const double*, int) {
+    return {};
+}
+
+void CAnalogInputPpg::ClearSeries() {
+    if (m_listSamples->GetItemCount() > 0) {
+        m_listSamples->DeleteAllItems();
+        SetStatusText(0);
+        SetModified(true);
+    }
+}
+
+void CAnalogInputPpg::StartCapture() {
+    if (m_btnSaveSamples->isChecked() || m_btnSaveTrace->isChecked()) {
+        CFileDialogSpec spec;
+        spec.m_filters = {{"All Files (*.*)", "*.*"}};
+        const std::optional<std::string> path = Prompter().GetSaveFileName(spec);
+        if (!path) {
+            return;
+        }
+        try {
+            if (m_btnSaveSamples->isChecked()) {
+                m_test.SetRawPath(*path + ".raw");
+            }
+            if (m_btnSaveTrace->isChecked()) {
+                m_test.SetSpectrumPath(*path + ".ult");
+            }
+        } catch (const CException&) {
+            // The run does not start; a file set already is not left to the idle measurements.
+            m_test.SetRawPath("");
+            m_test.SetSpectrumPath("");
+            return;
+        }
+    }
+    m_run.Begin();
+    m_pProgress = std::make_unique<CProgressBar>(QString::fromStdString(m_run.GetProgressText()),
+                                                 100, 100, false, 0);
+    m_pProgress->SetBarRange(0, m_run.GetProgressUpper(), 1);
+    if (GetSheet() != nullptr) {
+        GetSheet()->EnableTankSelection(false);
+    }
+    const CProfileReader& profile = Profile();
+    m_test.SetShape(profile.GetProfileInt("Test", "Samples", 10),
+                    profile.GetProfileInt("Test", "Count", 1024));
+    SetStatusText(128);
+    CaptureTick();
+}
+
+void CAnalogInputPpg::CaptureTick() {
+    try {
+        m_run.Tick();
+    } catch (const CException&) {
+        // The acquisition failed: nothing shown or stored; the same one is tried again.
+    }
+}
+
+void CAnalogInputPpg::StopCapture(bool cancelled) {
+    m_pProgress.reset();
+    m_run.End();
+    UpdateButtons();
+    if (GetSheet() != nullptr) {
+        GetSheet()->EnableTankSelection(true);
+    }
+    m_test.SetShape(2, Profile().GetProfileInt("Test", "Count", 1024));
+    m_test.SetRawPath("");
+    m_test.SetSpectrumPath("");
+    if (cancelled) {
+        SetStatusText(m_listSamples->GetItemCount() > 0 ? 129 : 0);
+    }
+}
+
+void CAnalogInputPpg::ShowValues(const double values[2]) {
+    ShowValue(values, 0);
+    ShowValue(values, 1);
+}
+
+void CAnalogInputPpg::ShowValue(const double values[2], int band) {
+    m_stcValue[band]->setText(QString::fromStdString(FormatC("%.4lf", values[band])));
+    m_stcValueStatus[band]->setText(QString::fromStdString(GetValueStatus(values, band)));
+}
+
+void CAnalogInputPpg::CompleteRun() {
+    StopCapture(false);
+}
+
+void CAnalogInputPpg::ShowRemaining(const std::string& text, int position) {
+    m_pProgress->SetBarText(QString::fromStdString(text));
+    m_pProgress->SetBarPos(position);
+}
+
+void CAnalogInputPpg::SetStatusText(int id) {
+    m_stcStatus->setText(id != 0 ? QString::fromStdString(LoadString(id)) : QString());
+}
+
+QString CAnalogInputPpg::StatusText() const {
+    return m_stcStatus->text();
+}
+
+QString CAnalogInputPpg::ValueText(int band) const {
+    return m_stcValue[band]->text();
+}
+
+QString CAnalogInputPpg::ValueStatusText(int band) const {
+    return m_stcValueStatus[band]->text();
+}
+
+void CAnalogInputPpg::OnSetActive() {
+    if (!m_bInitialized) {
+        m_bInitialized = true;
+        OnInitDialog();
+    }
+    if (m_bInputReady) {
+        m_wndTrace->Start();
+        if (m_bSettingsUsable) {
+            KillPageTimer();
+            m_nTimer = m_timers.SetTimer(kTimerPeriod, [this] { OnTimer(); });
+            m_run.DueNow();
+            CaptureTick();
+        }
+    }
+    UpdateButtons();
+    CVerizoPpg::OnSetActive();
+}
+
+bool CAnalogInputPpg::OnKillActive() {
+    if (IsRunning()) {
+        StopCapture(true);
+    }
+    KillPageTimer();
+    if (m_bInputReady) {
+        m_wndTrace->Stop();
+    }
+    return CVerizoPpg::OnKillActive();
+}
+
+void CAnalogInputPpg::KillPageTimer() {
+    if (m_nTimer != 0) {
+        m_timers.KillTimer(m_nTimer);
+        m_nTimer = 0;
+    }
+}
+
+void CAnalogInputPpg::OnTimer() {
+    if (m_nTimer == 0) {
+        return;
+    }
+    KillPageTimer();
+    if (GetAcquisitionTurn() == kTurnPage) {
+        SetAcquisitionTurn(kTurnBusy);
+        CaptureTick();
+        SetAcquisitionTurn(kTurnTrace);
+    }
+    m_nTimer = m_timers.SetTimer(kTimerPeriod, [this] { OnTimer(); });
+}
+
+void CAnalogInputPpg::OnStartButton() {
+    if (CanStart()) {
+        StartCapture();
+    }
+    UpdateButtons();
+}
+
+void CAnalogInputPpg::OnCancelButton() {
+    if (IsRunning()) {
+        StopCapture(true);
+    }
+    UpdateButtons();
+}
+
+void CAnalogInputPpg::OnResetButton() {
+    if (m_listSamples->GetItemCount() > 0 && !IsRunning()) {
+        ClearSeries();
+    }
+    UpdateButtons();
+}
+
+}  // namespace zv

@@ -1,0 +1,131 @@
+// The common base of the Reference and Test pages: the live trace, a timed series of samples
+// from the board (or a replay file), the two band values with their labels, and the list of the
+// series. Every step runs on the page's 100 ms timer, taking turns with the trace for the board.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "acquisition/sig_analog_input.h"
+#include "acquisition/sig_analog_input_wnd.h"
+#include "analysis/sample.h"
+#include "analysis/verizo_test.h"
+#include "capture_run.h"
+#include "sample_list_ctrl.h"
+#include "verizo_ppg.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace zv {
+
+class CProfileReader;
+class CProgressBar;
+class CPrompter;
+class CTankInfo;
+class CTickClock;
+class CTimerSource;
+
+class CAnalogInputPpg : public CVerizoPpg, protected CCaptureSteps {
+    Q_OBJECT
+
+public:
+    static constexpr int kTimerPeriod = 100;
+
+    // timers and clock must outlive the page.
+    CAnalogInputPpg(const QString& caption, CTimerSource& timers, const CTickClock& clock,
+                    QWidget* parent = nullptr);
+    ~CAnalogInputPpg() override;
+
+    // Takes the sheet's selected tank and lists the series (the tank's reference or test).
+    virtual void LoadSeries(const CSampleList& series);
+    virtual void UpdateButtons();
+    virtual bool CanStart();
+    virtual std::string GetValueStatus(const double values[2], int band);
+    virtual void ClearSeries();
+    virtual void StartCapture();
+    virtual void CaptureTick();
+    virtual void StopCapture(bool cancelled);
+
+    // The page is set up from the settings when it is first shown.
+    void OnSetActive() override;
+    bool OnKillActive() override;
+
+    void OnStartButton();
+    void OnCancelButton();
+    void OnResetButton();
+    // The page's timer tick: a step when the turn is the page's, then tick again in 100 ms.
+    void OnTimer();
+
+    bool IsRunning() const { return m_pProgress != nullptr; }
+    bool IsInputReady() const { return m_bInputReady; }
+    bool IsInitialized() const { return m_bInitialized; }
+    bool IsTimerRunning() const { return m_nTimer != 0; }
+
+    // The controls, for the sheet and for tests.
+    QPushButton* StartButton() const { return m_btnStart; }
+    QPushButton* CancelButton() const { return m_btnCancel; }
+    QPushButton* ResetButton() const { return m_btnReset; }
+    QCheckBox* SaveSamplesBox() const { return m_btnSaveSamples; }
+    QCheckBox* SaveTraceBox() const { return m_btnSaveTrace; }
+    CSampleListCtrl& SampleList() { return *m_listSamples; }
+    CSigAnalogInputWnd& Trace() { return *m_wndTrace; }
+    QString StatusText() const;
+    QString ValueText(int band) const;
+    QString ValueStatusText(int band) const;
+    const CCaptureRun& Run() const { return m_run; }
+    CVerizoTest& Engine() { return m_test; }
+    CProgressBar* Progress() const { return m_pProgress.get(); }
+
+protected:
+    virtual void OnInitDialog();
+    void DoDataExchange(CDataExchange& dx) override;
+
+    void OpenInput();
+    void InitSampleList();
+    void LoadTestSettings();
+    // Shows the string-table text in the status line; 0 empties it.
+    void SetStatusText(int id);
+    void ShowValue(const double values[2], int band);
+
+    // The run's steps (see CCaptureRun).
+    void TakeSample(int sample, double values[2]) override;
+    void StoreSample(int sample, const double values[2]) override;
+    void ShowValues(const double values[2]) override;
+    void CompleteRun() override;
+    void ShowRemaining(const std::string& text, int position) override;
+
+    const CProfileReader& Profile() const;
+    CPrompter& Prompter();
+
+    CSigAnalogInput m_input;
+    bool m_bInputReady = false;
+    CVerizoTest m_test;
+    CTankInfo* m_pTank = nullptr;
+
+private:
+    void KillPageTimer();
+
+    CTimerSource& m_timers;
+    const CTickClock& m_clock;
+    QCheckBox* m_btnSaveTrace;
+    QCheckBox* m_btnSaveSamples;
+    QPushButton* m_btnCancel;
+    QPushButton* m_btnStart;
+    QPushButton* m_btnReset;
+    CSigAnalogInputWnd* m_wndTrace;
+    CSampleListCtrl* m_listSamples;
+    QLabel* m_stcStatus;
+    QLabel* m_stcValue[2];
+    QLabel* m_stcValueStatus[2];
+    CCaptureRun m_run;
+    int m_nTimer = 0;
+    std::unique_ptr<CProgressBar> m_pProgress;
+    bool m_bInitialized = false;
+    bool m_bSettingsUsable = true;  // false when the settings would make every acquisition fail
+    std::unique_ptr<CPrompter> m_pFallbackPrompter;
+};
+
+}  // namespace zv

@@ -1,0 +1,110 @@
+#include "reference_ppg.h"
+
+#include <cerrno>
+
+#include "analysis/engine_settings.h"
+#include "analysis/framework_exceptions.h"
+#include "analysis/profile_reader.h"
+#include "job/tank_info.h"
+#include "prompter.h"
+
+namespace zv {
+
+CReplayFile OpenPageReplay(const std::string& path, CPrompter& prompter) {
+    CReplayFile file = NoReplayFile();
+    if (path.empty()) {
+        return file;
+    }
+    file.reset(std::fopen(path.c_str(), "r"));
+    if (!file) {
+        prompter.MessageBox(CFileException(errno, path).ErrorText(), CPrompter::Icon::Stop,
+                            CPrompter::Buttons::Ok);
+    }
+    return file;
+}
+
+CReferencePpg::CReferencePpg(CTimerSource& timers, const CTickClock& clock, QWidget* parent)
+    : CAnalogInputPpg("Reference", timers, clock, parent) {
+    SampleList().setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void CReferencePpg::OnInitDialog() {
+    const std::string path = Profile().GetProfileString("Settings", "Debug-Reference", "");
+    m_pReplay = OpenPageReplay(path, Prompter());
+    if (m_pReplay) {
+        m_bInputReady = true;
+    }
+    CAnalogInputPpg::OnInitDialog();
+    if (m_pReplay) {
+        try {
+            Trace().OpenReplay(path);
+        } catch (const CException&) {
+            // The page replays through its own handle; the trace then stays empty.
+        }
+    }
+}
+
+void CReferencePpg::LoadSeries(const CSampleList& series) {
+    CAnalogInputPpg::LoadSeries(series);
+    const std::size_t count = series.size();
+    const int required = ReadReferencePoints(Profile());
+    if (count > 0 && m_pTank != nullptr) {
+        if (count < static_cast<std::size_t>(std::max(required, 0))) {
+            SetStatusText(129);
+        } else {
+            // Classified again, so that changed thresholds apply to a stored series at once.
+            m_pTank->m_nReferenceStatus = m_test.EvaluateReference(m_pTank->m_listReference);
+            SetStatusText(121 + m_pTank->m_nReferenceStatus);
+        }
+    } else {
+        SetStatusText(0);
+    }
+    UpdateButtons();
+}
+
+void CReferencePpg::TakeSample(int sample, double values[2]) {
+    if (m_pReplay) {
+        m_test.Replay(m_pReplay.get(), sample, values);
+    } else {
+        CAnalogInputPpg::TakeSample(sample, values);
+    }
+}
+
+void CReferencePpg::StoreSample(int sample, const double values[2]) {
+    // The first samples of a run only let the signal settle.
+    if (Run().GetPoints() - sample > m_nKeep || m_pTank == nullptr) {
+        return;
+    }
+    m_pTank->m_listReference.push_back({values[0], values[1]});
+    SetModified(true);
+    CAnalogInputPpg::StoreSample(sample, values);
+}
+
+std::string CReferencePpg::GetValueStatus(const double values[2], int band) {
+    return m_test.GetBandStatus(values, band);
+}
+
+void CReferencePpg::ClearSeries() {
+    if (m_pTank != nullptr && m_pTank->ClearReference()) {
+        SetModified(true);
+    }
+    CAnalogInputPpg::ClearSeries();
+}
+
+void CReferencePpg::StartCapture() {
+    m_nKeep = ReadReferencePoints(Profile());
+    if (m_pReplay) {
+        std::rewind(m_pReplay.get());
+    }
+    CAnalogInputPpg::StartCapture();
+}
+
+void CReferencePpg::StopCapture(bool cancelled) {
+    CAnalogInputPpg::StopCapture(cancelled);
+    if (!cancelled && m_pTank != nullptr) {
+        m_pTank->m_nReferenceStatus = m_test.EvaluateReference(m_pTank->m_listReference);
+        SetStatusText(121 + m_pTank->m_nReferenceStatus);
+    }
+}
+
+}  // namespace zv

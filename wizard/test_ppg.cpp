@@ -1,0 +1,102 @@
+#include "test_ppg.h"
+
+#include "analysis/framework_exceptions.h"
+#include "analysis/profile_reader.h"
+#include "job/tank_info.h"
+#include "page_host.h"
+#include "reference_ppg.h"
+
+namespace zv {
+
+CTestPpg::CTestPpg(CTimerSource& timers, const CTickClock& clock, QWidget* parent)
+    : CAnalogInputPpg("Test", timers, clock, parent) {
+    SampleList().setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+void CTestPpg::OnInitDialog() {
+    const std::string path = Profile().GetProfileString("Settings", "Debug-Test", "");
+    m_pReplay = OpenPageReplay(path, Prompter());
+    if (m_pReplay) {
+        m_bInputReady = true;
+    }
+    CAnalogInputPpg::OnInitDialog();
+    if (m_pReplay) {
+        try {
+            Trace().OpenReplay(path);
+        } catch (const CException&) {
+            // The page replays through its own handle; the trace then stays empty.
+        }
+    }
+}
+
+void CTestPpg::LoadSeries(const CSampleList& series) {
+    CAnalogInputPpg::LoadSeries(series);
+    if (!series.empty() && m_pTank != nullptr) {
+        // Samples without a result (a cancelled first run, or an unknown result word in the
+        // user file) read "Incomplete".
+        SetStatusText(m_pTank->m_nTestResult >= 0 ? 125 + m_pTank->m_nTestResult : 129);
+    } else {
+        SetStatusText(0);
+    }
+    UpdateButtons();
+}
+
+bool CTestPpg::CanStart() {
+    return CAnalogInputPpg::CanStart() && m_pTank != nullptr &&
+           m_pTank->m_nReferenceStatus == kStatusOk;
+}
+
+void CTestPpg::TakeSample(int sample, double values[2]) {
+    if (m_pReplay) {
+        m_test.Replay(m_pReplay.get(), sample, values);
+    } else {
+        CAnalogInputPpg::TakeSample(sample, values);
+    }
+}
+
+void CTestPpg::StoreSample(int sample, const double values[2]) {
+    if (m_pTank == nullptr) {
+        return;
+    }
+    m_pTank->m_listTest.push_back({values[0], values[1]});
+    SetModified(true);
+    CAnalogInputPpg::StoreSample(sample, values);
+}
+
+std::string CTestPpg::GetValueStatus(const double values[2], int band) {
+    if (m_pTank != nullptr) {
+        return m_test.GetTestBandStatus(values, band, m_pTank->m_listReference);
+    }
+    return m_test.GetBandStatus(values, band);
+}
+
+void CTestPpg::ClearSeries() {
+    if (m_pTank != nullptr && m_pTank->ClearTest()) {
+        SetModified(true);
+        if (GetSheet() != nullptr) {
+            GetSheet()->RefreshTankStatus();
+        }
+    }
+    CAnalogInputPpg::ClearSeries();
+}
+
+void CTestPpg::StartCapture() {
+    if (m_pReplay) {
+        std::rewind(m_pReplay.get());
+    }
+    CAnalogInputPpg::StartCapture();
+}
+
+void CTestPpg::StopCapture(bool cancelled) {
+    CAnalogInputPpg::StopCapture(cancelled);
+    if (!cancelled && m_pTank != nullptr) {
+        m_pTank->m_nTestResult = m_test.EvaluateTest(m_pTank->m_listTest, m_pTank->m_listReference);
+        SetModified(true);
+        SetStatusText(125 + m_pTank->m_nTestResult);
+        if (GetSheet() != nullptr) {
+            GetSheet()->RefreshTankStatus();
+        }
+    }
+}
+
+}  // namespace zv
