@@ -132,9 +132,16 @@ void SigFftPasses(double* re, double* im, const double* sine, const double* cosi
         const int step = n / le;
         for (int first = 0; first < h; first += kChunk) {
             const int count = h - first < kChunk ? h - first : kChunk;
-            for (int k = 0; k < count; ++k) {
-                chunkCos[k] = cosine[(first + k) * step];
-                chunkSin[k] = sine[(first + k) * step];
+            // The last pass reads the tables with stride 1: no need to gather.
+            const double* c = cosine + first;
+            const double* s = sine + first;
+            if (step != 1) {
+                for (int k = 0; k < count; ++k) {
+                    chunkCos[k] = cosine[(first + k) * step];
+                    chunkSin[k] = sine[(first + k) * step];
+                }
+                c = chunkCos;
+                s = chunkSin;
             }
             const int begin = first == 0 ? 1 : 0;
             for (int base = first; base < n; base += le) {
@@ -149,7 +156,7 @@ void SigFftPasses(double* re, double* im, const double* sine, const double* cosi
                     reLo[0] = reLo[0] + tr;
                     imLo[0] = imLo[0] + ti;
                 }
-                Butterflies(reLo, imLo, reLo + h, imLo + h, chunkCos, chunkSin, begin, count);
+                Butterflies(reLo, imLo, reLo + h, imLo + h, c, s, begin, count);
             }
         }
     }
