@@ -93,22 +93,41 @@ void FirstTwoPasses(double* re, double* im, const double* sine, const double* co
     }
 }
 
-// Positions begin .. end - 1 of one group (lower halves at reLo/imLo, partners at reHi/imHi).
-// Cloned for wider vector units; each clone does the same IEEE operations per element (no
-// fused multiply-add), so every clone gives the same bits.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void Butterflies(
+// Positions begin .. end - 1 of one group (lower halves at reLo/imLo, partners at reHi/imHi);
+// position 0 has the factor 1, so its product is the partner itself.
+inline __attribute__((always_inline)) void GroupButterflies(
     double* __restrict reLo, double* __restrict imLo, double* __restrict reHi,
-    double* __restrict imHi, const double* __restrict chunkCos, const double* __restrict chunkSin,
-    int begin, int end) {
+    double* __restrict imHi, const double* __restrict c, const double* __restrict s, int begin,
+    int end) {
+    if (begin == 1) {
+        const double tr = reHi[0];
+        const double ti = imHi[0];
+        reHi[0] = reLo[0] - tr;
+        imHi[0] = imLo[0] - ti;
+        reLo[0] = reLo[0] + tr;
+        imLo[0] = imLo[0] + ti;
+    }
     for (int k = begin; k < end; ++k) {
-        const double c = chunkCos[k];
-        const double s = chunkSin[k];
-        const double tr = c * reHi[k] - s * imHi[k];
-        const double ti = s * reHi[k] + c * imHi[k];
+        const double tr = c[k] * reHi[k] - s[k] * imHi[k];
+        const double ti = s[k] * reHi[k] + c[k] * imHi[k];
         reHi[k] = reLo[k] - tr;
         imHi[k] = imLo[k] - ti;
         reLo[k] = reLo[k] + tr;
         imLo[k] = imLo[k] + ti;
+    }
+}
+
+// Positions first .. first + count - 1 of every group of a pass (span le, half span h). Cloned
+// for wider vector units; each clone does the same IEEE operations per element (no fused
+// multiply-add), so every clone gives the same bits.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void PassChunk(double* re, double* im,
+                                                                            int n, int le, int h,
+                                                                            int first, int count,
+                                                                            const double* c,
+                                                                            const double* s) {
+    const int begin = first == 0 ? 1 : 0;
+    for (int base = first; base < n; base += le) {
+        GroupButterflies(re + base, im + base, re + base + h, im + base + h, c, s, begin, count);
     }
 }
 
@@ -132,25 +151,18 @@ void SigFftPasses(double* re, double* im, const double* sine, const double* cosi
         const int step = n / le;
         for (int first = 0; first < h; first += kChunk) {
             const int count = h - first < kChunk ? h - first : kChunk;
-            for (int k = 0; k < count; ++k) {
-                chunkCos[k] = cosine[(first + k) * step];
-                chunkSin[k] = sine[(first + k) * step];
-            }
-            const int begin = first == 0 ? 1 : 0;
-            for (int base = first; base < n; base += le) {
-                double* reLo = re + base;
-                double* imLo = im + base;
-                if (begin == 1) {
-                    // Position 0: the factor is 1, the product is the partner itself.
-                    const double tr = reLo[h];
-                    const double ti = imLo[h];
-                    reLo[h] = reLo[0] - tr;
-                    imLo[h] = imLo[0] - ti;
-                    reLo[0] = reLo[0] + tr;
-                    imLo[0] = imLo[0] + ti;
+            // The last pass reads the tables with stride 1: no need to gather.
+            const double* c = cosine + first;
+            const double* s = sine + first;
+            if (step != 1) {
+                for (int k = 0; k < count; ++k) {
+                    chunkCos[k] = cosine[(first + k) * step];
+                    chunkSin[k] = sine[(first + k) * step];
                 }
-                Butterflies(reLo, imLo, reLo + h, imLo + h, chunkCos, chunkSin, begin, count);
+                c = chunkCos;
+                s = chunkSin;
             }
+            PassChunk(re, im, n, le, h, first, count, c, s);
         }
     }
 }
