@@ -35,8 +35,12 @@ CAboutDlg::CAboutDlg(const std::string& modulePath, QWidget* parent)
     ok->setFocus();
 }
 
-QString CAboutDlg::VersionLine() const { return m_pVersion->text(); }
+QString CAboutDlg::VersionLine() const {
+    return m_pVersion->text();
+}
 
-QString CAboutDlg::CopyrightLine() const { return m_pCopyright->text(); }
+QString CAboutDlg::CopyrightLine() const {
+    return m_pCopyright->text();
+}
 
 }  // namespace zv

@@ -58,9 +58,9 @@ void CSplashDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     adjustSize();
     const QWidget* owner = parentWidget();
-    const QRect area = owner != nullptr ? owner->frameGeometry()
-                                        : (screen() != nullptr ? screen()->availableGeometry()
-                                                               : QRect());
+    const QRect area = owner != nullptr
+                           ? owner->frameGeometry()
+                           : (screen() != nullptr ? screen()->availableGeometry() : QRect());
     if (area.isValid()) {
         move(area.center() - rect().center());
     }

@@ -82,6 +82,11 @@ QRect CDlgStatusBar::GetItemRect(int pane) const {
     return pane >= 0 && pane < PaneCount() ? m_panes[pane]->geometry() : QRect();
 }
 
+void CDlgStatusBar::SetLockKeyState(const CLockKeyState* lockState) {
+    m_pLockState = lockState;
+    UpdateIndicators();
+}
+
 void CDlgStatusBar::UpdateIndicators() {
     const CLockKeyState::Key keys[] = {CLockKeyState::Key::Caps, CLockKeyState::Key::Num};
     for (int i = 0; i < 2; ++i) {

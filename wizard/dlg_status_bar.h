@@ -54,6 +54,7 @@ public:
     // Shows or blanks the indicators from the current lock state; runs on a short timer while
     // the bar is shown, as the idle update did.
     void UpdateIndicators();
+    void SetLockKeyState(const CLockKeyState* lockState);
 
 private:
     std::vector<QLabel*> m_panes;
