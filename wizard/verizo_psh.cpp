@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -258,11 +259,11 @@ void CVerizoPsh::AddTankList() {
     QItemSelectionModel* standard = m_listTanks->selectionModel();
     m_listTanks->setSelectionModel(new CTankSelectionModel(m_listTanks->model(), *this));
     delete standard;
-    // Room for the heading and the four rows.
-    const int rowHeight = m_listTanks->fontMetrics().height() + 6;
-    m_listTanks->setFixedHeight(m_listTanks->header()->sizeHint().height() + 4 * rowHeight +
-                                2 * m_listTanks->frameWidth() + 2);
     FillTankList();
+    // Room for the heading and the four rows.
+    const int rowHeight = std::max(m_listTanks->sizeHintForRow(0), 1);
+    m_listTanks->setFixedHeight(m_listTanks->header()->sizeHint().height() +
+                                kTankCount * rowHeight + 2 * m_listTanks->frameWidth() + 4);
 }
 
 void CVerizoPsh::SizeTankColumns() {
