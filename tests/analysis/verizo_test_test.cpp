@@ -49,7 +49,8 @@ CVerizoTest DefaultEngine(int blocks = 10, int length = 1024) {
 
 CWordArray RandomReadings(std::size_t count, unsigned seed, int spread = 300) {
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> reading(2048 - spread, 2048 + spread);
+    std::uniform_int_distribution<int> reading(std::max(0, 2048 - spread),
+                                               std::min(65535, 2048 + spread));
     CWordArray readings(count);
     for (auto& r : readings) {
         r = static_cast<std::uint16_t>(reading(random));
@@ -87,15 +88,33 @@ std::pair<double, double> ExpectedBandValues(const CWordArray& readings, int blo
 }
 
 TEST(Analyze, MatchesTheTranscribedComputationBitForBit) {
-    for (unsigned seed : {1u, 2u, 3u}) {
-        const CWordArray readings = RandomReadings(10 * 1024, seed);
+    // Readings around the zero, over the whole 12-bit range, and beyond it (a replayed file
+    // can hold any 16-bit value).
+    for (int spread : {300, 2048, 40000}) {
+        const CWordArray readings =
+            RandomReadings(10 * 1024, static_cast<unsigned>(spread), spread);
         CVerizoTest engine = DefaultEngine();
         double out[2] = {};
         engine.Analyze(readings, 0, out);
         const auto [e12, e25] = ExpectedBandValues(readings, 10, 1024);
-        EXPECT_EQ(out[0], e12) << seed;
-        EXPECT_EQ(out[1], e25) << seed;
+        EXPECT_EQ(out[0], e12) << spread;
+        EXPECT_EQ(out[1], e25) << spread;
     }
+}
+
+TEST(Analyze, UsesANewConversionAtOnce) {
+    const CWordArray readings = RandomReadings(2 * 1024, 3);
+    CVerizoTest engine = DefaultEngine(2, 1024);
+    double before[2] = {}, after[2] = {}, fresh[2] = {};
+    engine.Analyze(readings, 0, before);
+    engine.SetConversion(2000, 1000, 0.5, 7.0);
+    engine.Analyze(readings, 0, after);
+    CVerizoTest other = DefaultEngine(2, 1024);
+    other.SetConversion(2000, 1000, 0.5, 7.0);
+    other.Analyze(readings, 0, fresh);
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_EQ(after[0], fresh[0]);
+    EXPECT_EQ(after[1], fresh[1]);
 }
 
 // Constant blocks have energy only in bin 0, so a test tone in the band gives known energies.
@@ -104,8 +123,8 @@ CWordArray ToneBlocks(const std::vector<double>& amplitudes, int n, int bin) {
     const double pi = 3.141592653589793;
     for (double a : amplitudes) {
         for (int m = 0; m < n; ++m) {
-            readings.push_back(static_cast<std::uint16_t>(
-                std::lround(2048 + a * std::cos(2 * pi * bin * m / n))));
+            readings.push_back(
+                static_cast<std::uint16_t>(std::lround(2048 + a * std::cos(2 * pi * bin * m / n))));
         }
     }
     return readings;
@@ -390,8 +409,7 @@ TEST(Replay, ReadsTheFileAsTheCLibraryReadsUnsignedShorts) {
             expected[i] = c.first[i % c.first.size()];
         }
         if (c.first.back() == 65535) {
-            std::fill(expected.begin() + static_cast<long>(c.first.size()), expected.end(),
-                      65535);
+            std::fill(expected.begin() + static_cast<long>(c.first.size()), expected.end(), 65535);
         }
         double direct[2] = {};
         engine.Analyze(expected, 0, direct);
@@ -444,8 +462,8 @@ TEST(EvaluateReference, ClassifiesBySpreadCountsAndPrecedence) {
         {"one sample, low in both bands (2 <= Max)", Series({{1, 1}}), kStatusOk},
         {"two samples within Var", Series({{10, 20}, {30, 60}}), kStatusOk},
         {"two samples beyond Var", Series({{10, 20}, {31, 60}}), kStatusNoisey},
-        {"extremes ignored with three or more",
-         Series({{1, 50}, {10, 50}, {20, 50}, {300, 50}}), kStatusOk},
+        {"extremes ignored with three or more", Series({{1, 50}, {10, 50}, {20, 50}, {300, 50}}),
+         kStatusOk},
         {"second values spread in the 25 kHz band",
          Series({{50, 10}, {50, 10}, {50, 40}, {50, 40}}), kStatusNoisey},
         {"exactly Max low values", Series({{1, 10}, {1, 10}, {1, 10}, {1, 10}, {1, 10}, {10, 10}}),
@@ -455,8 +473,8 @@ TEST(EvaluateReference, ClassifiesBySpreadCountsAndPrecedence) {
         {"a value equal to High is not high", Series({{400, 400}, {400, 400}, {400, 400}}),
          kStatusOk},
         {"Max + 1 high values", Series({{401, 401}, {401, 401}, {401, 401}}), kStatusHigh},
-        {"high wins over low",
-         Series({{401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}}), kStatusHigh},
+        {"high wins over low", Series({{401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}}),
+         kStatusHigh},
     };
     const CVerizoTest engine = DefaultEngine();
     for (const Case& c : cases) {
@@ -514,11 +532,10 @@ TEST(BandStatus, LabelsValuesAgainstLimitsAndTheReference) {
         const char* word;
     };
     const Case cases[] = {
-        {{5, 0}, 0, false, "OK"},      {{4.9, 0}, 0, false, "LOW"},
-        {{400, 0}, 0, false, "OK"},    {{0, 401}, 1, false, "HIGH"},
-        {{30, 0}, 0, true, "OK"},      {{30.1, 0}, 0, true, "LEAK"},
-        {{0, 301}, 1, true, "LEAK"},   {{4, 0}, 0, true, "LOW"},
-        {{401, 0}, 0, false, "HIGH"},  {{0, 300}, 1, true, "OK"},
+        {{5, 0}, 0, false, "OK"},     {{4.9, 0}, 0, false, "LOW"}, {{400, 0}, 0, false, "OK"},
+        {{0, 401}, 1, false, "HIGH"}, {{30, 0}, 0, true, "OK"},    {{30.1, 0}, 0, true, "LEAK"},
+        {{0, 301}, 1, true, "LEAK"},  {{4, 0}, 0, true, "LOW"},    {{401, 0}, 0, false, "HIGH"},
+        {{0, 300}, 1, true, "OK"},
     };
     for (const Case& c : cases) {
         const std::string word = c.withReference

@@ -9,8 +9,8 @@
 
 #include "analysis/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/verizo_test.h"
 #include "analysis/fake_profile.h"
+#include "analysis/verizo_test.h"
 
 namespace zv {
 namespace {
@@ -87,8 +87,8 @@ TEST_F(HeadlessReplayTest, FollowsTheRunLengthSettings) {
     };
     const Case cases[] = {
         {"no points", FakeProfile{}.Int("Test", "Points", 0), 0, "status\tOK"},
-        {"keep more than the run", FakeProfile{}.Int("Test", "Points", 4).Int("Test-Ref", "Points", 9),
-         4, "reference\t0\t"},
+        {"keep more than the run",
+         FakeProfile{}.Int("Test", "Points", 4).Int("Test-Ref", "Points", 9), 4, "reference\t0\t"},
         {"keep fewer", FakeProfile{}.Int("Test", "Points", 4).Int("Test-Ref", "Points", 1), 1,
          "reference\t3\t"},
     };
@@ -124,9 +124,13 @@ TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
     const Case cases[] = {
         {"missing reference", {}, {missing, "", ""}, "missing.raw"},
         {"missing test", {}, {reference, missing, ""}, "missing.raw"},
-        {"unwritable spectrum", {}, {reference, "", m_dir.filePath("no/dir.ult").toStdString()},
+        {"unwritable spectrum",
+         {},
+         {reference, "", m_dir.filePath("no/dir.ult").toStdString()},
          "dir.ult"},
-        {"unusable settings", FakeProfile{}.Int("Test", "Count", 1000), {reference, "", ""},
+        {"unusable settings",
+         FakeProfile{}.Int("Test", "Count", 1000),
+         {reference, "", ""},
          "\"Test\" \"Count\" is 1000"},
     };
     for (const Case& c : cases) {
@@ -134,6 +138,41 @@ TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
         const std::string err = m_err.str();
         EXPECT_NE(err.find(c.mentions), std::string::npos) << c.name << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+    }
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(HeadlessReplayExamples, JudgeTheShippedRecordings) {
+    const char* folder = ZEVODU_EXAMPLES_DIR;
+    struct Case {
+        const char* reference;
+        const char* test;
+        const char* verdicts;
+    };
+    const Case cases[] = {
+        {"quiet_tank.raw", "tight_tank.raw", "status\tOK\nresult\tGOOD\n"},
+        {"quiet_tank.raw", "leaking_tank.raw", "status\tOK\nresult\tFAIL\n"},
+        {"dead_sensor.raw", "", "status\tLOW\n"},
+        {"overloaded_input.raw", "", "status\tHIGH\n"},
+        {"unsteady_input.raw", "", "status\tNOISEY\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = std::string(folder) + "/";
+        CReplayRequest request{dir + c.reference, *c.test ? dir + c.test : "", ""};
+        std::ostringstream out, err;
+        ASSERT_EQ(RunHeadlessReplay(testing::FakeProfile{}, request, out, err), 0) << err.str();
+        std::string verdicts;
+        for (const std::string& line : Lines(out.str())) {
+            if (line.rfind("status\t", 0) == 0 || line.rfind("result\t", 0) == 0) {
+                verdicts += line + "\n";
+            }
+        }
+        EXPECT_EQ(verdicts, c.verdicts) << c.reference << " " << c.test;
     }
 }
 

@@ -52,9 +52,9 @@ TEST_F(SettingsStoreTest, AnIntegerSettingOfTheWrongKindFallsBackToItsDefault) {
         const char* stored;
         int expected;
     };
-    const Case cases[] = {{"  42 ", 42},  {"-7", -7},        {"abc", 20},
-                          {"12abc", 20},  {"1.5", 20},       {"", 20},
-                          {"99999999999", 20}, {"2147483647", 2147483647}};
+    const Case cases[] = {
+        {"  42 ", 42}, {"-7", -7}, {"abc", 20},         {"12abc", 20},
+        {"1.5", 20},   {"", 20},   {"99999999999", 20}, {"2147483647", 2147483647}};
     for (const Case& c : cases) {
         const auto store = Store(std::string("[Test]\nPoints=") + c.stored + "\n");
         EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), c.expected) << c.stored;
