@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "command_line.h"
 #include "headless_replay.h"
 #include "settings_store.h"
+#include "verizo_app.h"
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -31,6 +34,18 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Window:
             break;
     }
-    std::cerr << "Zevodu: the tester's window is not built yet; use --help for what runs.\n";
-    return 2;
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+        std::cerr << "Zevodu: there is no display to open the window on. Start it from a "
+                     "desktop session, or under a virtual display (xvfb-run build/app/Zevodu), "
+                     "or use the headless modes (--help).\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    zv::RestoreCLocale();
+    zv::CVerizoApp::COptions options;
+    return zv::CVerizoApp(app, options).InitInstance();
 }
