@@ -24,4 +24,10 @@ public:
     }
 };
 
+// The program's clock.
+inline const CTickClock& SteadyTickClock() {
+    static const CSteadyTickClock clock;
+    return clock;
+}
+
 }  // namespace zv

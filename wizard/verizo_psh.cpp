@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "acquisition/tick_clock.h"
+#include "acquisition/timer_source.h"
 #include "analysis/c_locale.h"
 #include "analysis/framework_exceptions.h"
 #include "analysis/string_table.h"
@@ -26,7 +28,9 @@
 #include "pending_ppg.h"
 #include "press_ppg.h"
 #include "prompter.h"
+#include "reference_ppg.h"
 #include "tanks_ppg.h"
+#include "test_ppg.h"
 #include "user_info_ppg.h"
 
 namespace zv {
@@ -124,14 +128,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
       m_pageUserInfo(new CUserInfoPpg),
       m_pageTanks(new CTanksPpg),
       m_pageBeginPress(new CBeginPressPpg),
-      m_pageReference(new CPendingPpg(
-          tr("Reference"),
-          tr("The reference series of the selected tank is recorded here, with the tank at "
-             "rest.\nThe capture page is not part of this build yet."))),
-      m_pageTest(new CPendingPpg(
-          tr("Test"), tr("The test series of the selected tank is recorded here, with the "
-                         "ullage under pressure.\nThe capture page is not part of this build "
-                         "yet."))),
+      m_pageReference(new CReferencePpg(DefaultTimerSource(), SteadyTickClock())),
+      m_pageTest(new CTestPpg(DefaultTimerSource(), SteadyTickClock())),
       m_pageEndPress(new CEndPressPpg),
       m_pageGraphs(new CPendingPpg(
           tr("Graphs"), tr("The report of the selected tank, with its two charts, is made "
@@ -425,6 +423,8 @@ bool CVerizoPsh::ExchangeTankData(int index, bool store) {
     m_pageBeginPress->m_dTankPressure = tank.m_dBeginTankPressure;
     m_pageEndPress->m_dBottlePressure = tank.m_dEndBottlePressure;
     m_pageEndPress->m_dTankPressure = tank.m_dEndTankPressure;
+    m_pageReference->LoadSeries(tank.m_listReference);
+    m_pageTest->LoadSeries(tank.m_listTest);
     return UpdateAllPages(false);
 }
 

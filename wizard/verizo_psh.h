@@ -27,6 +27,8 @@ namespace zv {
 class CBeginPressPpg;
 class CDlgStatusBar;
 class CEndPressPpg;
+class CReferencePpg;
+class CTestPpg;
 class CLockKeyState;
 class CTanksPpg;
 class CUserInfoPpg;
@@ -90,6 +92,8 @@ public:
     CTanksPpg& TanksPage() { return *m_pageTanks; }
     CBeginPressPpg& BeginPressPage() { return *m_pageBeginPress; }
     CEndPressPpg& EndPressPage() { return *m_pageEndPress; }
+    CReferencePpg& ReferencePage() { return *m_pageReference; }
+    CTestPpg& TestPage() { return *m_pageTest; }
     QTreeWidget* TankList() { return m_listTanks; }
     QTabWidget* Tabs() { return m_tabs; }
     QAction* AboutAction() { return m_pAboutAction; }
@@ -124,8 +128,8 @@ private:
     CUserInfoPpg* m_pageUserInfo;
     CTanksPpg* m_pageTanks;
     CBeginPressPpg* m_pageBeginPress;
-    CVerizoPpg* m_pageReference;
-    CVerizoPpg* m_pageTest;
+    CReferencePpg* m_pageReference;
+    CTestPpg* m_pageTest;
     CEndPressPpg* m_pageEndPress;
     CVerizoPpg* m_pageGraphs;
     std::vector<CVerizoPpg*> m_pages;  // in tab order

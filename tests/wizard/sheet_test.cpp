@@ -141,6 +141,10 @@ private slots:
             QCOMPARE(sheet.Tabs()->tabText(i), captions[i]);
         }
         for (const QPushButton* button : sheet.findChildren<QPushButton*>()) {
+            // The capture pages' own Cancel (control 1001) stops a run; it is no sheet button.
+            if (button->objectName() == QStringLiteral("1001")) {
+                continue;
+            }
             const QString text = button->text().remove('&');
             QVERIFY2(!QStringList({"OK", "Cancel", "Apply", "Help"}).contains(text),
                      qPrintable(text));
