@@ -1,6 +1,7 @@
 #include "analog_input_ppg.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -32,21 +33,37 @@ public:
     }
 };
 
-// The page's dialog layout is given in dialog units of its 8-point font.
-QRect DialogRect(int x, int y, int width, int height) {
-    return {x * 3 / 2, y * 13 / 8, width * 3 / 2, height * 13 / 8};
-}
+// The page's layout is given in dialog units: a quarter of the font's average character width
+// across, an eighth of its height down, so the controls grow with the font.
+class CDialogUnits {
+public:
+    explicit CDialogUnits(const QFont& font) {
+        const QFontMetrics metrics(font);
+        const QString alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        m_nBaseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+        m_nBaseY = metrics.height();
+    }
+    QRect Rect(int x, int y, int width, int height) const {
+        return {x * m_nBaseX / 4, y * m_nBaseY / 8, width * m_nBaseX / 4, height * m_nBaseY / 8};
+    }
+
+private:
+    int m_nBaseX;
+    int m_nBaseY;
+};
 
 template <typename Control>
-Control* Place(Control* control, int id, int x, int y, int width, int height) {
+Control* Place(const CDialogUnits& units, Control* control, int id, int x, int y, int width,
+               int height) {
     control->setObjectName(QString::number(id));
-    control->setGeometry(DialogRect(x, y, width, height));
+    control->setGeometry(units.Rect(x, y, width, height));
     return control;
 }
 
-QLabel* Label(QWidget* page, const char* text, int x, int y, int width, int height) {
+QLabel* Label(const CDialogUnits& units, QWidget* page, const char* text, int x, int y, int width,
+              int height) {
     auto* label = new QLabel(QString::fromUtf8(text), page);
-    label->setGeometry(DialogRect(x, y, width, height));
+    label->setGeometry(units.Rect(x, y, width, height));
     return label;
 }
 
@@ -55,28 +72,29 @@ QLabel* Label(QWidget* page, const char* text, int x, int y, int width, int heig
 CAnalogInputPpg::CAnalogInputPpg(const QString& caption, CTimerSource& timers,
                                  const CTickClock& clock, QWidget* parent)
     : CVerizoPpg(caption, parent), m_timers(timers), m_clock(clock), m_run(*this, clock) {
-    setMinimumSize(DialogRect(0, 0, 474, 138).size());
-    Label(this, "Samples:", 7, 13, 30, 8);
-    m_listSamples = Place(new CSampleListCtrl(this), 1017, 7, 23, 111, 91);
-    Label(this, "Line In:", 133, 13, 24, 8);
-    m_wndTrace = Place(new CSigAnalogInputWnd(timers, clock, this), 1018, 133, 23, 271, 91);
-    m_btnReset = Place(new QPushButton("Reset", this), 1045, 417, 23, 50, 14);
-    m_btnStart = Place(new QPushButton("Start", this), 1046, 417, 40, 50, 14);
+    const CDialogUnits units(font());
+    setMinimumSize(units.Rect(0, 0, 474, 138).size());
+    Label(units, this, "Samples:", 7, 13, 30, 8);
+    m_listSamples = Place(units, new CSampleListCtrl(this), 1017, 7, 23, 111, 91);
+    Label(units, this, "Line In:", 133, 13, 24, 8);
+    m_wndTrace = Place(units, new CSigAnalogInputWnd(timers, clock, this), 1018, 133, 23, 271, 91);
+    m_btnReset = Place(units, new QPushButton("Reset", this), 1045, 417, 23, 50, 14);
+    m_btnStart = Place(units, new QPushButton("Start", this), 1046, 417, 40, 50, 14);
     m_btnStart->setEnabled(false);
-    m_btnCancel = Place(new QPushButton("Cancel", this), 1001, 417, 58, 50, 14);
+    m_btnCancel = Place(units, new QPushButton("Cancel", this), 1001, 417, 58, 50, 14);
     m_btnCancel->setEnabled(false);
-    m_btnSaveSamples = Place(new QCheckBox("Save Samples", this), 1052, 408, 79, 61, 10);
+    m_btnSaveSamples = Place(units, new QCheckBox("Save Samples", this), 1052, 408, 79, 61, 10);
     m_btnSaveSamples->hide();
-    m_btnSaveTrace = Place(new QCheckBox("Save Trace", this), 1053, 408, 91, 53, 10);
+    m_btnSaveTrace = Place(units, new QCheckBox("Save Trace", this), 1053, 408, 91, 53, 10);
     m_btnSaveTrace->hide();
-    Label(this, "Status:", 7, 118, 23, 8);
-    m_stcStatus = Place(new QLabel(this), 1047, 34, 118, 84, 8);
-    Label(this, "12.5KHz:", 133, 118, 30, 8);
-    m_stcValue[0] = Place(new QLabel(this), 1048, 167, 118, 43, 8);
-    m_stcValueStatus[0] = Place(new QLabel(this), 1049, 216, 118, 45, 8);
-    Label(this, "25KHz:", 283, 118, 24, 8);
-    m_stcValue[1] = Place(new QLabel(this), 1050, 311, 118, 43, 8);
-    m_stcValueStatus[1] = Place(new QLabel(this), 1051, 359, 118, 45, 8);
+    Label(units, this, "Status:", 7, 118, 23, 8);
+    m_stcStatus = Place(units, new QLabel(this), 1047, 34, 118, 84, 8);
+    Label(units, this, "12.5KHz:", 133, 118, 30, 8);
+    m_stcValue[0] = Place(units, new QLabel(this), 1048, 167, 118, 43, 8);
+    m_stcValueStatus[0] = Place(units, new QLabel(this), 1049, 216, 118, 45, 8);
+    Label(units, this, "25KHz:", 283, 118, 24, 8);
+    m_stcValue[1] = Place(units, new QLabel(this), 1050, 311, 118, 43, 8);
+    m_stcValueStatus[1] = Place(units, new QLabel(this), 1051, 359, 118, 45, 8);
     for (QLabel* value : m_stcValue) {
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
