@@ -14,6 +14,16 @@ struct Entry {
 
 // Kept sorted by number.
 constexpr Entry kStrings[] = {
+    {16, "Displays the program information and copyright"},
+    {101, "&About Zevodu..."},
+    {103, "Tenvik Tank Test"},
+    {104, "Date: %x"},
+    {105, "Tank %d"},
+    {106, "Status"},
+    {107, "Tank"},
+    {108, "Description"},
+    {109, "Select a tank to test from the following list:"},
+    {113, "Save changes?"},
     {115, "Analog input board #%d not installed"},
     {121, "OK"},
     {122, "LOW"},
@@ -24,6 +34,13 @@ constexpr Entry kStrings[] = {
     {127, "LEAK"},
     {128, "Running..."},
     {129, "Incomplete"},
+    {57345, "Ready"},
+    {59137, "CAPS"},
+    {59138, "NUM"},
+    {61699, "Save changes to %1?"},
+    {61715, "Enter a number."},
+    {61720, "Enter no more than %1 characters."},
+    {61740, "%1\nThis file does not exist.\nDo you want to create it?"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
