@@ -38,8 +38,6 @@ std::uint32_t Reverse32(std::uint32_t x) {
            std::uint32_t{kReversedBytes[x >> 24]};
 }
 
-}  // namespace
-
 int SigFftReversed(int i, int n) {
     if (n < 2) {
         return i;
@@ -47,8 +45,6 @@ int SigFftReversed(int i, int n) {
     const int shift = 32 - __builtin_ctz(static_cast<unsigned>(n));
     return static_cast<int>(Reverse32(static_cast<std::uint32_t>(i)) >> shift);
 }
-
-namespace {
 
 // The same exchanges as the classic counter walk (swap i with its bit-reversed partner j when
 // i < j), with the partner computed directly instead of counted.
@@ -135,19 +131,65 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void PassChunk(doub
 
 void SigFft(double* re, double* im, const double* sine, const double* cosine, int n) {
     BitReverse(re, im, n);
-    SigFftPasses(re, im, sine, cosine, n);
+    FirstTwoPasses(re, im, sine, cosine, n);
+    SigFftPassesFrom(re, im, sine, cosine, n, 8);
+}
+
+// The permutation puts x[j], x[j + n/2], x[j + n/4] and x[j + 3n/4] at positions r .. r + 3 with
+// r = reverse(j), j < n/4; the two first passes then combine exactly those four. Imaginary parts
+// start as +0 and go through the same operations as in SigFft, so their zeros keep their signs.
+void SigFftRealStart(const double* x, double* re, double* im, const double* sine,
+                     const double* cosine, int n) {
+    const double zero = 0.0;
+    if (n < 4) {
+        for (int i = 0; i < n; ++i) {
+            re[i] = x[i];
+            im[i] = zero;
+        }
+        FirstTwoPasses(re, im, sine, cosine, n);
+        return;
+    }
+    const double c = cosine[n / 4];
+    const double s = sine[n / 4];
+    const int quarter = n / 4;
+    for (int j = 0; j < quarter; ++j) {
+        const int r = SigFftReversed(j, n);
+        const double a = x[j];
+        const double b = x[j + 2 * quarter];
+        const double e = x[j + quarter];
+        const double f = x[j + 3 * quarter];
+        // Span 2.
+        const double p0 = a + b;
+        const double p1 = a - b;
+        const double p2 = e + f;
+        const double p3 = e - f;
+        const double z0 = zero + zero;
+        const double z1 = zero - zero;
+        // Span 4, position 0.
+        re[r + 2] = p0 - p2;
+        im[r + 2] = z0 - z0;
+        re[r] = p0 + p2;
+        im[r] = z0 + z0;
+        // Span 4, position 1.
+        const double tr = c * p3 - s * z1;
+        const double ti = s * p3 + c * z1;
+        re[r + 3] = p1 - tr;
+        im[r + 3] = z1 - ti;
+        re[r + 1] = p1 + tr;
+        im[r + 1] = z1 + ti;
+    }
 }
 
 // Every butterfly of a pass touches its own pair of elements, so any visiting order performs
 // exactly the same operations and gives bit-identical results. Positions are taken in chunks
 // whose twiddle factors are first gathered into small contiguous arrays; the groups are then
 // swept with the chunk's positions innermost, which the compiler turns into vector code.
-void SigFftPasses(double* re, double* im, const double* sine, const double* cosine, int n) {
+void SigFftPassesFrom(double* re, double* im, const double* sine, const double* cosine, int n,
+                      int span) {
     constexpr int kChunk = 64;
     double chunkCos[kChunk];
     double chunkSin[kChunk];
-    FirstTwoPasses(re, im, sine, cosine, n);
-    for (int le = 8, h = 4; le <= n; le *= 2, h *= 2) {
+    for (int le = span, h = span / 2; le <= n; le *= 2, h *= 2) {
         const int step = n / le;
         for (int first = 0; first < h; first += kChunk) {
             const int count = h - first < kChunk ? h - first : kChunk;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/sig_exception.h"
 #include "app_locale.h"
 #include "command_line.h"
 #include "headless_replay.h"
@@ -47,5 +48,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     zv::RestoreCLocale();
     zv::CVerizoApp::COptions options;
+    options.m_initLibrary = [] { zv::SigInitLibrary(); };
     return zv::CVerizoApp(app, options).InitInstance();
 }

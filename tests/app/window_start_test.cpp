@@ -5,9 +5,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "analysis/framework_exceptions.h"
 #include "app/about_dlg.h"
 #include "app/splash_dlg.h"
+#include "app/verizo_app.h"
 #include "app/version_info.h"
+#include "wizard/scripted_prompter.h"
 
 // This test program carries version information of its own, unlike the tester's.
 extern const char kTestVersionResource[];
@@ -69,6 +72,20 @@ private slots:
         about.show();
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(about.result(), int(QDialog::Accepted));
+    }
+
+    void refusedLibraryEndsBeforeTheSplash() {
+        struct Refusal : zv::CException {
+            std::string ErrorText() const override { return "The board library refused 6.51."; }
+        };
+        zv::testing::ScriptedPrompter prompter;
+        zv::CVerizoApp::COptions options;
+        options.m_initLibrary = [] { throw Refusal(); };
+        options.m_pPrompter = &prompter;
+        QCOMPARE(zv::CVerizoApp(*qobject_cast<QApplication*>(qApp), options).InitInstance(), 1);
+        QCOMPARE(prompter.m_shown.size(), std::size_t{1});
+        QCOMPARE(prompter.m_shown[0].text, std::string("The board library refused 6.51."));
+        QVERIFY(prompter.m_shown[0].icon == zv::CPrompter::Icon::Stop);
     }
 
     void splashClosesByItself() {
