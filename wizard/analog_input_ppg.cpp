@@ -106,6 +106,7 @@ CAnalogInputPpg::CAnalogInputPpg(const QString& caption, CTimerSource& timers,
 
 CAnalogInputPpg::~CAnalogInputPpg() {
     KillPageTimer();
+    delete m_pProgress.data();
 }
 
 const CProfileReader& CAnalogInputPpg::Profile() const {
@@ -253,8 +254,8 @@ void CAnalogInputPpg::StartCapture() {
         }
     }
     m_run.Begin();
-    m_pProgress = std::make_unique<CProgressBar>(QString::fromStdString(m_run.GetProgressText()),
-                                                 100, 100, false, 0);
+    m_pProgress =
+        new CProgressBar(QString::fromStdString(m_run.GetProgressText()), 100, 100, false, 0);
     m_pProgress->SetBarRange(0, m_run.GetProgressUpper(), 1);
     if (GetSheet() != nullptr) {
         GetSheet()->EnableTankSelection(false);
@@ -275,7 +276,7 @@ void CAnalogInputPpg::CaptureTick() {
 }
 
 void CAnalogInputPpg::StopCapture(bool cancelled) {
-    m_pProgress.reset();
+    delete m_pProgress.data();
     m_run.End();
     UpdateButtons();
     if (GetSheet() != nullptr) {
@@ -304,6 +305,9 @@ void CAnalogInputPpg::CompleteRun() {
 }
 
 void CAnalogInputPpg::ShowRemaining(const std::string& text, int position) {
+    if (m_pProgress == nullptr) {
+        return;
+    }
     m_pProgress->SetBarText(QString::fromStdString(text));
     m_pProgress->SetBarPos(position);
 }

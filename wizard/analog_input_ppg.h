@@ -3,6 +3,7 @@
 // series. Every step runs on the page's 100 ms timer, taking turns with the trace for the board.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "analysis/sample.h"
 #include "analysis/verizo_test.h"
 #include "capture_run.h"
+#include "progress_bar.h"
 #include "sample_list_ctrl.h"
 #include "verizo_ppg.h"
 
@@ -22,7 +24,6 @@ class QPushButton;
 namespace zv {
 
 class CProfileReader;
-class CProgressBar;
 class CPrompter;
 class CTankInfo;
 class CTickClock;
@@ -59,7 +60,8 @@ public:
     // The page's timer tick: a step when the turn is the page's, then tick again in 100 ms.
     void OnTimer();
 
-    bool IsRunning() const { return m_pProgress != nullptr; }
+    // A run is in progress from StartCapture to StopCapture.
+    bool IsRunning() const { return m_run.IsRunning(); }
     bool IsInputReady() const { return m_bInputReady; }
     bool IsInitialized() const { return m_bInitialized; }
     bool IsTimerRunning() const { return m_nTimer != 0; }
@@ -77,7 +79,7 @@ public:
     QString ValueStatusText(int band) const;
     const CCaptureRun& Run() const { return m_run; }
     CVerizoTest& Engine() { return m_test; }
-    CProgressBar* Progress() const { return m_pProgress.get(); }
+    CProgressBar* Progress() const { return m_pProgress.data(); }
 
 protected:
     virtual void OnInitDialog();
@@ -122,7 +124,9 @@ private:
     QLabel* m_stcValueStatus[2];
     CCaptureRun m_run;
     int m_nTimer = 0;
-    std::unique_ptr<CProgressBar> m_pProgress;
+    // The run's bar in the status bar. The status bar is its Qt parent too, so the pointer
+    // forgets a bar that goes with the status bar before the page.
+    QPointer<CProgressBar> m_pProgress;
     bool m_bInitialized = false;
     bool m_bSettingsUsable = true;  // false when the settings would make every acquisition fail
     std::unique_ptr<CPrompter> m_pFallbackPrompter;
