@@ -1,8 +1,8 @@
 #include "c_locale.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <stdexcept>
 #include <vector>
 
@@ -21,7 +21,9 @@ locale_t CLocale() {
 
 CCLocaleScope::CCLocaleScope() : m_previous(uselocale(CLocale())) {}
 
-CCLocaleScope::~CCLocaleScope() { uselocale(static_cast<locale_t>(m_previous)); }
+CCLocaleScope::~CCLocaleScope() {
+    uselocale(static_cast<locale_t>(m_previous));
+}
 
 std::string FormatCV(const char* format, va_list args) {
     CCLocaleScope c;
@@ -59,6 +61,8 @@ int FPrintfC(std::FILE* file, const char* format, ...) {
     return written;
 }
 
-double StrToDC(const char* text, char** end) { return strtod_l(text, end, CLocale()); }
+double StrToDC(const char* text, char** end) {
+    return strtod_l(text, end, CLocale());
+}
 
 }  // namespace zv

@@ -14,7 +14,9 @@ double ReadNumber(const CProfileReader& profile, const char* section, const char
     return TextSettingToDouble(profile.GetProfileString(section, key, defaultText));
 }
 
-bool IsPowerOfTwo(int n) { return n >= 1 && (n & (n - 1)) == 0; }
+bool IsPowerOfTwo(int n) {
+    return n >= 1 && (n & (n - 1)) == 0;
+}
 
 void CheckBand(std::vector<std::string>& problems, const char* section, int first, int width,
                int count) {
@@ -22,20 +24,24 @@ void CheckBand(std::vector<std::string>& problems, const char* section, int firs
         return;
     }
     if (first < 0) {
-        problems.push_back(FormatC("The setting \"%s\" \"Index\" is %d; the first bin of a band "
-                                   "cannot be negative.",
-                                   section, first));
+        problems.push_back(
+            FormatC("The setting \"%s\" \"Index\" is %d; the first bin of a band "
+                    "cannot be negative.",
+                    section, first));
     } else if (static_cast<std::int64_t>(first) + width > count) {
-        problems.push_back(FormatC("The band of \"%s\" (\"Index\" %d, \"Width\" %d) reaches past "
-                                   "the last transform bin %d of a block of \"Test\" \"Count\" %d "
-                                   "readings.",
-                                   section, first, width, count - 1, count));
+        problems.push_back(
+            FormatC("The band of \"%s\" (\"Index\" %d, \"Width\" %d) reaches past "
+                    "the last transform bin %d of a block of \"Test\" \"Count\" %d "
+                    "readings.",
+                    section, first, width, count - 1, count));
     }
 }
 
 }  // namespace
 
-double TextSettingToDouble(const std::string& text) { return StrToDC(text.c_str()); }
+double TextSettingToDouble(const std::string& text) {
+    return StrToDC(text.c_str());
+}
 
 CEngineSettings CEngineSettings::Read(const CProfileReader& profile) {
     CEngineSettings s;
@@ -74,22 +80,26 @@ std::vector<std::string> CEngineSettings::Problems() const {
     std::vector<std::string> problems;
     const bool countUsable = IsPowerOfTwo(m_nCount) && m_nCount >= 2;
     if (!countUsable) {
-        problems.push_back(FormatC("The setting \"Test\" \"Count\" is %d; the readings per block "
-                                   "must be a power of two of at least 2 (for example 1024).",
-                                   m_nCount));
+        problems.push_back(
+            FormatC("The setting \"Test\" \"Count\" is %d; the readings per block "
+                    "must be a power of two of at least 2 (for example 1024).",
+                    m_nCount));
     }
     if (m_nSamples < 2) {
-        problems.push_back(FormatC("The setting \"Test\" \"Samples\" is %d; an acquisition needs "
-                                   "at least 2 blocks.",
-                                   m_nSamples));
+        problems.push_back(
+            FormatC("The setting \"Test\" \"Samples\" is %d; an acquisition needs "
+                    "at least 2 blocks.",
+                    m_nSamples));
     } else if (countUsable && static_cast<std::int64_t>(m_nSamples) * m_nCount > INT32_MAX) {
-        problems.push_back(FormatC("The settings \"Test\" \"Samples\" %d and \"Test\" \"Count\" %d "
-                                   "ask for more readings in one scan than a board can deliver.",
-                                   m_nSamples, m_nCount));
+        problems.push_back(
+            FormatC("The settings \"Test\" \"Samples\" %d and \"Test\" \"Count\" %d "
+                    "ask for more readings in one scan than a board can deliver.",
+                    m_nSamples, m_nCount));
     }
     if (m_nReadingSpan == 0) {
-        problems.push_back("The setting \"Test-Dev\" \"Scale\" is 0; the raw span of the "
-                           "readings cannot be zero (for example 4095).");
+        problems.push_back(
+            "The setting \"Test-Dev\" \"Scale\" is 0; the raw span of the "
+            "readings cannot be zero (for example 4095).");
     }
     if (countUsable) {
         CheckBand(problems, "Test-12KHz", m_nFirst12k, m_nWidth12k, m_nCount);

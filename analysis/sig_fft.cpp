@@ -1,6 +1,8 @@
 #include "sig_fft.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace zv {
@@ -15,55 +17,129 @@ void SigFftTables(double* sine, double* cosine, int n) {
 
 namespace {
 
+constexpr std::array<std::uint8_t, 256> ReversedBytes() {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned r = 0;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            r |= ((i >> bit) & 1u) << (7 - bit);
+        }
+        table[i] = static_cast<std::uint8_t>(r);
+    }
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kReversedBytes = ReversedBytes();
+
+std::uint32_t Reverse32(std::uint32_t x) {
+    return (std::uint32_t{kReversedBytes[x & 0xFFu]} << 24) |
+           (std::uint32_t{kReversedBytes[(x >> 8) & 0xFFu]} << 16) |
+           (std::uint32_t{kReversedBytes[(x >> 16) & 0xFFu]} << 8) |
+           std::uint32_t{kReversedBytes[x >> 24]};
+}
+
+// The same exchanges as the classic counter walk (swap i with its bit-reversed partner j when
+// i < j), with the partner computed directly instead of counted.
 void BitReverse(double* re, double* im, int n) {
-    int j = 0;
-    for (int i = 0; i < n - 1; ++i) {
+    if (n < 2) {
+        return;
+    }
+    const int shift = 32 - __builtin_ctz(static_cast<unsigned>(n));
+    for (int i = 1; i < n - 1; ++i) {
+        const int j = static_cast<int>(Reverse32(static_cast<std::uint32_t>(i)) >> shift);
         if (i < j) {
             std::swap(re[i], re[j]);
             std::swap(im[i], im[j]);
         }
-        int m = n / 2;
-        while (j >= m) {
-            j -= m;
-            m /= 2;
+    }
+}
+
+// One chunk of positions first .. first + count - 1 in every group of a pass (span le, half
+// span h). Cloned for wider vector units; each clone does the same IEEE operations per element
+// (no fused multiply-add), so every clone gives the same bits.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void ChunkOfPass(
+    double* re, double* im, int n, int le, int h, int first, int count,
+    const double* __restrict chunkCos, const double* __restrict chunkSin) {
+    const int begin = first == 0 ? 1 : 0;
+    for (int base = first; base < n; base += le) {
+        double* __restrict reLo = re + base;
+        double* __restrict imLo = im + base;
+        double* __restrict reHi = re + base + h;
+        double* __restrict imHi = im + base + h;
+        if (begin == 1) {
+            // Position 0: the factor is 1, the product is the partner itself.
+            const double tr = reHi[0];
+            const double ti = imHi[0];
+            reHi[0] = reLo[0] - tr;
+            imHi[0] = imLo[0] - ti;
+            reLo[0] = reLo[0] + tr;
+            imLo[0] = imLo[0] + ti;
         }
-        j += m;
+        for (int k = begin; k < count; ++k) {
+            const double c = chunkCos[k];
+            const double s = chunkSin[k];
+            const double tr = c * reHi[k] - s * imHi[k];
+            const double ti = s * reHi[k] + c * imHi[k];
+            reHi[k] = reLo[k] - tr;
+            imHi[k] = imLo[k] - ti;
+            reLo[k] = reLo[k] + tr;
+            imLo[k] = imLo[k] + ti;
+        }
+    }
+}
+
+// Passes of span 2 and 4 have too few positions per group for the general loop.
+void FirstTwoPasses(double* re, double* im, const double* sine, const double* cosine, int n) {
+    for (int i = 0; i + 1 < n; i += 2) {
+        const double tr = re[i + 1];
+        const double ti = im[i + 1];
+        re[i + 1] = re[i] - tr;
+        im[i + 1] = im[i] - ti;
+        re[i] = re[i] + tr;
+        im[i] = im[i] + ti;
+    }
+    if (n < 4) {
+        return;
+    }
+    const double c = cosine[n / 4];
+    const double s = sine[n / 4];
+    for (int i = 0; i < n; i += 4) {
+        double tr = re[i + 2];
+        double ti = im[i + 2];
+        re[i + 2] = re[i] - tr;
+        im[i + 2] = im[i] - ti;
+        re[i] = re[i] + tr;
+        im[i] = im[i] + ti;
+        tr = c * re[i + 3] - s * im[i + 3];
+        ti = s * re[i + 3] + c * im[i + 3];
+        re[i + 3] = re[i + 1] - tr;
+        im[i + 3] = im[i + 1] - ti;
+        re[i + 1] = re[i + 1] + tr;
+        im[i + 1] = im[i + 1] + ti;
     }
 }
 
 }  // namespace
 
-// Every butterfly of a pass touches its own pair of elements, so visiting the groups in the
-// outer loop (contiguous memory) performs exactly the same operations as the position-major
-// order and gives bit-identical results.
+// Every butterfly of a pass touches its own pair of elements, so any visiting order performs
+// exactly the same operations and gives bit-identical results. Positions are taken in chunks
+// whose twiddle factors are first gathered into small contiguous arrays; the groups are then
+// swept with the chunk's positions innermost, which the compiler turns into vector code.
 void SigFft(double* re, double* im, const double* sine, const double* cosine, int n) {
+    constexpr int kChunk = 64;
+    double chunkCos[kChunk];
+    double chunkSin[kChunk];
     BitReverse(re, im, n);
-    for (int le = 2, h = 1; le <= n; le *= 2, h *= 2) {
+    FirstTwoPasses(re, im, sine, cosine, n);
+    for (int le = 8, h = 4; le <= n; le *= 2, h *= 2) {
         const int step = n / le;
-        for (int base = 0; base < n; base += le) {
-            double* reLo = re + base;
-            double* imLo = im + base;
-            double* reHi = reLo + h;
-            double* imHi = imLo + h;
-            // k = 0: the factor is 1, the product is the partner itself.
-            {
-                const double tr = reHi[0];
-                const double ti = imHi[0];
-                reHi[0] = reLo[0] - tr;
-                imHi[0] = imLo[0] - ti;
-                reLo[0] = reLo[0] + tr;
-                imLo[0] = imLo[0] + ti;
+        for (int first = 0; first < h; first += kChunk) {
+            const int count = h - first < kChunk ? h - first : kChunk;
+            for (int k = 0; k < count; ++k) {
+                chunkCos[k] = cosine[(first + k) * step];
+                chunkSin[k] = sine[(first + k) * step];
             }
-            for (int k = 1, t = step; k < h; ++k, t += step) {
-                const double c = cosine[t];
-                const double s = sine[t];
-                const double tr = c * reHi[k] - s * imHi[k];
-                const double ti = s * reHi[k] + c * imHi[k];
-                reHi[k] = reLo[k] - tr;
-                imHi[k] = imLo[k] - ti;
-                reLo[k] = reLo[k] + tr;
-                imLo[k] = imLo[k] + ti;
-            }
+            ChunkOfPass(re, im, n, le, h, first, count, chunkCos, chunkSin);
         }
     }
 }

@@ -13,7 +13,9 @@
 namespace zv {
 namespace {
 
-bool IsPowerOfTwo(int n) { return n >= 1 && (n & (n - 1)) == 0; }
+bool IsPowerOfTwo(int n) {
+    return n >= 1 && (n & (n - 1)) == 0;
+}
 
 // Throws unless [first, first + width) lies inside an array of length n.
 void CheckRange(std::int64_t first, std::int64_t width, std::int64_t n) {
@@ -49,7 +51,9 @@ void TouchForAppend(const std::string& path) {
 
 // Reference level of a band: the second lowest value with three or more reference samples,
 // else the lowest.
-std::size_t LevelIndex(std::size_t referenceCount) { return referenceCount >= 3 ? 1 : 0; }
+std::size_t LevelIndex(std::size_t referenceCount) {
+    return referenceCount >= 3 ? 1 : 0;
+}
 
 std::vector<double> BandValues(const CSampleList& samples, int band) {
     std::vector<double> values;
@@ -64,9 +68,8 @@ std::vector<double> BandValues(const CSampleList& samples, int band) {
 }  // namespace
 
 void SortAscending(std::vector<double>& values) {
-    std::sort(values.begin(), values.end(), [](double a, double b) {
-        return a < b || (!std::isnan(a) && std::isnan(b));
-    });
+    std::sort(values.begin(), values.end(),
+              [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
 }
 
 void CVerizoTest::SetShape(int blocks, int length) {
@@ -101,7 +104,9 @@ void CVerizoTest::SetThresholds(double low, double high, double var, int max) {
     m_nMax = max;
 }
 
-void CVerizoTest::SetLeak(double leak) { m_dLeak = leak; }
+void CVerizoTest::SetLeak(double leak) {
+    m_dLeak = leak;
+}
 
 void CVerizoTest::SetRawPath(const std::string& path) {
     if (!path.empty()) {
@@ -283,7 +288,8 @@ int CVerizoTest::EvaluateReference(const CSampleList& reference) const {
         }
     }
     auto count = [&](auto beyond) {
-        return std::count_if(a.begin(), a.end(), beyond) + std::count_if(b.begin(), b.end(), beyond);
+        return std::count_if(a.begin(), a.end(), beyond) +
+               std::count_if(b.begin(), b.end(), beyond);
     };
     if (count([&](double v) { return v < m_dLow; }) > m_nMax) {
         status = kStatusLow;

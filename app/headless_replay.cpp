@@ -48,8 +48,7 @@ CSampleList Capture(CVerizoTest& engine, const CEngineSettings& settings, std::F
 FilePtr OpenRecording(const std::string& path, std::ostream& err) {
     FilePtr file(std::fopen(path.c_str(), "r"), &std::fclose);
     if (!file) {
-        err << "Zevodu: cannot read the recording " << path << ": " << std::strerror(errno)
-            << "\n";
+        err << "Zevodu: cannot read the recording " << path << ": " << std::strerror(errno) << "\n";
     }
     return file;
 }

@@ -79,7 +79,9 @@ std::string CSettingsStore::GetProfileString(const std::string& section, const s
     return AsText(value).toStdString();
 }
 
-QString CSettingsStore::FileName() const { return m_settings->fileName(); }
+QString CSettingsStore::FileName() const {
+    return m_settings->fileName();
+}
 
 QString SettingsApplicationName(const QString& executablePath) {
     return QFileInfo(executablePath).completeBaseName();

@@ -77,22 +77,28 @@ TEST(EngineSettings, ProblemsNameEachOffendingSettingAndItsValue) {
         std::vector<std::string> mentions;  // one entry per expected problem
     };
     const Case cases[] = {
-        {"count not a power of two", FakeProfile{}.Int("Test", "Count", 1000),
+        {"count not a power of two",
+         FakeProfile{}.Int("Test", "Count", 1000),
          {"\"Test\" \"Count\" is 1000"}},
         {"count of one", FakeProfile{}.Int("Test", "Count", 1), {"\"Test\" \"Count\" is 1"}},
-        {"bands past the last bin", FakeProfile{}.Int("Test", "Count", 128),
+        {"bands past the last bin",
+         FakeProfile{}.Int("Test", "Count", 128),
          {"\"Test-12KHz\" (\"Index\" 192, \"Width\" 40)",
           "\"Test-25KHz\" (\"Index\" 384, \"Width\" 40)"}},
-        {"only the upper band past the last bin", FakeProfile{}.Int("Test", "Count", 256),
+        {"only the upper band past the last bin",
+         FakeProfile{}.Int("Test", "Count", 256),
          {"\"Test-25KHz\" (\"Index\" 384, \"Width\" 40)"}},
-        {"negative first bin", FakeProfile{}.Int("Test-25KHz", "Index", -1),
+        {"negative first bin",
+         FakeProfile{}.Int("Test-25KHz", "Index", -1),
          {"\"Test-25KHz\" \"Index\" is -1"}},
         {"one block", FakeProfile{}.Int("Test", "Samples", 1), {"\"Test\" \"Samples\" is 1"}},
         {"zero span", FakeProfile{}.Int("Test-Dev", "Scale", 0), {"\"Test-Dev\" \"Scale\" is 0"}},
-        {"too many readings", FakeProfile{}.Int("Test", "Samples", 1 << 22),
+        {"too many readings",
+         FakeProfile{}.Int("Test", "Samples", 1 << 22),
          {"\"Test\" \"Samples\" 4194304"}},
         {"a band of width 0 reaches nothing",
-         FakeProfile{}.Int("Test-12KHz", "Index", 5000).Int("Test-12KHz", "Width", 0), {}},
+         FakeProfile{}.Int("Test-12KHz", "Index", 5000).Int("Test-12KHz", "Width", 0),
+         {}},
     };
     for (const Case& c : cases) {
         const auto problems = CEngineSettings::Read(c.profile).Problems();

@@ -54,8 +54,8 @@ TEST_P(SigFftMatchesTranscription, BitForBitOnRandomComplexInput) {
     }
     Signal expected = s;
     Tables t(n);
-    testing::TranscribedFft(expected.re.data(), expected.im.data(), t.sine.data(),
-                            t.cosine.data(), n);
+    testing::TranscribedFft(expected.re.data(), expected.im.data(), t.sine.data(), t.cosine.data(),
+                            n);
     const Signal actual = Transform(s, n);
     EXPECT_TRUE(BitIdentical(actual.re, expected.re));
     EXPECT_TRUE(BitIdentical(actual.im, expected.im));

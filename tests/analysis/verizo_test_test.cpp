@@ -104,8 +104,8 @@ CWordArray ToneBlocks(const std::vector<double>& amplitudes, int n, int bin) {
     const double pi = 3.141592653589793;
     for (double a : amplitudes) {
         for (int m = 0; m < n; ++m) {
-            readings.push_back(static_cast<std::uint16_t>(
-                std::lround(2048 + a * std::cos(2 * pi * bin * m / n))));
+            readings.push_back(
+                static_cast<std::uint16_t>(std::lround(2048 + a * std::cos(2 * pi * bin * m / n))));
         }
     }
     return readings;
@@ -390,8 +390,7 @@ TEST(Replay, ReadsTheFileAsTheCLibraryReadsUnsignedShorts) {
             expected[i] = c.first[i % c.first.size()];
         }
         if (c.first.back() == 65535) {
-            std::fill(expected.begin() + static_cast<long>(c.first.size()), expected.end(),
-                      65535);
+            std::fill(expected.begin() + static_cast<long>(c.first.size()), expected.end(), 65535);
         }
         double direct[2] = {};
         engine.Analyze(expected, 0, direct);
@@ -444,8 +443,8 @@ TEST(EvaluateReference, ClassifiesBySpreadCountsAndPrecedence) {
         {"one sample, low in both bands (2 <= Max)", Series({{1, 1}}), kStatusOk},
         {"two samples within Var", Series({{10, 20}, {30, 60}}), kStatusOk},
         {"two samples beyond Var", Series({{10, 20}, {31, 60}}), kStatusNoisey},
-        {"extremes ignored with three or more",
-         Series({{1, 50}, {10, 50}, {20, 50}, {300, 50}}), kStatusOk},
+        {"extremes ignored with three or more", Series({{1, 50}, {10, 50}, {20, 50}, {300, 50}}),
+         kStatusOk},
         {"second values spread in the 25 kHz band",
          Series({{50, 10}, {50, 10}, {50, 40}, {50, 40}}), kStatusNoisey},
         {"exactly Max low values", Series({{1, 10}, {1, 10}, {1, 10}, {1, 10}, {1, 10}, {10, 10}}),
@@ -455,8 +454,8 @@ TEST(EvaluateReference, ClassifiesBySpreadCountsAndPrecedence) {
         {"a value equal to High is not high", Series({{400, 400}, {400, 400}, {400, 400}}),
          kStatusOk},
         {"Max + 1 high values", Series({{401, 401}, {401, 401}, {401, 401}}), kStatusHigh},
-        {"high wins over low",
-         Series({{401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}}), kStatusHigh},
+        {"high wins over low", Series({{401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}}),
+         kStatusHigh},
     };
     const CVerizoTest engine = DefaultEngine();
     for (const Case& c : cases) {
@@ -514,11 +513,10 @@ TEST(BandStatus, LabelsValuesAgainstLimitsAndTheReference) {
         const char* word;
     };
     const Case cases[] = {
-        {{5, 0}, 0, false, "OK"},      {{4.9, 0}, 0, false, "LOW"},
-        {{400, 0}, 0, false, "OK"},    {{0, 401}, 1, false, "HIGH"},
-        {{30, 0}, 0, true, "OK"},      {{30.1, 0}, 0, true, "LEAK"},
-        {{0, 301}, 1, true, "LEAK"},   {{4, 0}, 0, true, "LOW"},
-        {{401, 0}, 0, false, "HIGH"},  {{0, 300}, 1, true, "OK"},
+        {{5, 0}, 0, false, "OK"},     {{4.9, 0}, 0, false, "LOW"}, {{400, 0}, 0, false, "OK"},
+        {{0, 401}, 1, false, "HIGH"}, {{30, 0}, 0, true, "OK"},    {{30.1, 0}, 0, true, "LEAK"},
+        {{0, 301}, 1, true, "LEAK"},  {{4, 0}, 0, true, "LOW"},    {{401, 0}, 0, false, "HIGH"},
+        {{0, 300}, 1, true, "OK"},
     };
     for (const Case& c : cases) {
         const std::string word = c.withReference

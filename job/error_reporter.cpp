@@ -1,0 +1,11 @@
+#include "error_reporter.h"
+
+#include "analysis/framework_exceptions.h"
+
+namespace zv {
+
+void CErrorReporter::ReportException(const CException& error) {
+    ReportError(error.ErrorText());
+}
+
+}  // namespace zv

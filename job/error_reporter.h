@@ -1,0 +1,20 @@
+// Where the job files report the failures they go on after. The window shows each text in a
+// message box with the stop icon; tests collect the texts.
+#pragma once
+
+#include <string>
+
+namespace zv {
+
+class CException;
+
+class CErrorReporter {
+public:
+    virtual ~CErrorReporter() = default;
+    // One complete, user-visible message ("Access to C:\Jobs\Smith.ul1 was denied.").
+    virtual void ReportError(const std::string& text) = 0;
+    // Reports the exception's message.
+    void ReportException(const CException& error);
+};
+
+}  // namespace zv

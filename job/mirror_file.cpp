@@ -1,0 +1,206 @@
+#include "mirror_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "analysis/framework_exceptions.h"
+
+namespace zv {
+namespace {
+
+// Bytes gathered before they are handed to the system.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates a new, exclusive file beside path; returns its descriptor or -1 with errno set.
+int CreateTemporary(const std::string& path, std::string& tempPath) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = FolderOf(path);
+    const std::string stem = (folder == "/" ? "/" : folder + "/") + "." + LeafOf(path) + ".~";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto ticks = static_cast<unsigned long long>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        const std::string candidate = stem + std::to_string(::getpid()) + "-" +
+                                      std::to_string(counter++) + "-" +
+                                      std::to_string(ticks % 1000000);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            tempPath = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void SyncFolder(const std::string& path) {
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // The rename is already visible; this only hurries it to disk.
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+CMirrorFile::~CMirrorFile() {
+    Abort();
+}
+
+void CMirrorFile::Open(const std::string& path, Mode mode) {
+    Abort();
+    m_strPath = path;
+    m_mode = mode;
+    if (mode == Mode::read) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            throw CFileException(errno, path);
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+            const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+            ::close(fd);
+            throw CFileException(error, path);
+        }
+        m_fd = fd;
+        return;
+    }
+
+    // Fail now, as opening the target itself would, when the target cannot be written.
+    struct stat status {};
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    if (exists) {
+        if (S_ISDIR(status.st_mode)) {
+            throw CFileException(EISDIR, path);
+        }
+        const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0) {
+            throw CFileException(errno, path);
+        }
+        ::close(probe);
+    }
+    const int fd = CreateTemporary(path, m_strTempPath);
+    if (fd < 0) {
+        throw CFileException(errno, path);
+    }
+    m_fd = fd;
+    if (exists) {
+        // The new version keeps the permissions of the one it replaces.
+        (void)::fchmod(fd, status.st_mode & 07777);
+    }
+}
+
+std::string CMirrorFile::ReadAll() {
+    std::string content;
+    struct stat status {};
+    if (::fstat(m_fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(status.st_size));
+    }
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(errno);
+        }
+        if (got == 0) {
+            return content;
+        }
+        content.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+void CMirrorFile::Write(std::string_view data) {
+    if (m_buffer.size() + data.size() > kBufferSize) {
+        FlushBuffer();
+    }
+    if (data.size() > kBufferSize) {
+        m_buffer.assign(data);
+        FlushBuffer();
+        return;
+    }
+    m_buffer.append(data);
+}
+
+void CMirrorFile::FlushBuffer() {
+    std::size_t done = 0;
+    while (done < m_buffer.size()) {
+        const ssize_t put = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    m_buffer.clear();
+}
+
+void CMirrorFile::Close() {
+    if (m_fd < 0) {
+        return;
+    }
+    if (m_mode == Mode::read) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    FlushBuffer();
+    if (::fsync(m_fd) != 0) {
+        Fail(errno);
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 || ::rename(m_strTempPath.c_str(), m_strPath.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(m_strTempPath.c_str());
+        m_strTempPath.clear();
+        throw CFileException(error, m_strPath);
+    }
+    m_strTempPath.clear();
+    SyncFolder(m_strPath);
+}
+
+void CMirrorFile::Abort() noexcept {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_strTempPath.empty()) {
+        ::unlink(m_strTempPath.c_str());
+        m_strTempPath.clear();
+    }
+    m_buffer.clear();
+}
+
+void CMirrorFile::Fail(int osError) {
+    Abort();
+    throw CFileException(osError, m_strPath);
+}
+
+}  // namespace zv

@@ -1,0 +1,49 @@
+// A job file opened so that a save can never leave it half written: writing goes to a
+// temporary file in the target's folder, which is flushed to disk and renamed over the target
+// only by Close; Abort (or destruction while open) removes it and leaves the target untouched.
+// A reader therefore always sees a complete old or complete new file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+class CMirrorFile {
+public:
+    enum class Mode { read, write };
+
+    CMirrorFile() = default;
+    ~CMirrorFile();
+    CMirrorFile(const CMirrorFile&) = delete;
+    CMirrorFile& operator=(const CMirrorFile&) = delete;
+
+    // Throws CFileException (with the errno of the failure and path) when the file cannot be
+    // opened: missing, a folder, no write access, folder missing, ...
+    void Open(const std::string& path, Mode mode);
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& GetFilePath() const { return m_strPath; }
+
+    // Read mode: the whole content.
+    std::string ReadAll();
+    // Write mode: appends to the new content.
+    void Write(std::string_view data);
+
+    // Read mode: closes. Write mode: flushes to disk and replaces the target. Throws
+    // CFileException on failure, after abandoning the new content.
+    void Close();
+    // Closes without replacing anything; the temporary file is removed. Never throws.
+    void Abort() noexcept;
+
+private:
+    void FlushBuffer();
+    [[noreturn]] void Fail(int osError);
+
+    int m_fd = -1;
+    Mode m_mode = Mode::read;
+    std::string m_strPath;
+    std::string m_strTempPath;
+    std::string m_buffer;
+};
+
+}  // namespace zv

@@ -1,0 +1,93 @@
+// The record of one tank: its texts, pressures, sample series, verdicts, the date and time of
+// the record and the names of its companion files.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "analysis/sample.h"
+
+namespace zv {
+
+class CErrorReporter;
+
+// One point of a report chart.
+struct CDataPoint {
+    double m_dX = 0.0;
+    double m_dY = 0.0;
+};
+
+class CTankInfo {
+public:
+    // Stamps the record with the local date and time of this moment.
+    CTankInfo();
+    // Stamps the record with the local date and time of the given calendar time.
+    explicit CTankInfo(std::time_t when);
+
+    // Copies are deep: the sample series are copied element by element, so the result is
+    // independent of its source.
+    CTankInfo(const CTankInfo&) = default;
+    CTankInfo& operator=(const CTankInfo&) = default;
+    CTankInfo(CTankInfo&&) = default;
+    CTankInfo& operator=(CTankInfo&&) = default;
+
+    // "GOOD" gives 0, "FAIL" gives 1, in any letter case; anything else gives -1.
+    void SetResultWord(const std::string& word);
+    // "GOOD", "FAIL", or for any other result the empty text (flag true) or "UNKNOWN".
+    std::string GetResultWord(bool bBlankIfUnknown) const;
+
+    // Empty the series when it holds samples and reset its verdict; false when it was
+    // already empty (then nothing changes and the job is not modified).
+    bool ClearReference();
+    bool ClearTest();
+
+    // Companion files. Each takes the full path, reports its own failure through the
+    // reporter and returns false; a reader keeps whatever it applied before the failure.
+    bool ReadConfigFile(const std::string& path, CErrorReporter& reporter);
+    bool WriteConfigFile(const std::string& path, CErrorReporter& reporter) const;
+    bool ReadSampleFile(const std::string& path, CErrorReporter& reporter);
+    bool WriteSampleFile(const std::string& path, CErrorReporter& reporter) const;
+    bool ReadPressureFile(const std::string& path, CErrorReporter& reporter);
+    bool WritePressureFile(const std::string& path, CErrorReporter& reporter) const;
+
+    std::string m_strConfigFile;    // "cf" companion name, as stored in the user file
+    std::string m_strSampleFile;    // "ul" companion name
+    std::string m_strReservedFile;  // "dl" companion name; no such file is read or written
+    std::string m_strPressureFile;  // "pr" companion name
+    std::string m_strDescription;
+    std::string m_strProductType;
+    std::string m_strCapacity;
+    std::string m_strLevel;
+    std::string m_strSpare1;  // the spare texts travel from file to file unchanged
+    std::string m_strSpare2;
+    std::string m_strMaterial;
+    std::string m_strManufacturer;
+    std::string m_strSpare3;
+    std::string m_strSpare4;
+    std::string m_strSpare5;
+    std::string m_strSpare6;
+    std::string m_strSpare7;
+    std::string m_strSGU;
+    std::string m_strDiameter;
+    int m_nReferenceStatus = -1;  // -1 none, 0 OK, 1 LOW, 2 HIGH, 3 NOISEY; never stored
+    int m_nTestResult = -1;       // -1 not judged, 0 GOOD, 1 FAIL
+    double m_dBeginBottlePressure = 0.0;
+    double m_dEndBottlePressure = 0.0;
+    double m_dBeginTankPressure = 0.0;
+    double m_dEndTankPressure = 0.0;
+    double m_dResultValue1 = 0.0;  // the four values of the "ul" results, carried unchanged
+    double m_dResultValue2 = 0.0;
+    double m_dResultValue3 = 0.0;
+    double m_dResultValue4 = 0.0;
+    std::string m_strTestDate;  // "%m/%d/%y"
+    std::string m_strTestTime;  // "%I:%M%p"
+    CSampleList m_listReference;
+    CSampleList m_listTest;
+};
+
+// The record's date and time texts for a calendar time, in local time and the C locale
+// (07/04/11, 02:05PM); empty when the time cannot be formatted.
+std::string FormatTankDate(std::time_t when);
+std::string FormatTankTime(std::time_t when);
+
+}  // namespace zv

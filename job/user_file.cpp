@@ -1,0 +1,186 @@
+#include "user_file.h"
+
+#include <vector>
+
+#include "analysis/framework_exceptions.h"
+#include "analysis/profile_reader.h"
+#include "job/city_state_zip.h"
+#include "job/companion_name.h"
+#include "job/error_reporter.h"
+#include "job/mirror_file.h"
+#include "job/text_lines.h"
+
+namespace zv {
+namespace {
+
+constexpr std::size_t kUserFileLines = 31;
+constexpr std::size_t kConfigLine = 15;
+constexpr std::size_t kReservedLine = 19;
+constexpr std::size_t kSampleLine = 23;
+constexpr std::size_t kPressureLine = 27;
+
+void FillDerivedNames(const std::string& path, CTankInfo& tank, int index) {
+    if (tank.m_strConfigFile.empty()) {
+        tank.m_strConfigFile = CompanionName(path, "cf", index);
+    }
+    if (tank.m_strSampleFile.empty()) {
+        tank.m_strSampleFile = CompanionName(path, "ul", index);
+    }
+    if (tank.m_strReservedFile.empty()) {
+        tank.m_strReservedFile = CompanionName(path, "dl", index);
+    }
+    if (tank.m_strPressureFile.empty()) {
+        tank.m_strPressureFile = CompanionName(path, "pr", index);
+    }
+}
+
+}  // namespace
+
+CContractorDefaults CContractorDefaults::Read(const CProfileReader& profile) {
+    const std::string section = "Contractor";
+    CContractorDefaults defaults;
+    defaults.m_strName = profile.GetProfileString(section, "Name", "");
+    defaults.m_strAddress = profile.GetProfileString(section, "Address", "");
+    defaults.m_strCity = profile.GetProfileString(section, "City", "");
+    defaults.m_strState = profile.GetProfileString(section, "State", "");
+    defaults.m_strZip = profile.GetProfileString(section, "Zip", "");
+    defaults.m_strTelephone = profile.GetProfileString(section, "Telephone", "");
+    defaults.m_strOperator = profile.GetProfileString(section, "Operator", "");
+    defaults.m_strCertificate = profile.GetProfileString(section, "Certificate", "");
+    defaults.m_strExpiration = profile.GetProfileString(section, "Expiration", "");
+    return defaults;
+}
+
+bool LoadUserFile(const std::string& path, CJobData& job, CTankArray& tanks,
+                  CErrorReporter& reporter, std::time_t now) {
+    std::vector<std::string> lines;
+    {
+        CMirrorFile file;
+        try {
+            file.Open(path, CMirrorFile::Mode::read);
+            ReadTextLines(&file, lines, kUserFileLines);
+            file.Close();
+        } catch (const CException& error) {
+            file.Abort();
+            reporter.ReportException(error);
+            return false;
+        }
+    }
+
+    CJobData loaded = job;
+    loaded.m_strUserFile = path;
+    loaded.m_strJobAssignment = lines[1];
+    loaded.m_strCustName = lines[14];
+    loaded.m_strCustAddress = lines[2];
+    ParseCityStateZip(lines[3], loaded.m_strCustCity, loaded.m_strCustState, loaded.m_strCustZip);
+    loaded.m_strCustPhone = lines[4];
+    loaded.m_strContName = lines[5];
+    loaded.m_strContAddress = lines[6];
+    ParseCityStateZip(lines[7], loaded.m_strContCity, loaded.m_strContState, loaded.m_strContZip);
+    loaded.m_strContPhone = lines[8];
+    loaded.m_strOperator = lines[9];
+    loaded.m_strCertification = lines[10];
+    loaded.m_strExpiration = lines[11];
+    loaded.m_strSiteAddress = lines[12];
+    ParseCityStateZip(lines[13], loaded.m_strSiteCity, loaded.m_strSiteState, loaded.m_strSiteZip);
+
+    CTankArray fresh;
+    for (int i = 0; i < kTankCount; ++i) {
+        CTankInfo& tank = fresh[static_cast<std::size_t>(i)];
+        tank = CTankInfo(now);
+        const auto at = static_cast<std::size_t>(i);
+        tank.m_strConfigFile = lines[kConfigLine + at];
+        tank.m_strSampleFile = lines[kSampleLine + at];
+        tank.m_strReservedFile = lines[kReservedLine + at];
+        tank.m_strPressureFile = lines[kPressureLine + at];
+        FillDerivedNames(path, tank, i);
+        // A tank whose files are missing or unreadable keeps what was read before the problem;
+        // each failure has been reported.
+        tank.ReadConfigFile(CompanionPath(path, "cf", i), reporter);
+        tank.ReadSampleFile(CompanionPath(path, "ul", i), reporter);
+        tank.ReadPressureFile(CompanionPath(path, "pr", i), reporter);
+    }
+
+    job = std::move(loaded);
+    tanks = std::move(fresh);
+    return true;
+}
+
+bool SaveUserFile(const std::string& path, const CJobData& job, CTankArray& tanks,
+                  CErrorReporter& reporter) {
+    CMirrorFile file;
+    try {
+        file.Open(path, CMirrorFile::Mode::write);
+    } catch (const CException& error) {
+        reporter.ReportException(error);
+        return false;
+    }
+
+    std::vector<std::string> lines(kUserFileLines);
+    lines[1] = job.m_strJobAssignment;
+    lines[2] = job.m_strCustAddress;
+    lines[3] = FormatCityStateZip(job.m_strCustCity, job.m_strCustState, job.m_strCustZip);
+    lines[4] = job.m_strCustPhone;
+    lines[5] = job.m_strContName;
+    lines[6] = job.m_strContAddress;
+    lines[7] = FormatCityStateZip(job.m_strContCity, job.m_strContState, job.m_strContZip);
+    lines[8] = job.m_strContPhone;
+    lines[9] = job.m_strOperator;
+    lines[10] = job.m_strCertification;
+    lines[11] = job.m_strExpiration;
+    lines[12] = job.m_strSiteAddress;
+    lines[13] = FormatCityStateZip(job.m_strSiteCity, job.m_strSiteState, job.m_strSiteZip);
+    lines[14] = job.m_strCustName;
+
+    // A companion file that could not be written means the job on disk is incomplete: the
+    // caller must not take the save as done (the job stays modified).
+    bool companionsWritten = true;
+    for (int i = 0; i < kTankCount; ++i) {
+        CTankInfo& tank = tanks[static_cast<std::size_t>(i)];
+        const auto at = static_cast<std::size_t>(i);
+        FillDerivedNames(path, tank, i);
+        lines[kConfigLine + at] = tank.m_strConfigFile;
+        lines[kSampleLine + at] = tank.m_strSampleFile;
+        lines[kReservedLine + at] = tank.m_strReservedFile;
+        lines[kPressureLine + at] = tank.m_strPressureFile;
+        companionsWritten &= tank.WriteConfigFile(CompanionPath(path, "cf", i), reporter);
+        companionsWritten &= tank.WriteSampleFile(CompanionPath(path, "ul", i), reporter);
+        companionsWritten &= tank.WritePressureFile(CompanionPath(path, "pr", i), reporter);
+    }
+
+    try {
+        WriteTextLines(file, lines);
+        file.Close();
+    } catch (const CException& error) {
+        file.Abort();
+        reporter.ReportException(error);
+        return false;
+    }
+    return companionsWritten;
+}
+
+void NewJob(const std::string& path, const CContractorDefaults& defaults, CJobData& job,
+            CTankArray& tanks, std::time_t now) {
+    job.m_strUserFile = path;
+    job.m_strCustName.clear();
+    job.m_strCustAddress.clear();
+    job.m_strCustCity.clear();
+    job.m_strCustState.clear();
+    job.m_strCustZip.clear();
+    job.m_strContName = defaults.m_strName;
+    job.m_strContAddress = defaults.m_strAddress;
+    job.m_strContCity = defaults.m_strCity;
+    job.m_strContState = defaults.m_strState;
+    job.m_strContZip = defaults.m_strZip;
+    job.m_strContPhone = defaults.m_strTelephone;
+    job.m_strOperator = defaults.m_strOperator;
+    job.m_strCertification = defaults.m_strCertificate;
+    job.m_strExpiration = defaults.m_strExpiration;
+    job.m_strJobAssignment.clear();
+    job.m_strCustPhone.clear();
+    for (CTankInfo& tank : tanks) {
+        tank = CTankInfo(now);
+    }
+}
+
+}  // namespace zv

@@ -1,0 +1,42 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using Mode = CCommandLine::Mode;
+
+TEST(CommandLine, ChoosesTheModeFromTheOptions) {
+    struct Case {
+        std::vector<std::string> arguments;
+        Mode mode;
+    };
+    const Case cases[] = {
+        {{}, Mode::Window},
+        {{"--help"}, Mode::Help},
+        {{"--version"}, Mode::Version},
+        {{"--replay-reference", "r.raw"}, Mode::Replay},
+        {{"--replay-reference", "r.raw", "--replay-test", "t.raw", "--spectrum", "s.ult"},
+         Mode::Replay},
+        {{"--replay-test", "t.raw"}, Mode::Error},
+        {{"--replay-reference"}, Mode::Error},
+        {{"--replay-reference", ""}, Mode::Error},
+        {{"--bogus"}, Mode::Error},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseCommandLine(c.arguments).m_mode, c.mode)
+            << ::testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(CommandLine, KeepsTheReplayFiles) {
+    const CCommandLine line = ParseCommandLine(
+        {"--spectrum", "s.ult", "--replay-test", "t.raw", "--replay-reference", "r.raw"});
+    EXPECT_EQ(line.m_replay.m_strReference, "r.raw");
+    EXPECT_EQ(line.m_replay.m_strTest, "t.raw");
+    EXPECT_EQ(line.m_replay.m_strSpectrum, "s.ult");
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,97 @@
+#include "app/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+
+#include "app/app_locale.h"
+
+namespace zv {
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CSettingsStore> Store(const std::string& ini) {
+        const QString path = m_dir.filePath("Zevodu.conf");
+        std::ofstream(path.toStdString()) << ini;
+        return CSettingsStore::FromFile(path);
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SettingsStoreTest, AbsentValuesGiveTheDefaults) {
+    const auto store = Store("");
+    EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), 20);
+    EXPECT_EQ(store->GetProfileString("Contractor", "Name", ""), "");
+    EXPECT_EQ(store->GetProfileString("Test-Threshold", "Leak", "1.5"), "1.5");
+}
+
+TEST_F(SettingsStoreTest, ReadsSectionsAndKeysAsWritten) {
+    const auto store = Store(
+        "[Test]\nPoints=12\n"
+        "[Input-Graph]\nLow=1000\nHigh=3000\n"
+        "[Test-Threshold]\nLow=2.5\nHigh=350\n"
+        "[Settings]\nShowSaveSamples=7\nDebug-Reference=/tmp/x y.raw\n"
+        "[Contractor]\nName=\"Smith, Sons & Co.\"\nCity=Springfield, East\n");
+    EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), 12);
+    EXPECT_EQ(store->GetProfileInt("Input-Graph", "Low", 1792), 1000);
+    EXPECT_EQ(store->GetProfileString("Test-Threshold", "Low", "5"), "2.5");
+    EXPECT_EQ(store->GetProfileInt("Settings", "ShowSaveSamples", 0), 7);
+    EXPECT_EQ(store->GetProfileString("Settings", "Debug-Reference", ""), "/tmp/x y.raw");
+    EXPECT_EQ(store->GetProfileString("Contractor", "Name", ""), "Smith, Sons & Co.");
+    // An unquoted comma is read as a list by the store; the text comes back as typed.
+    EXPECT_EQ(store->GetProfileString("Contractor", "City", ""), "Springfield, East");
+}
+
+TEST_F(SettingsStoreTest, AnIntegerSettingOfTheWrongKindFallsBackToItsDefault) {
+    struct Case {
+        const char* stored;
+        int expected;
+    };
+    const Case cases[] = {
+        {"  42 ", 42}, {"-7", -7}, {"abc", 20},         {"12abc", 20},
+        {"1.5", 20},   {"", 20},   {"99999999999", 20}, {"2147483647", 2147483647}};
+    for (const Case& c : cases) {
+        const auto store = Store(std::string("[Test]\nPoints=") + c.stored + "\n");
+        EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), c.expected) << c.stored;
+    }
+}
+
+TEST(SettingsApplicationName, IsTheExecutableBaseName) {
+    EXPECT_EQ(SettingsApplicationName("/opt/zevodu/bin/Zevodu"), "Zevodu");
+    EXPECT_EQ(SettingsApplicationName("Zevodu.exe"), "Zevodu");
+}
+
+TEST(SettingsStoreLocation, IsTheTenvikFolderOfTheUserConfig) {
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const CSettingsStore store("Zevodu");
+    EXPECT_EQ(store.FileName(), home.filePath("Tenvik/Zevodu.conf"));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(RestoreCLocale, UndoesTheApplicationObjectsLocaleSwitch) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    int argc = 1;
+    char name[] = "Zevodu";
+    char* argv[] = {name, nullptr};
+    {
+        QCoreApplication app(argc, argv);
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        ASSERT_STREQ(text, "1,5") << "the application object no longer switches the locale";
+        RestoreCLocale();
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        EXPECT_STREQ(text, "1.5");
+    }
+    qunsetenv("LC_ALL");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+}  // namespace
+}  // namespace zv
