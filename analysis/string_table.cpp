@@ -14,7 +14,13 @@ struct Entry {
 
 // Kept sorted by number.
 constexpr Entry kStrings[] = {
+    {110,
+     "The Zevodu report engine must be installed on this computer in order to generate a graph."},
+    {111, "The application is still initializing."},
+    {112, "There is no data available to be graphed."},
+    {114, "Using the Zevodu report engine version %s."},
     {115, "Analog input board #%d not installed"},
+    {118, "Generating graph"},
     {121, "OK"},
     {122, "LOW"},
     {123, "HIGH"},
@@ -24,6 +30,8 @@ constexpr Entry kStrings[] = {
     {127, "LEAK"},
     {128, "Running..."},
     {129, "Incomplete"},
+    {5301, "NOT COMPUTED (REFERENCE LEVEL IS ZERO)"},
+    {5302, "The report could not be prepared: no file could be written in the folder %s."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

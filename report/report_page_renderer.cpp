@@ -213,8 +213,8 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
         labelWidth = std::max(labelWidth, tickMetrics.horizontalAdvance(point.m_strLabel));
     }
 
-    const double left = area.left() + kPad + titleMetrics.height() + 4 + valueLabelWidth + kTick +
-                        2;
+    const double left =
+        area.left() + kPad + titleMetrics.height() + 4 + valueLabelWidth + kTick + 2;
     const double right = area.right() - kPad - labelWidth / 2;
     const double plotWidth = std::max(1.0, right - left);
     const double spacing = points.size() > 1 ? plotWidth / (points.size() - 1) : plotWidth;
@@ -286,9 +286,9 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
             painter.save();
             painter.translate(x, y);
             painter.rotate(-90);
-            painter.drawText(QRectF(-labelWidth, -tickMetrics.height() / 2, labelWidth,
-                                    tickMetrics.height()),
-                             Qt::AlignRight | Qt::AlignVCenter, points[i].m_strLabel);
+            painter.drawText(
+                QRectF(-labelWidth, -tickMetrics.height() / 2, labelWidth, tickMetrics.height()),
+                Qt::AlignRight | Qt::AlignVCenter, points[i].m_strLabel);
             painter.restore();
         } else {
             painter.drawText(QRectF(x - spacing / 2, y, spacing, tickMetrics.height()),
@@ -299,16 +299,16 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
 
     // Axis titles: the value title turned 90 degrees.
     painter.setFont(titleFont);
-    painter.drawText(QRectF(plot.left(), area.bottom() - kPad - titleMetrics.height(),
-                            plot.width(), titleMetrics.height()),
+    painter.drawText(QRectF(plot.left(), area.bottom() - kPad - titleMetrics.height(), plot.width(),
+                            titleMetrics.height()),
                      Qt::AlignCenter | Qt::TextDontClip,
                      QString::fromStdString(chart.m_strCategoryTitle));
     painter.save();
     painter.translate(area.left() + kPad, plot.center().y());
     painter.rotate(-90);
-    painter.drawText(
-        QRectF(-plot.height() / 2, 0, plot.height(), titleMetrics.height()),
-        Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(chart.m_strValueTitle));
+    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), titleMetrics.height()),
+                     Qt::AlignCenter | Qt::TextDontClip,
+                     QString::fromStdString(chart.m_strValueTitle));
     painter.restore();
     painter.restore();
 }
@@ -324,10 +324,9 @@ QPageLayout SheetPageLayout(const CWorksheet& sheet) {
 void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet) {
     const QRectF paper = SheetPageLayout(sheet).fullRect(QPageLayout::Point);
     const CPageSetup& page = sheet.m_page;
-    const QRectF printable(
-        QPointF(page.m_dLeft * kPointsPerInch, page.m_dTop * kPointsPerInch),
-        QPointF(paper.width() - page.m_dRight * kPointsPerInch,
-                paper.height() - page.m_dBottom * kPointsPerInch));
+    const QRectF printable(QPointF(page.m_dLeft * kPointsPerInch, page.m_dTop * kPointsPerInch),
+                           QPointF(paper.width() - page.m_dRight * kPointsPerInch,
+                                   paper.height() - page.m_dBottom * kPointsPerInch));
     const CCellRange area = PrintedRange(sheet);
     const CGrid grid = LayOut(sheet, area);
     const QSizeF size(grid.m_x.back(), grid.m_y.back());
@@ -372,10 +371,12 @@ void WriteSheetPdf(const CWorkbook& workbook, const std::string& path) {
     writer.setTitle("PLOT OF VERIZO TEST DATA");
     QPainter painter;
     if (!painter.begin(&writer)) {
+        std::remove(path.c_str());
         throw CFileException(CFileException::genericException, 0, path);
     }
     RenderSheetPage(painter, workbook, sheet);
     if (!painter.end()) {
+        std::remove(path.c_str());
         throw CFileException(CFileException::hardIO, 0, path);
     }
 }

@@ -210,8 +210,8 @@ void ReadSheet(const QJsonObject& object, const QJsonObject& styles, CWorksheet&
     for (const QJsonValue& entry : object["columns"].toArray()) {
         const QJsonArray pair = entry.toArray();
         const QString span = pair[0].toString();
-        const auto range = ParseRangeReference(ToStd(span.section(':', 0, 0) + "1:" +
-                                                     span.section(':', -1) + "1"));
+        const auto range = ParseRangeReference(
+            ToStd(span.section(':', 0, 0) + "1:" + span.section(':', -1) + "1"));
         if (!range) {
             throw BadContent("bad column span \"" + ToStd(span) + "\"");
         }
@@ -292,9 +292,9 @@ QJsonObject WriteSheet(const CWorksheet& sheet) {
     page["scale"] = sheet.m_page.m_nScale;
     page["centerHorizontally"] = sheet.m_page.m_bCenterHorizontally;
     page["centerVertically"] = sheet.m_page.m_bCenterVertically;
-    page["margins"] = QJsonArray{sheet.m_page.m_dLeft,   sheet.m_page.m_dRight,
-                                 sheet.m_page.m_dTop,    sheet.m_page.m_dBottom,
-                                 sheet.m_page.m_dHeader, sheet.m_page.m_dFooter};
+    page["margins"] =
+        QJsonArray{sheet.m_page.m_dLeft,   sheet.m_page.m_dRight,  sheet.m_page.m_dTop,
+                   sheet.m_page.m_dBottom, sheet.m_page.m_dHeader, sheet.m_page.m_dFooter};
     object["page"] = page;
     if (sheet.m_printArea) {
         object["printArea"] = ToQ(FormatRangeReference(*sheet.m_printArea));
@@ -441,8 +441,7 @@ std::unique_ptr<CWorkbook> CWorkbook::Load(const std::string& path) {
 
 std::unique_ptr<CWorkbook> CWorkbook::FromText(const std::string& text) {
     QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
     if (document.isNull() || !document.isObject()) {
         throw CSheetException("The file is not a workbook this program can open.");
     }

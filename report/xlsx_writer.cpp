@@ -27,9 +27,9 @@ public:
     explicit CFormatCache(lxw_workbook* workbook) : m_workbook(workbook) {}
 
     lxw_format* Get(const CCellFormat& format) {
-        const auto key = std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic,
-                                         static_cast<int>(format.m_align),
-                                         format.m_strNumberFormat);
+        const auto key =
+            std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic,
+                            static_cast<int>(format.m_align), format.m_strNumberFormat);
         if (const auto found = m_formats.find(key); found != m_formats.end()) {
             return found->second;
         }
@@ -92,8 +92,7 @@ void WriteCells(const CWorkbook& workbook, const CWorksheet& sheet, lxw_workshee
         const CCell* cell = sheet.Find(merge.m_first);
         lxw_format* format = formats.Get(cell != nullptr ? cell->m_format : CCellFormat{});
         Check(worksheet_merge_range(target, merge.m_first.m_nRow - 1, merge.m_first.m_nCol - 1,
-                                    merge.m_last.m_nRow - 1, merge.m_last.m_nCol - 1, "",
-                                    format),
+                                    merge.m_last.m_nRow - 1, merge.m_last.m_nCol - 1, "", format),
               "merged cells");
     }
     for (const auto& [pos, cell] : sheet.Cells()) {
