@@ -38,52 +38,26 @@ std::uint32_t Reverse32(std::uint32_t x) {
            std::uint32_t{kReversedBytes[x >> 24]};
 }
 
+}  // namespace
+
+int SigFftReversed(int i, int n) {
+    if (n < 2) {
+        return i;
+    }
+    const int shift = 32 - __builtin_ctz(static_cast<unsigned>(n));
+    return static_cast<int>(Reverse32(static_cast<std::uint32_t>(i)) >> shift);
+}
+
+namespace {
+
 // The same exchanges as the classic counter walk (swap i with its bit-reversed partner j when
 // i < j), with the partner computed directly instead of counted.
 void BitReverse(double* re, double* im, int n) {
-    if (n < 2) {
-        return;
-    }
-    const int shift = 32 - __builtin_ctz(static_cast<unsigned>(n));
     for (int i = 1; i < n - 1; ++i) {
-        const int j = static_cast<int>(Reverse32(static_cast<std::uint32_t>(i)) >> shift);
+        const int j = SigFftReversed(i, n);
         if (i < j) {
             std::swap(re[i], re[j]);
             std::swap(im[i], im[j]);
-        }
-    }
-}
-
-// One chunk of positions first .. first + count - 1 in every group of a pass (span le, half
-// span h). Cloned for wider vector units; each clone does the same IEEE operations per element
-// (no fused multiply-add), so every clone gives the same bits.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void ChunkOfPass(
-    double* re, double* im, int n, int le, int h, int first, int count,
-    const double* __restrict chunkCos, const double* __restrict chunkSin) {
-    const int begin = first == 0 ? 1 : 0;
-    for (int base = first; base < n; base += le) {
-        double* __restrict reLo = re + base;
-        double* __restrict imLo = im + base;
-        double* __restrict reHi = re + base + h;
-        double* __restrict imHi = im + base + h;
-        if (begin == 1) {
-            // Position 0: the factor is 1, the product is the partner itself.
-            const double tr = reHi[0];
-            const double ti = imHi[0];
-            reHi[0] = reLo[0] - tr;
-            imHi[0] = imLo[0] - ti;
-            reLo[0] = reLo[0] + tr;
-            imLo[0] = imLo[0] + ti;
-        }
-        for (int k = begin; k < count; ++k) {
-            const double c = chunkCos[k];
-            const double s = chunkSin[k];
-            const double tr = c * reHi[k] - s * imHi[k];
-            const double ti = s * reHi[k] + c * imHi[k];
-            reHi[k] = reLo[k] - tr;
-            imHi[k] = imLo[k] - ti;
-            reLo[k] = reLo[k] + tr;
-            imLo[k] = imLo[k] + ti;
         }
     }
 }
@@ -119,17 +93,40 @@ void FirstTwoPasses(double* re, double* im, const double* sine, const double* co
     }
 }
 
+// Positions begin .. end - 1 of one group (lower halves at reLo/imLo, partners at reHi/imHi).
+// Cloned for wider vector units; each clone does the same IEEE operations per element (no
+// fused multiply-add), so every clone gives the same bits.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void Butterflies(
+    double* __restrict reLo, double* __restrict imLo, double* __restrict reHi,
+    double* __restrict imHi, const double* __restrict chunkCos, const double* __restrict chunkSin,
+    int begin, int end) {
+    for (int k = begin; k < end; ++k) {
+        const double c = chunkCos[k];
+        const double s = chunkSin[k];
+        const double tr = c * reHi[k] - s * imHi[k];
+        const double ti = s * reHi[k] + c * imHi[k];
+        reHi[k] = reLo[k] - tr;
+        imHi[k] = imLo[k] - ti;
+        reLo[k] = reLo[k] + tr;
+        imLo[k] = imLo[k] + ti;
+    }
+}
+
 }  // namespace
+
+void SigFft(double* re, double* im, const double* sine, const double* cosine, int n) {
+    BitReverse(re, im, n);
+    SigFftPasses(re, im, sine, cosine, n);
+}
 
 // Every butterfly of a pass touches its own pair of elements, so any visiting order performs
 // exactly the same operations and gives bit-identical results. Positions are taken in chunks
 // whose twiddle factors are first gathered into small contiguous arrays; the groups are then
 // swept with the chunk's positions innermost, which the compiler turns into vector code.
-void SigFft(double* re, double* im, const double* sine, const double* cosine, int n) {
+void SigFftPasses(double* re, double* im, const double* sine, const double* cosine, int n) {
     constexpr int kChunk = 64;
     double chunkCos[kChunk];
     double chunkSin[kChunk];
-    BitReverse(re, im, n);
     FirstTwoPasses(re, im, sine, cosine, n);
     for (int le = 8, h = 4; le <= n; le *= 2, h *= 2) {
         const int step = n / le;
@@ -139,7 +136,21 @@ void SigFft(double* re, double* im, const double* sine, const double* cosine, in
                 chunkCos[k] = cosine[(first + k) * step];
                 chunkSin[k] = sine[(first + k) * step];
             }
-            ChunkOfPass(re, im, n, le, h, first, count, chunkCos, chunkSin);
+            const int begin = first == 0 ? 1 : 0;
+            for (int base = first; base < n; base += le) {
+                double* reLo = re + base;
+                double* imLo = im + base;
+                if (begin == 1) {
+                    // Position 0: the factor is 1, the product is the partner itself.
+                    const double tr = reLo[h];
+                    const double ti = imLo[h];
+                    reLo[h] = reLo[0] - tr;
+                    imLo[h] = imLo[0] - ti;
+                    reLo[0] = reLo[0] + tr;
+                    imLo[0] = imLo[0] + ti;
+                }
+                Butterflies(reLo, imLo, reLo + h, imLo + h, chunkCos, chunkSin, begin, count);
+            }
         }
     }
 }

@@ -11,4 +11,11 @@ void SigFftTables(double* sine, double* cosine, int n);
 // Reads only table entries below n/2.
 void SigFft(double* re, double* im, const double* sine, const double* cosine, int n);
 
+// The transform's butterfly passes alone, for input already in bit-reversed order:
+// SigFft is the bit-reversal permutation followed by these passes.
+void SigFftPasses(double* re, double* im, const double* sine, const double* cosine, int n);
+
+// Position of element i after the bit-reversal permutation of n points (n a power of two).
+int SigFftReversed(int i, int n);
+
 }  // namespace zv

@@ -83,6 +83,12 @@ void CVerizoTest::SetConversion(int readingZero, int readingSpan, double valueOf
     m_nReadingSpan = readingSpan;
     m_dValueOffset = valueOffset;
     m_dValueSpan = valueSpan;
+    m_converted.clear();
+}
+
+double CVerizoTest::Convert(int reading) const {
+    const int d = reading - m_nReadingZero;
+    return d * m_dValueSpan / m_nReadingSpan + m_dValueOffset;
 }
 
 void CVerizoTest::SetBands(int first12k, int width12k, int first25k, int width25k) {
@@ -195,6 +201,18 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
         m_cosine.resize(n);
         m_sine.resize(n);
         SigFftTables(m_sine.data(), m_cosine.data(), n);
+        m_reversed.resize(n);
+        for (int i = 0; i < n; ++i) {
+            m_reversed[i] = SigFftReversed(i, n);
+        }
+    }
+    if (m_converted.empty()) {
+        // Every 12-bit reading converted once per conversion setting; the same arithmetic as
+        // converting each reading, without a division per reading.
+        m_converted.resize(kConvertedReadings);
+        for (int r = 0; r < kConvertedReadings; ++r) {
+            m_converted[r] = Convert(r);
+        }
     }
     m_re.resize(n);
     m_im.resize(n);
@@ -206,15 +224,17 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
         if (readings.size() - pos < static_cast<std::size_t>(n)) {
             throw CInvalidArgException();
         }
+        // Converting straight into bit-reversed positions is the transform's own permutation
+        // done on the way in; the values and their order are the same.
         const std::uint16_t* block = readings.data() + pos;
         for (int i = 0; i < n; ++i) {
-            const int d = static_cast<int>(block[i]) - m_nReadingZero;
-            m_re[i] = d * m_dValueSpan / m_nReadingSpan + m_dValueOffset;
-            m_im[i] = 0.0;
+            const std::uint16_t r = block[i];
+            m_re[m_reversed[i]] = r < kConvertedReadings ? m_converted[r] : Convert(r);
         }
+        std::fill(m_im.begin(), m_im.end(), 0.0);
         pos += static_cast<std::size_t>(n);
 
-        SigFft(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n);
+        SigFftPasses(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n);
         if (spectrum != nullptr) {
             WriteCoefficients(spectrum, sample, j, m_re, m_im);
         }

@@ -64,6 +64,8 @@ private:
                            const std::vector<double>& im) const;
     void WriteBandValues(std::FILE* file, int sample, const std::vector<double>& e12,
                          const std::vector<double>& e25) const;
+    // A reading converted to a signal value: (reading - zero) x value span / reading span + offset.
+    double Convert(int reading) const;
     void AnalyzeInto(const CWordArray& readings, int sample, double out[2], std::FILE* spectrum);
 
     std::string m_strRawPath;
@@ -87,6 +89,9 @@ private:
     double m_dLeak = 1.5;
     std::vector<double> m_cosine;
     std::vector<double> m_sine;
+    std::vector<int> m_reversed;  // bit-reversed position of each reading of a block
+    static constexpr int kConvertedReadings = 4096;
+    std::vector<double> m_converted;  // Convert(r) for every 12-bit reading; empty = stale
     // Working arrays, kept between acquisitions so a tick allocates nothing.
     std::vector<double> m_re, m_im, m_e12, m_e25;
 };

@@ -49,7 +49,8 @@ CVerizoTest DefaultEngine(int blocks = 10, int length = 1024) {
 
 CWordArray RandomReadings(std::size_t count, unsigned seed, int spread = 300) {
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> reading(2048 - spread, 2048 + spread);
+    std::uniform_int_distribution<int> reading(std::max(0, 2048 - spread),
+                                               std::min(65535, 2048 + spread));
     CWordArray readings(count);
     for (auto& r : readings) {
         r = static_cast<std::uint16_t>(reading(random));
@@ -87,15 +88,33 @@ std::pair<double, double> ExpectedBandValues(const CWordArray& readings, int blo
 }
 
 TEST(Analyze, MatchesTheTranscribedComputationBitForBit) {
-    for (unsigned seed : {1u, 2u, 3u}) {
-        const CWordArray readings = RandomReadings(10 * 1024, seed);
+    // Readings around the zero, over the whole 12-bit range, and beyond it (a replayed file
+    // can hold any 16-bit value).
+    for (int spread : {300, 2048, 40000}) {
+        const CWordArray readings =
+            RandomReadings(10 * 1024, static_cast<unsigned>(spread), spread);
         CVerizoTest engine = DefaultEngine();
         double out[2] = {};
         engine.Analyze(readings, 0, out);
         const auto [e12, e25] = ExpectedBandValues(readings, 10, 1024);
-        EXPECT_EQ(out[0], e12) << seed;
-        EXPECT_EQ(out[1], e25) << seed;
+        EXPECT_EQ(out[0], e12) << spread;
+        EXPECT_EQ(out[1], e25) << spread;
     }
+}
+
+TEST(Analyze, UsesANewConversionAtOnce) {
+    const CWordArray readings = RandomReadings(2 * 1024, 3);
+    CVerizoTest engine = DefaultEngine(2, 1024);
+    double before[2] = {}, after[2] = {}, fresh[2] = {};
+    engine.Analyze(readings, 0, before);
+    engine.SetConversion(2000, 1000, 0.5, 7.0);
+    engine.Analyze(readings, 0, after);
+    CVerizoTest other = DefaultEngine(2, 1024);
+    other.SetConversion(2000, 1000, 0.5, 7.0);
+    other.Analyze(readings, 0, fresh);
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_EQ(after[0], fresh[0]);
+    EXPECT_EQ(after[1], fresh[1]);
 }
 
 // Constant blocks have energy only in bin 0, so a test tone in the band gives known energies.

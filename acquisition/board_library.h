@@ -1,0 +1,61 @@
+// The board library: the operations both programs use to reach data-acquisition boards. Every
+// operation returns 0 on success or one of the error codes below. The boards behind it are
+// simulated (sim_boards.h), described by the board configuration file.
+#pragma once
+
+#include <cstdint>
+
+namespace zv {
+
+// Error codes and their texts (cbGetErrMsg).
+enum {
+    kNoErrors = 0,
+    kErrBadBoard = 1,       // no board installed at that number, or a number outside 0..9
+    kErrNoAnalogInput = 2,  // the board has no analog input
+    kErrBadChannel = 3,     // analog input channel outside the board's channels
+    kErrBadGain = 4,        // gain code outside 0..15
+    kErrBadCount = 5,       // number of readings below 1
+    kErrBadRate = 6,        // rate below 1 or above the board's fastest rate
+    kErrNullPointer = 7,    // a pointer argument was null
+    kErrBadConfigType = 8,  // cbGetConfig information type other than board information
+    kErrBadConfigItem = 9,  // configuration item not set for the board
+    kErrBadRevision = 10,   // declared revision newer than this library
+    kErrOverrun = 11,       // readings were lost during a scan
+    kErrRecording = 12,     // the simulated signal's recording file cannot be read
+    kErrConfigFile = 13,    // the board configuration file is not valid
+    kErrBadErrorCode = 14,  // cbGetErrMsg was asked about an unknown code
+    kErrBadPort = 15,       // port number outside 0..65535
+    kErrPortLog = 16,       // the port log file cannot be written
+};
+
+// cbGetConfig information type for board information.
+constexpr int kBoardInfo = 2;
+// cbGetConfig items.
+constexpr int kItemBaseAddress = 0;
+constexpr int kItemBoardType = 1;
+
+// The revision this library implements; cbDeclareRevision refuses newer ones.
+constexpr float kLibraryRevision = 6.51f;
+// Size of the text buffer cbGetErrMsg fills, terminator included.
+constexpr int kErrMsgLength = 256;
+
+// Sets how the library reports errors. This library never prints and never ends the process,
+// whatever is asked: every failure comes back as a return code.
+int cbErrHandling(int reporting, int handling);
+// Declares the library revision the caller was built against.
+int cbDeclareRevision(float* revision);
+// Takes one reading from an analog input channel.
+int cbAIn(int board, int channel, int gain, std::uint16_t* value);
+// Scans count readings of channels low..high in time order into buffer; returns when the scan
+// is complete. *rate is the requested readings per second; the rate the board achieved is
+// written back.
+int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate, int gain,
+              std::uint16_t* buffer, int options);
+// Copies the message of an error code into text (kErrMsgLength bytes). Fails for an unknown code.
+int cbGetErrMsg(int errorCode, char* text);
+// Reads one configuration item of a board.
+int cbGetConfig(int infoType, int board, int device, int item, int* value);
+// Writes one byte to a board's port.
+int cbOutByte(int board, int port, std::uint16_t value);
+
+}  // namespace zv

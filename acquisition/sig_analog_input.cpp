@@ -1,0 +1,63 @@
+#include "sig_analog_input.h"
+
+#include "acquisition_turn.h"
+#include "analysis/c_locale.h"
+#include "analysis/framework_exceptions.h"
+#include "analysis/string_table.h"
+#include "board_library.h"
+#include "sig_exception.h"
+
+namespace zv {
+
+CSigAnalogInput::CSigAnalogInput() {
+    SetAcquisitionTurn(kTurnTrace);
+}
+
+void CSigAnalogInput::OpenChannel(int board, int channel, int rate, int gain) {
+    std::uint16_t reading = 0;
+    if (const int error = cbAIn(board, channel, gain, &reading)) {
+        ThrowSigException(error);
+    }
+    m_nBoard = board;
+    m_nChannel = channel;
+    m_nRate = rate;
+    m_nGain = gain;
+}
+
+void CSigAnalogInput::ScanBlock(CWordArray& readings, int count, int options) {
+    try {
+        readings.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+        // The library writes back the rate it achieved; the next scan asks for ours again.
+        long rate = m_nRate;
+        if (const int error = cbAInScan(m_nBoard, m_nChannel, m_nChannel, count, &rate, m_nGain,
+                                        readings.data(), options)) {
+            ThrowSigException(error);
+        }
+    } catch (...) {
+        readings.clear();
+        readings.shrink_to_fit();
+        throw;
+    }
+}
+
+std::string FormatBoardNotInstalled(int board) {
+    // The table text holds one %d; it is replaced here rather than used as a format.
+    std::string text = LoadString(115);
+    const auto at = text.find("%d");
+    if (at != std::string::npos) {
+        text.replace(at, 2, std::to_string(board));
+    }
+    return text;
+}
+
+std::string FormatOpenFailureMessage(int board, int channel, int rate, int gain,
+                                     const CException& error) {
+    char details[255] = {};
+    error.GetErrorMessage(details, sizeof details);
+    return FormatBoardNotInstalled(board) +
+           FormatC("\r\nSettings: Board=%d, Channel=%d, Rate=%d, Gain=%d\r\n ", board, channel,
+                   rate, gain) +
+           "Exception Details: " + details;
+}
+
+}  // namespace zv

@@ -1,0 +1,32 @@
+#include "sig_exception.h"
+
+#include "analysis/c_locale.h"
+#include "board_library.h"
+
+namespace zv {
+
+std::string CSigException::ErrorText() const {
+    char text[kErrMsgLength] = {};
+    if (cbGetErrMsg(m_nErrorCode, text) != kNoErrors) {
+        return FormatC("UL Error %d", m_nErrorCode);
+    }
+    return text;
+}
+
+bool CSigException::GetErrorMessage(char* text, unsigned maxLength, unsigned* helpContext) const {
+    return CopyMessage(ErrorText(), text, maxLength, helpContext);
+}
+
+void ThrowSigException(int errorCode) {
+    throw CSigException(errorCode);
+}
+
+void SigInitLibrary() {
+    cbErrHandling(0, 0);
+    float revision = kLibraryRevision;
+    if (const int error = cbDeclareRevision(&revision)) {
+        ThrowSigException(error);
+    }
+}
+
+}  // namespace zv

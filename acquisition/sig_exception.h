@@ -1,0 +1,29 @@
+// A board-library failure as an exception: the library's error code and its message.
+#pragma once
+
+#include <string>
+
+#include "analysis/framework_exceptions.h"
+
+namespace zv {
+
+class CSigException : public CException {
+public:
+    explicit CSigException(int errorCode) : m_nErrorCode(errorCode) {}
+
+    // The library's text for the code, or "UL Error %d" when the library has none; at most
+    // maxLength - 1 characters. Sets *helpContext to 0 when asked for one.
+    bool GetErrorMessage(char* text, unsigned maxLength,
+                         unsigned* helpContext = nullptr) const override;
+    std::string ErrorText() const override;
+
+    int m_nErrorCode;
+};
+
+[[noreturn]] void ThrowSigException(int errorCode);
+
+// Tells the library to report failures only through return codes and declares the revision
+// this program was built against; a refused declaration throws CSigException.
+void SigInitLibrary();
+
+}  // namespace zv

@@ -1,0 +1,64 @@
+// The board configuration: which simulated boards sit at numbers 0 to 9, what they report and
+// play, and which faults they inject. Read from an INI file (see README, "Board configuration").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "signal_model.h"
+
+namespace zv {
+
+constexpr int kBoardCount = 10;
+// Board types (configuration item 1). The two serial types are the ones portmode handles.
+constexpr int kBoardTypeNone = 0;
+constexpr int kBoardTypeAnalog = 0x0100;
+constexpr int kBoardTypeSerial5001 = 0x5001;
+constexpr int kBoardTypeSerial4004 = 0x4004;
+
+// Environment variable naming the board configuration file.
+constexpr const char* kBoardConfigVariable = "ZEVODU_BOARDS";
+
+struct CSimBoardConfig {
+    bool m_bInstalled = false;
+    // Configuration items by number; 0 is the base address, 1 the board type.
+    std::map<int, int> m_items;
+    bool m_bAnalogInput = false;
+    int m_nChannels = 8;
+    long m_nMaxRate = 250000;
+    SignalKind m_signal = SignalKind::quiet;
+    std::uint64_t m_nSeed = 1;
+    std::string m_strRecording;   // when set, the board plays this raw readings file instead
+    bool m_bPacing = true;        // a scan of n readings takes n / rate seconds
+    int m_nOpenError = 0;         // returned by every cbAIn
+    int m_nScanError = 0;         // returned by scans ...
+    long m_nScanErrorFrom = 1;    // ... from this scan on (the first scan is 1) ...
+    long m_nScanErrorCount = 0;   // ... for this many scans; 0: it never recovers
+    int m_nConfigError = 0;       // returned by cbGetConfig ...
+    int m_nConfigErrorItem = -1;  // ... for this item only; -1: for every item
+};
+
+struct CSimLibraryConfig {
+    std::string m_strSource;   // the file read; empty for the built-in configuration
+    std::string m_strProblem;  // why the file cannot be used; empty when it can
+    int m_nRevisionError = 0;  // returned by cbDeclareRevision
+    std::string m_strPortLog;  // where cbOutByte writes are recorded; empty: nowhere
+    std::array<CSimBoardConfig, kBoardCount> m_boards;
+
+    // With no file: board 0 is an analog input board playing a quiet tank.
+    static CSimLibraryConfig BuiltIn();
+    // Parses the text of a configuration file; relative paths in it are taken from folder.
+    // A fault in the text leaves everything unconfigured and names the line in m_strProblem.
+    static CSimLibraryConfig Parse(const std::string& text, const std::string& source,
+                                   const std::string& folder);
+    // Reads and parses a file; a file that cannot be read is a problem too.
+    static CSimLibraryConfig Load(const std::string& path);
+};
+
+// $XDG_CONFIG_HOME/Tenvik/boards.ini (XDG_CONFIG_HOME defaulting to ~/.config); empty when
+// neither variable gives a folder.
+std::string DefaultBoardConfigPath();
+
+}  // namespace zv

@@ -1,0 +1,120 @@
+#include "acquisition/board_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "acquisition/signal_model.h"
+#include "board_fixture.h"
+
+namespace zv {
+namespace {
+
+using BoardLibraryTest = BoardFixture;
+
+std::vector<std::uint16_t> Scan(int board, long count, long rate = 62500) {
+    std::vector<std::uint16_t> readings(static_cast<std::size_t>(count));
+    const int error = cbAInScan(board, 0, 0, count, &rate, 3, readings.data(), 8);
+    EXPECT_EQ(error, kNoErrors);
+    return readings;
+}
+
+TEST_F(BoardLibraryTest, ErrorMessagesComeOnlyForKnownCodes) {
+    UseBoards("");
+    char text[kErrMsgLength];
+    EXPECT_EQ(cbGetErrMsg(kErrBadBoard, text), kNoErrors);
+    EXPECT_STREQ(text, "Invalid board number: no board is installed at that number.");
+    EXPECT_NE(cbGetErrMsg(4711, text), kNoErrors);
+    EXPECT_NE(cbGetErrMsg(-1, text), kNoErrors);
+}
+
+TEST_F(BoardLibraryTest, BoardPlaysTheSignalModelOfItsKindAndSeed) {
+    UseBoards("[Board3]\nPacing = off\nSignal = leak\nSeed = 17\n");
+    const auto first = Scan(3, 300);
+    const auto second = Scan(3, 200);
+    CSignalModel model(SignalKind::leak, 17);
+    std::vector<std::uint16_t> expected(500);
+    model.Generate(expected.data(), expected.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), expected.begin()));
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), expected.begin() + 300));
+}
+
+TEST_F(BoardLibraryTest, RecordingIsPlayedTheWayAReplayReadsIt) {
+    struct Case {
+        const char* text;
+        std::vector<std::uint16_t> readings;
+    };
+    const Case cases[] = {
+        {"1\n2\n3\n", {1, 2, 3, 1, 2, 3, 1}},
+        {"  10 20\n\n30", {10, 20, 30, 10, 20, 30, 10}},
+        {"1\n2\nbad\n3\n", {1, 2, 65535, 65535, 65535, 65535, 65535}},
+        {"", {65535, 65535, 65535, 65535, 65535, 65535, 65535}},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(PathOf("signal.raw"), std::ios::binary) << c.text;
+        // A relative recording is found beside the configuration file.
+        UseBoards("[Board0]\nPacing = off\nRecording = signal.raw\n");
+        EXPECT_EQ(Scan(0, 7), c.readings) << c.text;
+    }
+}
+
+TEST_F(BoardLibraryTest, BoardWritesBackTheRateItAchieved) {
+    UseBoards("[Board0]\nPacing = off\nMaxRate = 100000\n");
+    std::vector<std::uint16_t> readings(10);
+    long rate = 62500;
+    EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, 3, readings.data(), 8), kNoErrors);
+    EXPECT_EQ(rate, 62500);
+    rate = 44100;
+    EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, 3, readings.data(), 8), kNoErrors);
+    EXPECT_EQ(rate, 44053);
+    rate = 100001;
+    EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, 3, readings.data(), 8), kErrBadRate);
+    rate = 0;
+    EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, 3, readings.data(), 8), kErrBadRate);
+    EXPECT_EQ(cbAInScan(0, 0, 0, 10, nullptr, 3, readings.data(), 8), kErrNullPointer);
+}
+
+TEST_F(BoardLibraryTest, ConfigurationItems) {
+    UseBoards("[Board1]\nType = 0x4004\nBaseAddress = 0x2E8\nItem150 = 1\n");
+    struct Case {
+        int infoType, board, item;
+        int error;
+        int value;
+    };
+    const Case cases[] = {
+        {kBoardInfo, 1, kItemBoardType, kNoErrors, 0x4004},
+        {kBoardInfo, 1, kItemBaseAddress, kNoErrors, 0x2E8},
+        {kBoardInfo, 1, 150, kNoErrors, 1},
+        {kBoardInfo, 1, 154, kErrBadConfigItem, -5},
+        {kBoardInfo, 0, kItemBoardType, kNoErrors, kBoardTypeNone},  // an empty slot
+        {kBoardInfo, 0, kItemBaseAddress, kErrBadBoard, -5},
+        {kBoardInfo, 10, kItemBoardType, kErrBadBoard, -5},
+        {1, 1, kItemBoardType, kErrBadConfigType, -5},
+    };
+    for (const Case& c : cases) {
+        int value = -5;
+        EXPECT_EQ(cbGetConfig(c.infoType, c.board, 0, c.item, &value), c.error) << c.item;
+        EXPECT_EQ(value, c.value) << c.item;
+    }
+}
+
+TEST_F(BoardLibraryTest, PortWritesAreAppendedToTheLog) {
+    UseBoards("[Library]\nPortLog = " + PathOf("ports.log").string() +
+              "\n[Board4]\nType = 0x5001\n");
+    EXPECT_EQ(cbOutByte(4, 0x307, 3), kNoErrors);
+    EXPECT_EQ(cbOutByte(4, 3, 0), kNoErrors);
+    EXPECT_EQ(cbOutByte(5, 3, 0), kErrBadBoard);
+    EXPECT_EQ(cbOutByte(4, 0x10000, 0), kErrBadPort);
+    std::ifstream in(PathOf("ports.log"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "board 4 port 775 byte 3\nboard 4 port 3 byte 0\n");
+
+    UseBoards("[Library]\nPortLog = " + PathOf("no/such/folder/ports.log").string() +
+              "\n[Board4]\nType = 0x5001\n");
+    EXPECT_EQ(cbOutByte(4, 0x307, 3), kErrPortLog);
+}
+
+}  // namespace
+}  // namespace zv

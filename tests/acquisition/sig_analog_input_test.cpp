@@ -1,0 +1,346 @@
+#include "acquisition/sig_analog_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "acquisition/acquisition_turn.h"
+#include "acquisition/board_library.h"
+#include "acquisition/sig_exception.h"
+#include "analysis/engine_settings.h"
+#include "board_fixture.h"
+
+namespace zv {
+namespace {
+
+std::string ExamplePath(const char* name) {
+    const char* dir = std::getenv("ZEVODU_EXAMPLES");
+    return std::string(dir != nullptr ? dir : ZEVODU_SOURCE_DIR "/examples") + "/" + name;
+}
+
+int OpenError(CSigAnalogInput& input, int board, int channel, int rate, int gain) {
+    try {
+        input.OpenChannel(board, channel, rate, gain);
+    } catch (const CSigException& e) {
+        return e.m_nErrorCode;
+    }
+    return kNoErrors;
+}
+
+using ChannelTest = BoardFixture;
+
+TEST_F(ChannelTest, ConstructingAChannelHandsTheTurnToTheTrace) {
+    SetAcquisitionTurn(kTurnPage);
+    CSigAnalogInput input;
+    EXPECT_EQ(GetAcquisitionTurn(), kTurnTrace);
+    EXPECT_EQ(input.GetBoard(), -1);
+    EXPECT_EQ(input.GetChannel(), -1);
+    EXPECT_EQ(input.GetRate(), -1);
+    EXPECT_EQ(input.GetGain(), -1);
+}
+
+TEST_F(ChannelTest, BoardNotInstalledLeavesTheChannelClosedAndExplainsWhy) {
+    UseBoards("[Board1]\nPacing = off\n");
+    CSigAnalogInput input;
+    try {
+        input.OpenChannel(0, 0, 62500, 3);
+        FAIL() << "board 0 opened";
+    } catch (const CException& e) {
+        EXPECT_EQ(input.GetBoard(), -1);
+        EXPECT_EQ(input.GetChannel(), -1);
+        EXPECT_EQ(input.GetRate(), -1);
+        EXPECT_EQ(input.GetGain(), -1);
+        EXPECT_EQ(FormatOpenFailureMessage(0, 0, 62500, 3, e),
+                  "Analog input board #0 not installed\r\n"
+                  "Settings: Board=0, Channel=0, Rate=62500, Gain=3\r\n "
+                  "Exception Details: Invalid board number: no board is installed at that "
+                  "number.");
+    }
+    EXPECT_EQ(FormatBoardNotInstalled(7), "Analog input board #7 not installed");
+}
+
+TEST_F(ChannelTest, UnknownErrorCodeReadsAsULError) {
+    UseBoards("[Board0]\nPacing = off\nOpenError = 4711\n");
+    CSigAnalogInput input;
+    try {
+        input.OpenChannel(0, 2, 44100, 1);
+        FAIL() << "board 0 opened";
+    } catch (const CException& e) {
+        EXPECT_EQ(FormatOpenFailureMessage(0, 2, 44100, 1, e),
+                  "Analog input board #0 not installed\r\n"
+                  "Settings: Board=0, Channel=2, Rate=44100, Gain=1\r\n "
+                  "Exception Details: UL Error 4711");
+    }
+}
+
+TEST_F(ChannelTest, OpenFailuresGiveTheLibraryCode) {
+    struct Case {
+        const char* boards;
+        int board, channel, gain;
+        int error;
+    };
+    const Case cases[] = {
+        {"[Board0]\nPacing = off\n", 0, 0, 3, kNoErrors},
+        {"[Board0]\nPacing = off\nChannels = 4\n", 0, 4, 3, kErrBadChannel},
+        {"[Board0]\nPacing = off\n", 0, -1, 3, kErrBadChannel},
+        {"[Board0]\nPacing = off\n", 0, 0, 16, kErrBadGain},
+        {"[Board0]\nPacing = off\n", 10, 0, 3, kErrBadBoard},
+        {"[Board0]\nType = 0x5001\n", 0, 0, 3, kErrNoAnalogInput},
+        {"[Board0]\nAnalogInput = no\n", 0, 0, 3, kErrNoAnalogInput},
+        {"[Board0]\nPacing = off\nRecording = missing.raw\n", 0, 0, 3, kErrRecording},
+        {"[Board0]\nPacing = sometimes\n", 0, 0, 3, kErrConfigFile},
+    };
+    for (const Case& c : cases) {
+        UseBoards(c.boards);
+        CSigAnalogInput input;
+        EXPECT_EQ(OpenError(input, c.board, c.channel, 62500, c.gain), c.error) << c.boards;
+    }
+}
+
+TEST_F(ChannelTest, FailedOpenKeepsTheChannelThatWasOpen) {
+    UseBoards("[Board0]\nPacing = off\n");
+    CSigAnalogInput input;
+    input.OpenChannel(0, 1, 62500, 3);
+    EXPECT_EQ(OpenError(input, 5, 0, 1000, 0), kErrBadBoard);
+    EXPECT_EQ(input.GetBoard(), 0);
+    EXPECT_EQ(input.GetChannel(), 1);
+    EXPECT_EQ(input.GetRate(), 62500);
+    EXPECT_EQ(input.GetGain(), 3);
+}
+
+TEST_F(ChannelTest, ConfigurationFaultIsNamedInTheMessage) {
+    UseBoards("[Board0]\nPacing = off\nSignal = loud\n");
+    const CSigException e(kErrConfigFile);
+    const std::string text = e.ErrorText();
+    EXPECT_NE(text.find("boards.ini line 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"loud\""), std::string::npos) << text;
+}
+
+TEST_F(ChannelTest, ErrorMessageIsCutToTheCallersBuffer) {
+    UseBoards("[Board0]\nPacing = off\n");
+    const CSigException e(kErrBadChannel);
+    char text[10];
+    std::memset(text, 'x', sizeof text);
+    unsigned help = 99;
+    EXPECT_TRUE(e.GetErrorMessage(text, sizeof text, &help));
+    EXPECT_STREQ(text, "Invalid a");
+    EXPECT_EQ(help, 0u);
+
+    // A long configuration fault still fits the 255 characters the capture page asks for.
+    UseBoards("[Board0]\n" + std::string(300, 'k') + " = 1\n");
+    char details[255];
+    EXPECT_TRUE(CSigException(kErrConfigFile).GetErrorMessage(details, sizeof details));
+    EXPECT_EQ(std::strlen(details), 254u);
+}
+
+TEST_F(ChannelTest, FailedScanLeavesTheArrayEmpty) {
+    UseBoards("[Board0]\nPacing = off\nScanError = 11\n");
+    CSigAnalogInput input;
+    input.OpenChannel(0, 0, 62500, 3);
+    CWordArray readings(50, 7);
+    try {
+        input.ScanBlock(readings, 256, kScanOptions);
+        FAIL() << "the scan succeeded";
+    } catch (const CSigException& e) {
+        EXPECT_EQ(e.m_nErrorCode, kErrOverrun);
+        EXPECT_EQ(e.ErrorText(), "Input overrun: readings were lost during the scan.");
+    }
+    EXPECT_TRUE(readings.empty());
+
+    // A channel that never opened scans board -1, which the library refuses.
+    CSigAnalogInput closed;
+    readings.assign(5, 1);
+    EXPECT_THROW(closed.ScanBlock(readings, 256, kScanOptions), CSigException);
+    EXPECT_TRUE(readings.empty());
+    // No readings asked for is refused as well.
+    readings.assign(5, 1);
+    EXPECT_THROW(input.ScanBlock(readings, 0, kScanOptions), CSigException);
+    EXPECT_TRUE(readings.empty());
+}
+
+TEST_F(ChannelTest, ScanFaultsStartAtTheKthScanAndRecover) {
+    struct Case {
+        const char* fault;
+        const char* outcomes;  // one letter per scan: o succeeds, x fails
+    };
+    const Case cases[] = {
+        {"ScanError = 11\nScanErrorFrom = 3\nScanErrorCount = 2\n", "ooxxooo"},
+        {"ScanError = 11\nScanErrorFrom = 2\n", "oxxxxxx"},
+        {"ScanError = 11\nScanErrorCount = 1\n", "xoooooo"},
+        {"ScanErrorFrom = 2\nScanErrorCount = 1\n", "ooooooo"},
+    };
+    for (const Case& c : cases) {
+        UseBoards(std::string("[Board0]\nPacing = off\n") + c.fault);
+        CSigAnalogInput input;
+        input.OpenChannel(0, 0, 62500, 3);
+        std::string outcomes;
+        for (int scan = 0; scan < 7; ++scan) {
+            CWordArray readings;
+            try {
+                input.ScanBlock(readings, 64, kScanOptions);
+                outcomes += readings.size() == 64 ? 'o' : '?';
+            } catch (const CSigException&) {
+                outcomes += readings.empty() ? 'x' : '!';
+            }
+        }
+        EXPECT_EQ(outcomes, c.outcomes) << c.fault;
+    }
+}
+
+TEST_F(ChannelTest, EveryScanAsksForTheConfiguredRate) {
+    UseBoards("[Board2]\nPacing = off\n");
+    CSigAnalogInput input;
+    input.OpenChannel(2, 5, 44100, 1);
+    for (int scan = 1; scan <= 2; ++scan) {
+        CWordArray readings;
+        input.ScanBlock(readings, 100, kScanOptions);
+        const CSimScanRecord last = SimLastScan(2);
+        EXPECT_EQ(last.m_nScans, scan);
+        EXPECT_EQ(last.m_nRate, 44100);
+        EXPECT_EQ(last.m_nLowChannel, 5);
+        EXPECT_EQ(last.m_nHighChannel, 5);
+        EXPECT_EQ(last.m_nCount, 100);
+        EXPECT_EQ(last.m_nGain, 1);
+        EXPECT_EQ(last.m_nOptions, kScanOptions);
+    }
+    EXPECT_EQ(input.GetRate(), 44100);
+}
+
+TEST_F(ChannelTest, SigInitLibraryRaisesARefusedRevision) {
+    UseBoards("[Board0]\nPacing = off\n");
+    EXPECT_NO_THROW(SigInitLibrary());
+    UseBoards("[Library]\nRevisionError = 42\n");
+    try {
+        SigInitLibrary();
+        FAIL() << "the revision was accepted";
+    } catch (const CSigException& e) {
+        EXPECT_EQ(e.m_nErrorCode, 42);
+        EXPECT_EQ(e.ErrorText(), "UL Error 42");
+    }
+    float newer = 7.0f;
+    EXPECT_EQ(cbDeclareRevision(&newer), 42);
+    UseBoards("");
+    EXPECT_EQ(cbDeclareRevision(&newer), kErrBadRevision);
+}
+
+TEST_F(ChannelTest, AcquireGivesTheValuesOfTheSameReadingsReplayed) {
+    const std::string recording = ExamplePath("leaking_tank.raw");
+    UseBoards("[Board0]\nPacing = off\nRecording = " + recording + "\n");
+    CEngineSettings settings;
+    CVerizoTest board;
+    CVerizoTest replay;
+    for (CVerizoTest* engine : {&board, &replay}) {
+        settings.ApplyTo(*engine);
+        engine->SetShape(settings.m_nSamples, settings.m_nCount);
+    }
+    const std::string raw = PathOf("run.raw").string();
+    board.SetRawPath(raw);
+
+    CSigAnalogInput input;
+    input.OpenChannel(0, 0, 62500, 3);
+    std::FILE* file = std::fopen(recording.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    // The proving reading of OpenChannel took the first one; the replay skips it too.
+    unsigned short first = 0;
+    ASSERT_EQ(std::fscanf(file, " %hu", &first), 1);
+    for (int sample = 0; sample < 3; ++sample) {
+        double fromBoard[2] = {-1, -1};
+        double fromFile[2] = {-2, -2};
+        board.Acquire(input, sample, fromBoard);
+        replay.Replay(file, sample, fromFile);
+        EXPECT_EQ(fromBoard[0], fromFile[0]) << sample;
+        EXPECT_EQ(fromBoard[1], fromFile[1]) << sample;
+        EXPECT_GT(fromBoard[0], 0.0);
+    }
+    std::fclose(file);
+
+    // The raw file the run wrote replays to the same values again.
+    CVerizoTest again;
+    settings.ApplyTo(again);
+    again.SetShape(settings.m_nSamples, settings.m_nCount);
+    std::FILE* written = std::fopen(raw.c_str(), "r");
+    ASSERT_NE(written, nullptr);
+    std::FILE* original = std::fopen(recording.c_str(), "r");
+    ASSERT_EQ(std::fscanf(original, " %hu", &first), 1);
+    for (int sample = 0; sample < 3; ++sample) {
+        double a[2];
+        double b[2];
+        again.Replay(written, sample, a);
+        replay.Replay(original, sample, b);
+        EXPECT_EQ(a[0], b[0]);
+        EXPECT_EQ(a[1], b[1]);
+    }
+    std::fclose(written);
+    std::fclose(original);
+}
+
+// A run of the capture page against a board: 20 stored acquisitions, keeping the last keep.
+CSampleList AcquireRun(int board, std::size_t keep) {
+    CEngineSettings settings;
+    CVerizoTest engine;
+    settings.ApplyTo(engine);
+    engine.SetShape(settings.m_nSamples, settings.m_nCount);
+    CSigAnalogInput input;
+    input.OpenChannel(board, 0, 62500, 3);
+    CSampleList samples;
+    for (int i = 0; i < settings.m_nPoints; ++i) {
+        double out[2];
+        engine.Acquire(input, i, out);
+        samples.push_back({out[0], out[1]});
+    }
+    while (samples.size() > keep) {
+        samples.pop_front();
+    }
+    return samples;
+}
+
+TEST_F(ChannelTest, SimulatedSignalsGiveTheirVerdictsLive) {
+    CSimLibraryConfig config = CSimLibraryConfig::BuiltIn();
+    config.m_boards[0].m_bPacing = false;
+    for (int n = 1; n <= 5; ++n) {
+        config.m_boards[n] = config.m_boards[0];
+        config.m_boards[n].m_nSeed = 100 + n;
+    }
+    config.m_boards[1].m_signal = SignalKind::leak;
+    config.m_boards[2].m_signal = SignalKind::silent;
+    config.m_boards[3].m_signal = SignalKind::overloaded;
+    config.m_boards[4].m_signal = SignalKind::unsteady;
+    SimUseBoards(config);
+
+    CVerizoTest judge;
+    CEngineSettings().ApplyTo(judge);
+    const CSampleList reference = AcquireRun(0, 11);
+    EXPECT_EQ(judge.EvaluateReference(reference), kStatusOk);
+    EXPECT_EQ(judge.EvaluateTest(AcquireRun(5, 20), reference), kResultGood);
+    EXPECT_EQ(judge.EvaluateTest(AcquireRun(1, 20), reference), kResultFail);
+    EXPECT_EQ(judge.EvaluateReference(AcquireRun(2, 11)), kStatusLow);
+    EXPECT_EQ(judge.EvaluateReference(AcquireRun(3, 11)), kStatusHigh);
+    EXPECT_EQ(judge.EvaluateReference(AcquireRun(4, 11)), kStatusNoisey);
+}
+
+TEST_F(ChannelTest, FailedAcquireWritesNothingAndLeavesOutAlone) {
+    UseBoards("[Board0]\nPacing = off\nScanError = 11\nScanErrorFrom = 2\n");
+    CEngineSettings settings;
+    CVerizoTest engine;
+    settings.ApplyTo(engine);
+    engine.SetShape(settings.m_nSamples, settings.m_nCount);
+    const std::string raw = PathOf("run.raw").string();
+    engine.SetRawPath(raw);
+    CSigAnalogInput input;
+    input.OpenChannel(0, 0, 62500, 3);
+    double out[2] = {0, 0};
+    engine.Acquire(input, 0, out);
+    const auto size = std::filesystem::file_size(raw);
+    EXPECT_EQ(size, 10u * 1024u * 5u);
+    double kept[2] = {out[0], out[1]};
+    EXPECT_THROW(engine.Acquire(input, 1, out), CSigException);
+    EXPECT_EQ(out[0], kept[0]);
+    EXPECT_EQ(out[1], kept[1]);
+    EXPECT_EQ(std::filesystem::file_size(raw), size);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,290 @@
+// The companion files of one tank: "cf", "ul" and "pr", their layouts, the open fallback and
+// what foreign or damaged content does.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "job/tank_info.h"
+#include "job_test_support.h"
+
+namespace zv {
+namespace {
+
+using testing::ReadWhole;
+using testing::WriteWhole;
+
+class CompanionFileTest : public ::testing::Test {
+protected:
+    // Reads text as the "ul" file of a fresh tank.
+    bool ReadSamples(const std::string& text) {
+        WriteWhole(m_folder / "job.ul1", text);
+        return m_tank.ReadSampleFile(m_folder / "job.ul1", m_reporter);
+    }
+
+    static std::vector<double> Bands(const CSampleList& list) {
+        std::vector<double> values;
+        for (const CSample& sample : list) {
+            values.push_back(sample.m_dBand12k);
+            values.push_back(sample.m_dBand25k);
+        }
+        return values;
+    }
+
+    testing::ScratchFolder m_folder;
+    testing::CaptureReporter m_reporter;
+    CTankInfo m_tank;
+};
+
+TEST_F(CompanionFileTest, SampleFileHasTheExactLayout) {
+    m_tank.m_listReference = {{1.5, 2.25}, {-0.0000004, 1e6}};
+    m_tank.m_listTest = {{3.0, 4.0}};
+    m_tank.m_nTestResult = 0;
+    m_tank.m_strTestDate = "07/04/11";
+    m_tank.m_strTestTime = "02:05PM";
+    m_tank.m_dResultValue1 = 1.0;
+    m_tank.m_dResultValue4 = -2.5;
+    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    EXPECT_EQ(ReadWhole(m_folder / "job.ul1"),
+              "Zevodu reference data follows: \r\n"
+              "1.500000   2.250000\r\n"
+              "-0.000000   1000000.000000\r\n"
+              "Zevodu Test data follows \r\n"
+              "3.000000   4.000000\r\n"
+              "Test Results CHAN 0 TNK 0-- test0     GOOD\r\n"
+              "07/04/11   02:05PM   1.000000      0.000000      0.000000     -2.500000\r\n");
+    EXPECT_TRUE(m_reporter.m_texts.empty());
+}
+
+TEST_F(CompanionFileTest, EmptyTankWritesMarkersAndUnknown) {
+    m_tank.m_strTestDate = "01/02/03";
+    m_tank.m_strTestTime = "11:59AM";
+    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    EXPECT_EQ(ReadWhole(m_folder / "job.ul1"),
+              "Zevodu reference data follows: \r\n"
+              "Zevodu Test data follows \r\n"
+              "Test Results CHAN 0 TNK 0-- test0     UNKNOWN\r\n"
+              "01/02/03   11:59AM   0.000000      0.000000      0.000000     0.000000\r\n");
+}
+
+TEST_F(CompanionFileTest, SampleFileSectionsAndMarkers) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<double> reference;
+        std::vector<double> test;
+        int result;
+    } cases[] = {
+        {"second reference section wins",
+         "Zevodu reference data follows: \r\n1 2\r\nZevodu Test data follows \r\n3 4\r\n"
+         "Zevodu reference data follows: \r\n5 6\r\n",
+         {5, 6},
+         {3, 4},
+         -1},
+        {"markers in any case, with or without colon and space",
+         "ZEVODU REFERENCE DATA FOLLOWS\n1 2\nzevodu test data follows:\n3 4\n"
+         "TEST RESULTS x x x x x fail\n",
+         {1, 2},
+         {3, 4},
+         1},
+        {"a shortened marker still counts",
+         "Zevodu ref\n1 2\nZevodu Te\n3 4\n",
+         {1, 2},
+         {3, 4},
+         -1},
+        {"blank lines neither clear nor add",
+         "Zevodu reference data follows: \r\n1 2\r\n\r\n   \r\n3 4\r\n\t\r\n"
+         "Zevodu Test data follows \r\n\r\n5 6\r\n",
+         {1, 2, 3, 4},
+         {5, 6},
+         -1},
+        {"foreign text adds zero samples",
+         "Zevodu reference data follows: \nabc\n1.5 xyz\n  7e1\t-2 \n",
+         {0, 0, 1.5, 0, 70, -2},
+         {},
+         -1},
+        {"lines before any marker are ignored",
+         "hello\n1 2\nZevodu Test data follows\n9 8\n",
+         {},
+         {9, 8},
+         -1},
+        {"results line ends the test section",
+         "Zevodu Test data follows \n1 2\nTest Results CHAN 0 TNK 0-- test0     GOOD\n"
+         "d t 1 2 3 4\n5 6\n",
+         {},
+         {1, 2},
+         0},
+        {"a results line of fewer than eight tokens leaves the verdict",
+         "Test Results\nd t 1 2 3 4\n",
+         {},
+         {},
+         -1},
+    };
+    for (const auto& c : cases) {
+        CTankInfo tank;
+        WriteWhole(m_folder / "case.ul1", c.text);
+        EXPECT_TRUE(tank.ReadSampleFile(m_folder / "case.ul1", m_reporter)) << c.name;
+        EXPECT_EQ(Bands(tank.m_listReference), c.reference) << c.name;
+        EXPECT_EQ(Bands(tank.m_listTest), c.test) << c.name;
+        EXPECT_EQ(tank.m_nTestResult, c.result) << c.name;
+    }
+    EXPECT_TRUE(m_reporter.m_texts.empty());
+}
+
+TEST_F(CompanionFileTest, BareResultsLineStillTakesTheNextLineAsValues) {
+    m_tank.m_nTestResult = -1;
+    ASSERT_TRUE(ReadSamples("Test Results\r\n12/31/99   11:00PM   1.5 2.5 3.5 4.5\r\n"));
+    EXPECT_EQ(m_tank.m_nTestResult, -1);
+    EXPECT_EQ(m_tank.m_strTestDate, "12/31/99");
+    EXPECT_EQ(m_tank.m_strTestTime, "11:00PM");
+    EXPECT_EQ(m_tank.m_dResultValue1, 1.5);
+    EXPECT_EQ(m_tank.m_dResultValue4, 4.5);
+}
+
+TEST_F(CompanionFileTest, ThreeTokenValuesLineKeepsWhatWasReadAndReportsImproperArgument) {
+    EXPECT_FALSE(
+        ReadSamples("Zevodu reference data follows: \r\n1 2\r\nZevodu Test data follows \r\n3 4\r\n"
+                    "Test Results CHAN 0 TNK 0-- test0     FAIL\r\n06/01/10 09:30AM 7.25\r\n"));
+    EXPECT_EQ(m_reporter.m_texts, (std::vector<std::string>{"Encountered an improper argument."}));
+    EXPECT_EQ(Bands(m_tank.m_listReference), (std::vector<double>{1, 2}));
+    EXPECT_EQ(Bands(m_tank.m_listTest), (std::vector<double>{3, 4}));
+    EXPECT_EQ(m_tank.m_nTestResult, 1);
+    EXPECT_EQ(m_tank.m_strTestDate, "06/01/10");
+    EXPECT_EQ(m_tank.m_strTestTime, "09:30AM");
+    EXPECT_EQ(m_tank.m_dResultValue1, 7.25);
+    EXPECT_EQ(m_tank.m_dResultValue2, 0.0);
+}
+
+TEST_F(CompanionFileTest, MissingFilesLeaveAFreshRecordAsItWas) {
+    m_tank.m_strDescription = "will be emptied";
+    m_tank.m_dEndTankPressure = 3.0;
+    const std::string date = m_tank.m_strTestDate;
+    const std::string time = m_tank.m_strTestTime;
+    EXPECT_TRUE(m_tank.ReadSampleFile(m_folder / "none.ul1", m_reporter));
+    EXPECT_TRUE(m_tank.ReadConfigFile(m_folder / "none.cf1", m_reporter));
+    EXPECT_TRUE(m_tank.ReadPressureFile(m_folder / "none.pr1", m_reporter));
+    EXPECT_TRUE(m_reporter.m_texts.empty());
+    EXPECT_TRUE(m_tank.m_listReference.empty());
+    EXPECT_EQ(m_tank.m_nTestResult, -1);
+    EXPECT_EQ(m_tank.m_strTestDate, date);
+    EXPECT_EQ(m_tank.m_strTestTime, time);
+    EXPECT_EQ(m_tank.m_strDescription, "");
+    EXPECT_EQ(m_tank.m_dEndTankPressure, 0.0);
+}
+
+TEST_F(CompanionFileTest, ConfigAndPressureFilesRoundTripAndKeepTheirLayout) {
+    m_tank.m_strDescription = "Unleaded";
+    m_tank.m_strProductType = "Gasoline";
+    m_tank.m_strCapacity = "10000 gal";
+    m_tank.m_strLevel = "40%";
+    m_tank.m_strSpare1 = "s1";
+    m_tank.m_strSpare2 = "s2";
+    m_tank.m_strMaterial = "Steel";
+    m_tank.m_strManufacturer = "Acme";
+    m_tank.m_strSpare3 = "s3";
+    m_tank.m_strSpare4 = "s4";
+    m_tank.m_strSpare5 = "s5";
+    m_tank.m_strSpare6 = "s6";
+    m_tank.m_strSpare7 = "s7";
+    m_tank.m_strSGU = "0.74";
+    m_tank.m_strDiameter = "8 ft";
+    m_tank.m_dBeginBottlePressure = 2200.5;
+    m_tank.m_dEndBottlePressure = -1.25;
+    m_tank.m_dBeginTankPressure = 3.0;
+    m_tank.m_dEndTankPressure = 0.000002;
+    ASSERT_TRUE(m_tank.WriteConfigFile(m_folder / "job.cf1", m_reporter));
+    ASSERT_TRUE(m_tank.WritePressureFile(m_folder / "job.pr1", m_reporter));
+    EXPECT_EQ(ReadWhole(m_folder / "job.cf1"),
+              "Unleaded\r\nGasoline\r\n10000 gal\r\n40%\r\ns1\r\ns2\r\nSteel\r\nAcme\r\ns3\r\n"
+              "s4\r\n\r\ns5\r\ns6\r\ns7\r\n0.74\r\n8 ft\r\n");
+    EXPECT_EQ(
+        ReadWhole(m_folder / "job.pr1"),
+        "2200.500000\r\n-1.250000\r\n3.000000\r\n0.000002\r\n" + [] {
+            std::string empty;
+            for (int i = 0; i < 12; ++i) {
+                empty += "\r\n";
+            }
+            return empty;
+        }());
+
+    CTankInfo back;
+    ASSERT_TRUE(back.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    ASSERT_TRUE(back.ReadPressureFile(m_folder / "job.pr1", m_reporter));
+    EXPECT_EQ(back.m_strSpare5, "s5");
+    EXPECT_EQ(back.m_strDiameter, "8 ft");
+    EXPECT_EQ(back.m_strManufacturer, "Acme");
+    EXPECT_EQ(back.m_dEndBottlePressure, -1.25);
+    EXPECT_EQ(back.m_dEndTankPressure, 0.000002);
+}
+
+TEST_F(CompanionFileTest, ShortConfigFileEmptiesTheRestAndLine10IsIgnored) {
+    WriteWhole(m_folder / "job.cf1", "Desc\nProduct\n");
+    m_tank.m_strDiameter = "old";
+    ASSERT_TRUE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    EXPECT_EQ(m_tank.m_strProductType, "Product");
+    EXPECT_EQ(m_tank.m_strDiameter, "");
+
+    WriteWhole(m_folder / "job.cf1", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\nten\n11\n12\n13\n14\n15\n16\n");
+    ASSERT_TRUE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    EXPECT_EQ(m_tank.m_strSpare4, "9");
+    EXPECT_EQ(m_tank.m_strSpare5, "11");
+    EXPECT_EQ(m_tank.m_strDiameter, "15");
+}
+
+TEST_F(CompanionFileTest, StoredNameIsTriedOnlyWhenTheDerivedFileCannotBeOpened) {
+    // The derived path exists but is a folder, so it cannot be opened: the stored name is read.
+    ASSERT_EQ(::mkdir((m_folder / "job.cf1").c_str(), 0755), 0);
+    WriteWhole(m_folder / "stored.cf1", "From the stored name\n");
+    m_tank.m_strConfigFile = m_folder / "stored.cf1";
+    ASSERT_TRUE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    EXPECT_EQ(m_tank.m_strDescription, "From the stored name");
+
+    // Stored file missing too: no file, no message.
+    m_tank.m_strConfigFile = m_folder / "gone.cf1";
+    ASSERT_TRUE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    EXPECT_EQ(m_tank.m_strDescription, "");
+    EXPECT_TRUE(m_reporter.m_texts.empty());
+
+    // Stored name unusable for another reason: the error names the derived path.
+    ASSERT_EQ(::mkdir((m_folder / "alsofolder").c_str(), 0755), 0);
+    m_tank.m_strConfigFile = m_folder / "alsofolder";
+    EXPECT_FALSE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    EXPECT_EQ(m_reporter.m_texts,
+              (std::vector<std::string>{"Access to " + (m_folder / "job.cf1") + " was denied."}));
+
+    // A derived file that exists and opens is read even when the stored name differs.
+    WriteWhole(m_folder / "job.pr1", "5\n");
+    m_tank.m_strPressureFile = m_folder / "stored.cf1";
+    ASSERT_TRUE(m_tank.ReadPressureFile(m_folder / "job.pr1", m_reporter));
+    EXPECT_EQ(m_tank.m_dBeginBottlePressure, 5.0);
+}
+
+TEST_F(CompanionFileTest, WriteFailureIsReportedAndReturnsFalse) {
+    EXPECT_FALSE(m_tank.WriteSampleFile(m_folder / "no/such/job.ul1", m_reporter));
+    EXPECT_EQ(m_reporter.m_texts,
+              (std::vector<std::string>{(m_folder / "no/such/job.ul1") + " was not found."}));
+}
+
+TEST_F(CompanionFileTest, SamplesSurviveToSixDecimals) {
+    for (int i = 0; i < 50; ++i) {
+        m_tank.m_listReference.push_back({i * 1.2345678901, -i * 98765.4321});
+        m_tank.m_listTest.push_back({i / 7.0, i * i / 3.0});
+    }
+    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    CTankInfo back;
+    ASSERT_TRUE(back.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_EQ(back.m_listReference.size(), 50u);
+    ASSERT_EQ(back.m_listTest.size(), 50u);
+    for (std::size_t i = 0; i < 50; ++i) {
+        EXPECT_NEAR(back.m_listReference[i].m_dBand12k, m_tank.m_listReference[i].m_dBand12k, 5e-7);
+        EXPECT_NEAR(back.m_listReference[i].m_dBand25k, m_tank.m_listReference[i].m_dBand25k, 5e-7);
+        EXPECT_NEAR(back.m_listTest[i].m_dBand12k, m_tank.m_listTest[i].m_dBand12k, 5e-7);
+        EXPECT_NEAR(back.m_listTest[i].m_dBand25k, m_tank.m_listTest[i].m_dBand25k, 5e-7);
+    }
+    EXPECT_EQ(back.m_strTestDate, m_tank.m_strTestDate);
+    EXPECT_EQ(back.m_strTestTime, m_tank.m_strTestTime);
+}
+
+}  // namespace
+}  // namespace zv

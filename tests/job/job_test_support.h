@@ -1,0 +1,98 @@
+// Helpers the job-file tests share: a reporter that keeps the texts, a scratch folder, and
+// whole-file reading and writing.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "job/error_reporter.h"
+
+namespace zv::testing {
+
+class CaptureReporter : public CErrorReporter {
+public:
+    void ReportError(const std::string& text) override { m_texts.push_back(text); }
+    std::vector<std::string> m_texts;
+};
+
+// A fresh folder under /tmp, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/zv_job_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        m_path = made == nullptr ? std::string() : std::string(made);
+    }
+    ~ScratchFolder() { RemoveTree(m_path); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+    // Names of the entries, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(m_path.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") {
+                    names.push_back(name);
+                }
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    static void RemoveTree(const std::string& path) {
+        if (path.empty()) {
+            return;
+        }
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            if (DIR* dir = ::opendir(path.c_str())) {
+                while (const dirent* entry = ::readdir(dir)) {
+                    const std::string name = entry->d_name;
+                    if (name != "." && name != "..") {
+                        RemoveTree(path + "/" + name);
+                    }
+                }
+                ::closedir(dir);
+            }
+            ::rmdir(path.c_str());
+        } else {
+            ::unlink(path.c_str());
+        }
+    }
+
+    std::string m_path;
+};
+
+inline std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline bool Exists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+}  // namespace zv::testing

@@ -1,0 +1,208 @@
+// portmode run as a program against simulated boards described by configuration files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../acquisition/test_dir.h"
+
+extern char** environ;
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct CRun {
+    std::string out;
+    std::string err;
+    int exitCode = -1000;
+};
+
+// Runs portmode with the given name as its first command-line word and the given variables
+// replacing those of this process; a value of nullptr removes the variable.
+CRun RunPortmode(const fs::path& folder,
+                 const std::vector<std::pair<std::string, const char*>>& variables,
+                 const std::string& name = PORTMODE_PATH) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [key, value] : variables) {
+            replaced = replaced || entry.compare(0, key.size() + 1, key + "=") == 0;
+        }
+        if (!replaced) {
+            env.push_back(entry);
+        }
+    }
+    for (const auto& [key, value] : variables) {
+        if (value != nullptr) {
+            env.push_back(key + "=" + value);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    const std::string outPath = (folder / "stdout.txt").string();
+    const std::string errPath = (folder / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::string argv0 = name;
+    char* argv[] = {argv0.data(), nullptr};
+    pid_t pid = 0;
+    CRun run;
+    const int spawned = posix_spawn(&pid, PORTMODE_PATH, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start portmode";
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    return run;
+}
+
+constexpr const char* kUnknown = "\aPORTMODE Error\nUnknown configuration\nPlease run Instacal\n";
+
+struct PortmodeCase {
+    const char* name;
+    const char* boards;  // board sections of the configuration file
+    const char* out;     // standard output after the name line
+    const char* err;
+    int exitCode;
+    const char* ports;  // the recorded port writes
+};
+
+void PrintTo(const PortmodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PortmodeTest : public testing::TestWithParam<PortmodeCase> {};
+
+TEST_P(PortmodeTest, SetsTheBoards) {
+    const PortmodeCase& c = GetParam();
+    CTestDir dir;
+    const fs::path config = dir.Path() / "boards.ini";
+    WriteFile(config, std::string("[Library]\nPortLog = ports.log\n") + c.boards);
+    const std::string configText = config.string();
+    const CRun run = RunPortmode(dir.Path(), {{"ZEVODU_BOARDS", configText.c_str()}});
+    EXPECT_EQ(run.out, std::string(PORTMODE_PATH) + "\n" + c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(ReadFile(dir.Path() / "ports.log"), c.ports);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, PortmodeTest,
+    testing::Values(
+        PortmodeCase{"OnlyAnalogBoards", "[Board0]\n[Board3]\nSignal = leak\n", "", "", 0, ""},
+        PortmodeCase{"Board5001EveryMode",
+                     "[Board0]\nType = 0x5001\nBaseAddress = 0x300\nItem150 = 1\n"
+                     "[Board1]\nType = 0x5001\nBaseAddress = 0x308\nItem150 = 2\n"
+                     "[Board2]\nType = 20481\nBaseAddress = 0x310\nItem150 = 3\n"
+                     "[Board4]\nType = 0x5001\nBaseAddress = 0x318\nItem150 = 4\n"
+                     "[Board9]\nType = 0x5001\nBaseAddress = 0x320\nItem150 = 5\n",
+                     "\tBoard Number 0 Set for RS232 Standard.\n"
+                     "\tBoard Number 1 Set for RS232 No Control.\n"
+                     "\tBoard Number 2 Set for Current Loop.\n"
+                     "\tBoard Number 4 Set for RS422 Standard.\n"
+                     "\tBoard Number 9 Set for RS422 No Control.\n",
+                     "", 0,
+                     "board 0 port 775 byte 2\nboard 1 port 783 byte 0\nboard 2 port 791 byte 0\n"
+                     "board 4 port 799 byte 3\nboard 9 port 807 byte 1\n"},
+        PortmodeCase{"Board4004Combinations",
+                     "[Board1]\nType = 0x4004\nBaseAddress = 0x200\nItem150 = 0\nItem154 = 0\n"
+                     "[Board2]\nType = 16388\nBaseAddress = 0x200\nItem150 = 1\nItem154 = 0\n"
+                     "[Board3]\nType = 0x4004\nBaseAddress = 0x200\nItem150 = 0\nItem154 = 1\n"
+                     "[Board5]\nType = 0x4004\nBaseAddress = 0x200\nItem150 = 1\nItem154 = 1\n",
+                     "\tBoard Number 1 Set for RS232 with Ctrl Lines Disabled.\n"
+                     "\tBoard Number 2 Set for RS422 with Ctrl Lines Disabled.\n"
+                     "\tBoard Number 3 Set for RS232 with Ctrl Lines Enabled.\n"
+                     "\tBoard Number 5 Set for RS422 with Ctrl Lines Enabled.\n",
+                     "", 0,
+                     "board 1 port 519 byte 0\nboard 2 port 519 byte 1\nboard 3 port 519 byte 2\n"
+                     "board 5 port 519 byte 3\n"},
+        PortmodeCase{
+            "PortWrapsAt16Bits", "[Board0]\nType = 0x5001\nBaseAddress = 0xFFFC\nItem150 = 4\n",
+            "\tBoard Number 0 Set for RS422 Standard.\n", "", 0, "board 0 port 3 byte 3\n"},
+        PortmodeCase{"ControlLinesUnknownStopsAtThatBoard",
+                     "[Board0]\nType = 0x4004\nBaseAddress = 0x200\nItem150 = 1\nItem154 = 0\n"
+                     "[Board2]\nType = 0x4004\nBaseAddress = 0x208\nItem150 = 0\nItem154 = 2\n"
+                     "[Board3]\nType = 0x5001\nBaseAddress = 0x210\nItem150 = 1\n",
+                     "\tBoard Number 0 Set for RS422 with Ctrl Lines Disabled.\n", kUnknown, 255,
+                     "board 0 port 519 byte 1\n"},
+        PortmodeCase{"InterfaceUnknown",
+                     "[Board0]\nType = 0x4004\nBaseAddress = 0x200\nItem150 = 2\nItem154 = 0\n", "",
+                     kUnknown, 255, ""},
+        PortmodeCase{"LineModeUnknown",
+                     "[Board0]\nType = 0x5001\nItem150 = 1\n[Board1]\nType = 0x5001\nItem150 = 0\n",
+                     "\tBoard Number 0 Set for RS232 Standard.\n", kUnknown, 255,
+                     "board 0 port 775 byte 2\n"},
+        PortmodeCase{"BoardTypeReadFails",
+                     "[Board0]\nType = 0x5001\nItem150 = 1\n"
+                     "[Board1]\nConfigError = 9\nConfigErrorItem = 1\n"
+                     "[Board2]\nType = 0x5001\nItem150 = 1\n",
+                     "\tBoard Number 0 Set for RS232 Standard.\n", "", 255,
+                     "board 0 port 775 byte 2\n"},
+        PortmodeCase{"LineModeNotConfigured", "[Board0]\nType = 0x5001\n", "", "", 255, ""},
+        PortmodeCase{"ControlLinesReadFails",
+                     "[Board0]\nType = 0x4004\nItem150 = 1\nItem154 = 1\nConfigError = 77\n"
+                     "ConfigErrorItem = 154\n",
+                     "", "", 255, ""},
+        PortmodeCase{"BaseAddressReadFailsAfterTheLine",
+                     "[Board0]\nType = 0x5001\nItem150 = 4\nConfigError = 1\nConfigErrorItem = 0\n",
+                     "\tBoard Number 0 Set for RS422 Standard.\n", "", 255, ""},
+        PortmodeCase{"ConfigurationNotValid", "[Board0]\nType = 0x5001\nItem150 = four\n", "", "",
+                     255, ""}),
+    [](const testing::TestParamInfo<PortmodeCase>& info) { return info.param.name; });
+
+TEST(PortmodeProgramTest, NoConfigurationFileMeansNoSerialBoards) {
+    CTestDir dir;
+    const std::string home = dir.Path().string();
+    const CRun run =
+        RunPortmode(dir.Path(), {{"ZEVODU_BOARDS", nullptr}, {"XDG_CONFIG_HOME", home.c_str()}});
+    EXPECT_EQ(run.out, std::string(PORTMODE_PATH) + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(PortmodeProgramTest, PrintsItsInvocationNameAsGiven) {
+    CTestDir dir;
+    const fs::path config = dir.Path() / "boards.ini";
+    WriteFile(config, "[Board7]\nType = 0x5001\nItem150 = 2\n");
+    const std::string configText = config.string();
+    const CRun run =
+        RunPortmode(dir.Path(), {{"ZEVODU_BOARDS", configText.c_str()}}, "./some dir/PortMode");
+    EXPECT_EQ(run.out, "./some dir/PortMode\n\tBoard Number 7 Set for RS232 No Control.\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+}  // namespace
+}  // namespace zv
