@@ -205,6 +205,9 @@ void AddChart(lxw_workbook* book, const CWorksheet& sheet, lxw_worksheet* target
     chart_axis_set_position(made->x_axis, LXW_CHART_AXIS_POSITION_ON_TICK);
     chart_axis_set_crossing(made->x_axis, 1);
 
+    // This writer version forgets to mark an area chart's vertical axis as a value axis and
+    // then ignores its scale; the fixed 0 to 5 scale is part of the report.
+    made->y_axis->is_value = LXW_TRUE;
     chart_axis_set_name(made->y_axis, chart.m_strValueTitle.c_str());
     chart_axis_set_name_font(made->y_axis, &titleFont);
     chart_axis_set_num_font(made->y_axis, &tickFont);

@@ -1,6 +1,9 @@
 // The Graphs page's text line and button.
+#include <QApplication>
 #include <QLabel>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "fake_report_sheet.h"
@@ -67,6 +70,25 @@ private slots:
         page.OnSetActive();
         QTest::mouseClick(page.m_btnGenerate, Qt::LeftButton);
         QCOMPARE(previewer.m_nShown, 1);
+        QVERIFY(sheet.m_errors.empty());
+    }
+
+    // The operator's preview opens on the report page and returns once it is closed.
+    void PrintPreviewOpensAndCloses() {
+        test::CFakeReportSheet sheet;
+        sheet.m_tanks[0] = test::MakeTank({10, 20, 30, 40}, {25, 50});
+        CGraphsPpg page(sheet);
+        bool seen = false;
+        QTimer::singleShot(0, [&seen] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            seen = dialog != nullptr;
+            if (dialog != nullptr) {
+                dialog->reject();
+            }
+        });
+        page.OnSetActive();
+        page.m_btnGenerate->click();
+        QVERIFY(seen);
         QVERIFY(sheet.m_errors.empty());
     }
 

@@ -96,6 +96,9 @@ TEST_F(ReportOutputTest, XlsxHoldsSheetsNamesTextsAndExactChartRanges) {
         EXPECT_NE(chart.find("<c:areaChart>"), std::string::npos);
         EXPECT_NE(chart.find("MINUTES"), std::string::npos);
         EXPECT_NE(chart.find("pct50"), std::string::npos);
+        EXPECT_NE(chart.find("<c:max val=\"5\"/>"), std::string::npos);
+        EXPECT_NE(chart.find("<c:min val=\"0\"/>"), std::string::npos);
+        EXPECT_NE(chart.find("<c:majorUnit val=\"1\"/>"), std::string::npos);
         charts += chart;
     }
     for (const char* range : {"'Plot Data'!$E$6:$E$30", "'Plot Data'!$F$6:$F$30",
