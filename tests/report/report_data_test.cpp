@@ -83,9 +83,9 @@ TEST(BuildReportContentsTest, CellTextsFromJobAndTank) {
     tank.m_strTestDate = "12/04/01";
     tank.m_strTestTime = "02:05PM";
     // Numbers keep their decimal point whatever the user's locale.
-    const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const char* switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     const CReportContents report = BuildReportContents(job, tank);
-    if (previous != nullptr) {
+    if (switched != nullptr) {
         std::setlocale(LC_NUMERIC, "C");
     }
     const std::array<std::string, 15> expected = {"Acme Fuel", "1 Depot Rd",   "Dayton", "OH",
