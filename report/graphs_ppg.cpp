@@ -41,12 +41,11 @@ bool CGraphsPpg::CanGenerate(std::string* text) const {
     return CanGenerateGraph(m_sheet, available ? &version : nullptr, text);
 }
 
-bool CGraphsPpg::OnSetActive() {
+void CGraphsPpg::OnSetActive() {
     std::string text;
     const bool ok = CanGenerate(&text);
     m_btnGenerate->setEnabled(ok);
     m_stcText->setText(QString::fromStdString(text));
-    return true;
 }
 
 void CGraphsPpg::OnGenerateGraph() {

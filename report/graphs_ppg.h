@@ -26,8 +26,8 @@ public:
     ~CGraphsPpg() override;
 
     // Called by the sheet every time the page becomes the current page: recomputes the text
-    // line and the button's state. Returns true so that the page can be shown.
-    bool OnSetActive();
+    // line and the button's state. The page can always be shown.
+    void OnSetActive();
     // The page holds no values: resetting it only clears its modified state.
     virtual void ResetPage() {}
 

@@ -654,17 +654,17 @@ void CWorkbook::RefreshChart(const std::string& chartName, int firstRow, int fir
     const auto values = ParseR1C1Reference(reference(firstCol + 1));
     CWorksheet* plot = FindSheet(kPlotSheet);
     if (plot == nullptr) {
-        throw CSheetException("RefreshChart: the workbook has no sheet \"Plot\".");
+        throw CSheetException("The workbook has no sheet \"Plot\" to draw the charts on.");
     }
     Activate(*plot);
     CSheetChart* chart = plot->FindChart(chartName);
     if (chart == nullptr) {
-        throw CSheetException("RefreshChart: the sheet \"Plot\" has no chart \"" + chartName +
-                              "\".");
+        throw CSheetException("The sheet \"Plot\" has no chart \"" + chartName + "\".");
     }
     if (!categories || !values) {
-        throw CSheetException("RefreshChart: column " + ColumnLetters(firstCol) +
-                              " holds no data from row " + std::to_string(firstRow) + ".");
+        throw CSheetException("The chart \"" + chartName + "\" cannot be drawn: column " +
+                              ColumnLetters(firstCol) + " of \"" + kDataSheet +
+                              "\" holds no data from row " + std::to_string(firstRow) + ".");
     }
     chart->m_categories = *categories;
     chart->m_values = *values;

@@ -37,7 +37,7 @@ private slots:
             test::MakeTank(std::vector<double>(reference, 1.0), std::vector<double>(test, 1.0));
         CGraphsPpg page(sheet);
         QCOMPARE(page.m_stcText->text(), QString("Static"));
-        QVERIFY(page.OnSetActive());
+        page.OnSetActive();
         QCOMPARE(page.m_btnGenerate->isEnabled(), enabled);
         QCOMPARE(page.m_stcText->text(), text);
     }
