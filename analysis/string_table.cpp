@@ -30,7 +30,7 @@ constexpr Entry kStrings[] = {
     {127, "LEAK"},
     {128, "Running..."},
     {129, "Incomplete"},
-    {5301, "NOT COMPUTED (REFERENCE LEVEL IS ZERO)"},
+    {5301, "NOT COMPUTED: ZERO REFERENCE"},
     {5302, "The report could not be prepared: no file could be written in the folder %s."},
 };
 

@@ -105,7 +105,7 @@ TEST(BuildReportContentsTest, ZeroBaselineSaysSoInsteadOfInfinity) {
     tank.m_listReference = {{0, 2}, {0, 2}, {0, 2}};
     tank.m_listTest = {{3, 3}, {4, 4}};
     const CReportContents report = BuildReportContents(CJobData{}, tank);
-    EXPECT_EQ(report.m_texts[kTest12KHzRatio], "NOT COMPUTED (REFERENCE LEVEL IS ZERO)");
+    EXPECT_EQ(report.m_texts[kTest12KHzRatio], "NOT COMPUTED: ZERO REFERENCE");
     EXPECT_EQ(report.m_texts[kTest25KHzRatio], "1.75");
     for (const CDataPoint& point : report.m_list12k) {
         EXPECT_TRUE(std::isnan(point.m_dY));
