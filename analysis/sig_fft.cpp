@@ -38,8 +38,6 @@ std::uint32_t Reverse32(std::uint32_t x) {
            std::uint32_t{kReversedBytes[x >> 24]};
 }
 
-}  // namespace
-
 int SigFftReversed(int i, int n) {
     if (n < 2) {
         return i;
@@ -47,8 +45,6 @@ int SigFftReversed(int i, int n) {
     const int shift = 32 - __builtin_ctz(static_cast<unsigned>(n));
     return static_cast<int>(Reverse32(static_cast<std::uint32_t>(i)) >> shift);
 }
-
-namespace {
 
 // The same exchanges as the classic counter walk (swap i with its bit-reversed partner j when
 // i < j), with the partner computed directly instead of counted.
@@ -93,18 +89,23 @@ void FirstTwoPasses(double* re, double* im, const double* sine, const double* co
     }
 }
 
-// Positions begin .. end - 1 of one group (lower halves at reLo/imLo, partners at reHi/imHi).
-// Cloned for wider vector units; each clone does the same IEEE operations per element (no
-// fused multiply-add), so every clone gives the same bits.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void Butterflies(
+// Positions begin .. end - 1 of one group (lower halves at reLo/imLo, partners at reHi/imHi);
+// position 0 has the factor 1, so its product is the partner itself.
+inline __attribute__((always_inline)) void GroupButterflies(
     double* __restrict reLo, double* __restrict imLo, double* __restrict reHi,
-    double* __restrict imHi, const double* __restrict chunkCos, const double* __restrict chunkSin,
-    int begin, int end) {
+    double* __restrict imHi, const double* __restrict c, const double* __restrict s, int begin,
+    int end) {
+    if (begin == 1) {
+        const double tr = reHi[0];
+        const double ti = imHi[0];
+        reHi[0] = reLo[0] - tr;
+        imHi[0] = imLo[0] - ti;
+        reLo[0] = reLo[0] + tr;
+        imLo[0] = imLo[0] + ti;
+    }
     for (int k = begin; k < end; ++k) {
-        const double c = chunkCos[k];
-        const double s = chunkSin[k];
-        const double tr = c * reHi[k] - s * imHi[k];
-        const double ti = s * reHi[k] + c * imHi[k];
+        const double tr = c[k] * reHi[k] - s[k] * imHi[k];
+        const double ti = s[k] * reHi[k] + c[k] * imHi[k];
         reHi[k] = reLo[k] - tr;
         imHi[k] = imLo[k] - ti;
         reLo[k] = reLo[k] + tr;
@@ -112,45 +113,98 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Butterflies(
     }
 }
 
+// Positions first .. first + count - 1 of every group of a pass (span le, half span h). Cloned
+// for wider vector units; each clone does the same IEEE operations per element (no fused
+// multiply-add), so every clone gives the same bits.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void PassChunk(double* re, double* im,
+                                                                            int n, int le, int h,
+                                                                            int first, int count,
+                                                                            const double* c,
+                                                                            const double* s) {
+    const int begin = first == 0 ? 1 : 0;
+    for (int base = first; base < n; base += le) {
+        GroupButterflies(re + base, im + base, re + base + h, im + base + h, c, s, begin, count);
+    }
+}
+
 }  // namespace
 
 void SigFft(double* re, double* im, const double* sine, const double* cosine, int n) {
     BitReverse(re, im, n);
-    SigFftPasses(re, im, sine, cosine, n);
+    FirstTwoPasses(re, im, sine, cosine, n);
+    SigFftPassesFrom(re, im, sine, cosine, n, 8);
+}
+
+// The permutation puts x[j], x[j + n/2], x[j + n/4] and x[j + 3n/4] at positions r .. r + 3 with
+// r = reverse(j), j < n/4; the two first passes then combine exactly those four. Imaginary parts
+// start as +0 and go through the same operations as in SigFft, so their zeros keep their signs.
+void SigFftRealStart(const double* x, double* re, double* im, const double* sine,
+                     const double* cosine, int n) {
+    const double zero = 0.0;
+    if (n < 4) {
+        for (int i = 0; i < n; ++i) {
+            re[i] = x[i];
+            im[i] = zero;
+        }
+        FirstTwoPasses(re, im, sine, cosine, n);
+        return;
+    }
+    const double c = cosine[n / 4];
+    const double s = sine[n / 4];
+    const int quarter = n / 4;
+    for (int j = 0; j < quarter; ++j) {
+        const int r = SigFftReversed(j, n);
+        const double a = x[j];
+        const double b = x[j + 2 * quarter];
+        const double e = x[j + quarter];
+        const double f = x[j + 3 * quarter];
+        // Span 2.
+        const double p0 = a + b;
+        const double p1 = a - b;
+        const double p2 = e + f;
+        const double p3 = e - f;
+        const double z0 = zero + zero;
+        const double z1 = zero - zero;
+        // Span 4, position 0.
+        re[r + 2] = p0 - p2;
+        im[r + 2] = z0 - z0;
+        re[r] = p0 + p2;
+        im[r] = z0 + z0;
+        // Span 4, position 1.
+        const double tr = c * p3 - s * z1;
+        const double ti = s * p3 + c * z1;
+        re[r + 3] = p1 - tr;
+        im[r + 3] = z1 - ti;
+        re[r + 1] = p1 + tr;
+        im[r + 1] = z1 + ti;
+    }
 }
 
 // Every butterfly of a pass touches its own pair of elements, so any visiting order performs
 // exactly the same operations and gives bit-identical results. Positions are taken in chunks
 // whose twiddle factors are first gathered into small contiguous arrays; the groups are then
 // swept with the chunk's positions innermost, which the compiler turns into vector code.
-void SigFftPasses(double* re, double* im, const double* sine, const double* cosine, int n) {
+void SigFftPassesFrom(double* re, double* im, const double* sine, const double* cosine, int n,
+                      int span) {
     constexpr int kChunk = 64;
     double chunkCos[kChunk];
     double chunkSin[kChunk];
-    FirstTwoPasses(re, im, sine, cosine, n);
-    for (int le = 8, h = 4; le <= n; le *= 2, h *= 2) {
+    for (int le = span, h = span / 2; le <= n; le *= 2, h *= 2) {
         const int step = n / le;
         for (int first = 0; first < h; first += kChunk) {
             const int count = h - first < kChunk ? h - first : kChunk;
-            for (int k = 0; k < count; ++k) {
-                chunkCos[k] = cosine[(first + k) * step];
-                chunkSin[k] = sine[(first + k) * step];
-            }
-            const int begin = first == 0 ? 1 : 0;
-            for (int base = first; base < n; base += le) {
-                double* reLo = re + base;
-                double* imLo = im + base;
-                if (begin == 1) {
-                    // Position 0: the factor is 1, the product is the partner itself.
-                    const double tr = reLo[h];
-                    const double ti = imLo[h];
-                    reLo[h] = reLo[0] - tr;
-                    imLo[h] = imLo[0] - ti;
-                    reLo[0] = reLo[0] + tr;
-                    imLo[0] = imLo[0] + ti;
+            // The last pass reads the tables with stride 1: no need to gather.
+            const double* c = cosine + first;
+            const double* s = sine + first;
+            if (step != 1) {
+                for (int k = 0; k < count; ++k) {
+                    chunkCos[k] = cosine[(first + k) * step];
+                    chunkSin[k] = sine[(first + k) * step];
                 }
-                Butterflies(reLo, imLo, reLo + h, imLo + h, chunkCos, chunkSin, begin, count);
+                c = chunkCos;
+                s = chunkSin;
             }
+            PassChunk(re, im, n, le, h, first, count, c, s);
         }
     }
 }

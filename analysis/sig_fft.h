@@ -11,11 +11,14 @@ void SigFftTables(double* sine, double* cosine, int n);
 // Reads only table entries below n/2.
 void SigFft(double* re, double* im, const double* sine, const double* cosine, int n);
 
-// The transform's butterfly passes alone, for input already in bit-reversed order:
-// SigFft is the bit-reversal permutation followed by these passes.
-void SigFftPasses(double* re, double* im, const double* sine, const double* cosine, int n);
-
-// Position of element i after the bit-reversal permutation of n points (n a power of two).
-int SigFftReversed(int i, int n);
+// The transform in two steps for real input x (imaginary parts zero), bit-identical to SigFft:
+// SigFftRealStart leaves re and im as SigFft has them after its permutation and its passes of
+// span 2 and 4 (reading x in place of the permutation), and SigFftPassesFrom with span 8 does
+// the remaining passes.
+void SigFftRealStart(const double* x, double* re, double* im, const double* sine,
+                     const double* cosine, int n);
+// The butterfly passes of span `span` and longer.
+void SigFftPassesFrom(double* re, double* im, const double* sine, const double* cosine, int n,
+                      int span);
 
 }  // namespace zv

@@ -14,10 +14,20 @@ struct Entry {
 
 // Kept sorted by number.
 constexpr Entry kStrings[] = {
+    {16, "Displays the program information and copyright"},
+    {101, "&About Zevodu..."},
+    {103, "Tenvik Tank Test"},
+    {104, "Date: %x"},
+    {105, "Tank %d"},
+    {106, "Status"},
+    {107, "Tank"},
+    {108, "Description"},
+    {109, "Select a tank to test from the following list:"},
     {110,
      "The Zevodu report engine must be installed on this computer in order to generate a graph."},
     {111, "The application is still initializing."},
     {112, "There is no data available to be graphed."},
+    {113, "Save changes?"},
     {114, "Using the Zevodu report engine version %s."},
     {115, "Analog input board #%d not installed"},
     {118, "Generating graph"},
@@ -32,6 +42,13 @@ constexpr Entry kStrings[] = {
     {129, "Incomplete"},
     {5301, "NOT COMPUTED: ZERO REFERENCE"},
     {5302, "The report could not be prepared: no file could be written in the folder %s."},
+    {57345, "Ready"},
+    {59137, "CAPS"},
+    {59138, "NUM"},
+    {61699, "Save changes to %1?"},
+    {61715, "Enter a number."},
+    {61720, "Enter no more than %1 characters."},
+    {61740, "%1\nThis file does not exist.\nDo you want to create it?"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -201,10 +201,6 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
         m_cosine.resize(n);
         m_sine.resize(n);
         SigFftTables(m_sine.data(), m_cosine.data(), n);
-        m_reversed.resize(n);
-        for (int i = 0; i < n; ++i) {
-            m_reversed[i] = SigFftReversed(i, n);
-        }
     }
     if (m_converted.empty()) {
         // Every 12-bit reading converted once per conversion setting; the same arithmetic as
@@ -214,6 +210,7 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
             m_converted[r] = Convert(r);
         }
     }
+    m_values.resize(n);
     m_re.resize(n);
     m_im.resize(n);
     m_e12.assign(blocks, 0.0);
@@ -224,17 +221,17 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
         if (readings.size() - pos < static_cast<std::size_t>(n)) {
             throw CInvalidArgException();
         }
-        // Converting straight into bit-reversed positions is the transform's own permutation
-        // done on the way in; the values and their order are the same.
         const std::uint16_t* block = readings.data() + pos;
         for (int i = 0; i < n; ++i) {
             const std::uint16_t r = block[i];
-            m_re[m_reversed[i]] = r < kConvertedReadings ? m_converted[r] : Convert(r);
+            m_values[i] = r < kConvertedReadings ? m_converted[r] : Convert(r);
         }
-        std::fill(m_im.begin(), m_im.end(), 0.0);
         pos += static_cast<std::size_t>(n);
 
-        SigFftPasses(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n);
+        // The readings are real: the transform's first steps take that shortcut, same bits.
+        SigFftRealStart(m_values.data(), m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(),
+                        n);
+        SigFftPassesFrom(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n, 8);
         if (spectrum != nullptr) {
             WriteCoefficients(spectrum, sample, j, m_re, m_im);
         }

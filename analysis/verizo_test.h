@@ -89,11 +89,10 @@ private:
     double m_dLeak = 1.5;
     std::vector<double> m_cosine;
     std::vector<double> m_sine;
-    std::vector<int> m_reversed;  // bit-reversed position of each reading of a block
     static constexpr int kConvertedReadings = 4096;
     std::vector<double> m_converted;  // Convert(r) for every 12-bit reading; empty = stale
     // Working arrays, kept between acquisitions so a tick allocates nothing.
-    std::vector<double> m_re, m_im, m_e12, m_e25;
+    std::vector<double> m_values, m_re, m_im, m_e12, m_e25;
 };
 
 // Ascending sort that tolerates NaN (a hand-edited "nan" value must not break the ordering).

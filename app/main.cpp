@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
@@ -5,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/sig_exception.h"
 #include "app_locale.h"
 #include "command_line.h"
 #include "headless_replay.h"
 #include "report/headless_report.h"
 #include "settings_store.h"
+#include "verizo_app.h"
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -44,6 +47,19 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Window:
             break;
     }
-    std::cerr << "Zevodu: the tester's window is not built yet; use --help for what runs.\n";
-    return 2;
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+        std::cerr << "Zevodu: there is no display to open the window on. Start it from a "
+                     "desktop session, or under a virtual display (xvfb-run build/app/Zevodu), "
+                     "or use the headless modes (--help).\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    zv::RestoreCLocale();
+    zv::CVerizoApp::COptions options;
+    options.m_initLibrary = [] { zv::SigInitLibrary(); };
+    return zv::CVerizoApp(app, options).InitInstance();
 }

@@ -39,7 +39,7 @@ void EngineAnalyze(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     }
 }
-BENCHMARK(EngineAnalyze);
+BENCHMARK(EngineAnalyze)->Repetitions(5);
 
 // The same band values the engine produces, computed with a planned real-input FFT.
 class FftwPeer {
@@ -96,14 +96,23 @@ void FftwPeerAnalyze(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     }
 }
-BENCHMARK(FftwPeerAnalyze);
+BENCHMARK(FftwPeerAnalyze)->Repetitions(5);
 
-// Keeps each benchmark's time per iteration so the ratio can be printed at the end.
+// Keeps each benchmark's fastest repetition (the one least disturbed by other work on the
+// machine) so the ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (run.run_type != Run::RT_Iteration) {
+                continue;
+            }
+            const std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedCPUTime();
+            const auto it = m_times.find(name);
+            if (it == m_times.end() || time < it->second) {
+                m_times[name] = time;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -131,7 +140,7 @@ int main(int argc, char** argv) {
     const auto peer = reporter.m_times.find("FftwPeerAnalyze");
     if (engine != reporter.m_times.end() && peer != reporter.m_times.end()) {
         std::printf(
-            "Analyze of one acquisition (%d x %d): engine %.1f us, FFTW peer %.1f us, "
+            "Analyze of one acquisition (%d x %d), fastest of 5: engine %.1f us, FFTW peer %.1f us, "
             "ratio %.2f (goal: at most 3)\n",
             kBlocks, kLength, engine->second / 1000.0, peer->second / 1000.0,
             engine->second / peer->second);

@@ -13,14 +13,13 @@
 namespace zv {
 
 CGraphsPpg::CGraphsPpg(CReportSheet& sheet, QWidget* parent)
-    : QWidget(parent),
+    : CVerizoPpg("Graphs", parent),
       m_btnGenerate(new QPushButton("Generate Graph", this)),
       m_stcText(new QLabel("Static", this)),
       m_sheet(sheet),
       m_ownPreviewer(std::make_unique<CQtPrintPreviewer>(this)),
       m_previewer(m_ownPreviewer.get()),
       m_versionSource(&CExcelGraph::GetExcelVersion) {
-    setWindowTitle("Graphs");
     m_btnGenerate->setObjectName(QString::number(kGenerateButtonId));
     m_stcText->setObjectName(QString::number(kTextId));
     auto* row = new QHBoxLayout;
@@ -42,6 +41,8 @@ bool CGraphsPpg::CanGenerate(std::string* text) const {
 }
 
 void CGraphsPpg::OnSetActive() {
+    // The page has no values to move into its controls; the base only marks it shown.
+    CVerizoPpg::OnSetActive();
     std::string text;
     const bool ok = CanGenerate(&text);
     m_btnGenerate->setEnabled(ok);

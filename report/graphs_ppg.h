@@ -2,10 +2,11 @@
 // be used or why no report can be made.
 #pragma once
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "wizard/verizo_ppg.h"
 
 class QLabel;
 class QPushButton;
@@ -15,7 +16,7 @@ namespace zv {
 class CPrintPreviewer;
 class CReportSheet;
 
-class CGraphsPpg : public QWidget {
+class CGraphsPpg : public CVerizoPpg {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 110;
@@ -27,9 +28,7 @@ public:
 
     // Called by the sheet every time the page becomes the current page: recomputes the text
     // line and the button's state. The page can always be shown.
-    void OnSetActive();
-    // The page holds no values: resetting it only clears its modified state.
-    virtual void ResetPage() {}
+    void OnSetActive() override;
 
     // "Generate Graph": asks again whether a report can be made (the selection may have changed
     // since activation) and makes it; returns when the preview is closed.

@@ -61,6 +61,28 @@ TEST_P(SigFftMatchesTranscription, BitForBitOnRandomComplexInput) {
     EXPECT_TRUE(BitIdentical(actual.im, expected.im));
 }
 
+// Real input, including exact zeros whose signs the shortcut must keep.
+TEST_P(SigFftMatchesTranscription, RealInputShortcutBitForBit) {
+    const int n = GetParam();
+    std::mt19937_64 random(99 + n);
+    std::uniform_int_distribution<int> reading(-3, 3);
+    std::vector<double> x(n);
+    for (double& v : x) {
+        v = reading(random) * 0.1;
+    }
+    x[0] = -0.0;
+    Signal expected{x, std::vector<double>(n, 0.0)};
+    Tables t(n);
+    testing::TranscribedFft(expected.re.data(), expected.im.data(), t.sine.data(), t.cosine.data(),
+                            n);
+    Signal actual{std::vector<double>(n, 7.0), std::vector<double>(n, 7.0)};
+    SigFftRealStart(x.data(), actual.re.data(), actual.im.data(), t.sine.data(), t.cosine.data(),
+                    n);
+    SigFftPassesFrom(actual.re.data(), actual.im.data(), t.sine.data(), t.cosine.data(), n, 8);
+    EXPECT_TRUE(BitIdentical(actual.re, expected.re));
+    EXPECT_TRUE(BitIdentical(actual.im, expected.im));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, SigFftMatchesTranscription,
                          ::testing::Values(1, 2, 4, 8, 16, 64, 256, 1024, 4096));
 

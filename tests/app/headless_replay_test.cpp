@@ -143,3 +143,38 @@ TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(HeadlessReplayExamples, JudgeTheShippedRecordings) {
+    const char* folder = ZEVODU_EXAMPLES_DIR;
+    struct Case {
+        const char* reference;
+        const char* test;
+        const char* verdicts;
+    };
+    const Case cases[] = {
+        {"quiet_tank.raw", "tight_tank.raw", "status\tOK\nresult\tGOOD\n"},
+        {"quiet_tank.raw", "leaking_tank.raw", "status\tOK\nresult\tFAIL\n"},
+        {"dead_sensor.raw", "", "status\tLOW\n"},
+        {"overloaded_input.raw", "", "status\tHIGH\n"},
+        {"unsteady_input.raw", "", "status\tNOISEY\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = std::string(folder) + "/";
+        CReplayRequest request{dir + c.reference, *c.test ? dir + c.test : "", ""};
+        std::ostringstream out, err;
+        ASSERT_EQ(RunHeadlessReplay(testing::FakeProfile{}, request, out, err), 0) << err.str();
+        std::string verdicts;
+        for (const std::string& line : Lines(out.str())) {
+            if (line.rfind("status\t", 0) == 0 || line.rfind("result\t", 0) == 0) {
+                verdicts += line + "\n";
+            }
+        }
+        EXPECT_EQ(verdicts, c.verdicts) << c.reference << " " << c.test;
+    }
+}
+
+}  // namespace
+}  // namespace zv

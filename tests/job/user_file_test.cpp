@@ -1,7 +1,10 @@
 #include "job/user_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <string>
@@ -314,6 +317,49 @@ TEST_F(UserFileTest, ResavingReplacesEveryFileWhole) {
     EXPECT_EQ(loaded[3].m_listReference.size(), 1u);
     EXPECT_TRUE(loaded[3].m_listTest.empty());
     EXPECT_EQ(m_folder.Entries().size(), 13u) << "no temporary file is left behind";
+}
+
+TEST_F(UserFileTest, SaveKilledAtAnyPointLeavesEveryFileOldOrNew) {
+    // Two versions of the job that differ in every "ul" file.
+    CTankArray small = SampleTanks();
+    CTankArray large = SampleTanks();
+    for (CTankInfo& tank : large) {
+        tank.m_listReference.assign(20000, {1.0, 2.0});
+    }
+    ASSERT_TRUE(SaveUserFile(UserFile(), SampleJob(), small, m_reporter));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        testing::CaptureReporter quiet;
+        for (int round = 0;; ++round) {
+            SaveUserFile(UserFile(), SampleJob(), round % 2 == 0 ? large : small, quiet);
+            if (round == 0) {
+                (void)!::write(ready[1], "r", 1);
+            }
+        }
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    ::usleep(20000);  // somewhere inside a later save
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    CJobData job;
+    CTankArray loaded;
+    ASSERT_TRUE(LoadUserFile(UserFile(), job, loaded, m_reporter));
+    EXPECT_TRUE(m_reporter.m_texts.empty());
+    for (int t = 0; t < kTankCount; ++t) {
+        const std::size_t count = loaded[static_cast<std::size_t>(t)].m_listReference.size();
+        EXPECT_TRUE(count == small[static_cast<std::size_t>(t)].m_listReference.size() ||
+                    count == 20000u)
+            << "tank " << t + 1 << " holds " << count << " reference samples";
+        EXPECT_EQ(loaded[static_cast<std::size_t>(t)].m_listTest.size(),
+                  small[static_cast<std::size_t>(t)].m_listTest.size());
+    }
 }
 
 TEST(NewJob, TakesTheContractorDefaultsAndEmptiesTheCustomer) {

@@ -1,0 +1,78 @@
+#include "splash_dlg.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace zv {
+
+CSplashDlg::CSplashDlg(QWidget* parent, int showMs)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_nShowMs(showMs) {
+    setModal(true);
+    auto* outer = new QVBoxLayout(this);
+    auto* frame = new QGroupBox(this);
+    outer->addWidget(frame);
+
+    auto* grid = new QHBoxLayout(frame);
+    auto* left = new QVBoxLayout;
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel(frame);
+    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    head->addWidget(icon);
+    auto* product = new QLabel(tr("Tenvik Zevodu"), frame);
+    QFont big = product->font();
+    big.setBold(true);
+    product->setFont(big);
+    head->addWidget(product);
+    head->addStretch(1);
+    left->addLayout(head);
+    auto* line = new QFrame(frame);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    left->addWidget(line);
+    // The platform edition, where the original named its own.
+    left->addWidget(new QLabel(tr("Linux"), frame));
+    left->addWidget(new QLabel(tr("Version 1.4"), frame));
+    left->addWidget(new QLabel(tr("Copyright (C) 2011 Tenvik"), frame));
+    left->addWidget(new QLabel(tr("All rights reserved."), frame));
+    grid->addLayout(left, 1);
+
+    auto* exitColumn = new QVBoxLayout;
+    exitColumn->addStretch(1);
+    auto* exit = new QPushButton(tr("Exit"), frame);
+    exit->setObjectName(QStringLiteral("1002"));
+    exit->setMinimumSize(88, 30);
+    exitColumn->addWidget(exit);
+    grid->addSpacing(48);
+    grid->addLayout(exitColumn);
+    // Exit only shortens the wait; start-up goes on.
+    connect(exit, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+}
+
+void CSplashDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    adjustSize();
+    const QWidget* owner = parentWidget();
+    const QRect area = owner != nullptr
+                           ? owner->frameGeometry()
+                           : (screen() != nullptr ? screen()->availableGeometry() : QRect());
+    if (area.isValid()) {
+        move(area.center() - rect().center());
+    }
+    if (m_nTimerId == 0) {
+        m_nTimerId = startTimer(m_nShowMs);
+    }
+}
+
+void CSplashDlg::timerEvent(QTimerEvent*) {
+    killTimer(m_nTimerId);
+    m_nTimerId = 0;
+    done(QDialog::Accepted);
+}
+
+}  // namespace zv

@@ -1,0 +1,105 @@
+#include "data_exchange.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "analysis/c_locale.h"
+#include "analysis/string_table.h"
+#include "page_host.h"
+#include "prompter.h"
+#include "verizo_ppg.h"
+
+namespace zv {
+namespace {
+
+// The number-scan reads no more than this many characters of an edit.
+constexpr int kMaxNumberText = 400;
+
+void SetTextIfDifferent(QLineEdit* edit, const QString& text) {
+    // Replacing only a different text keeps the change notifications to real changes.
+    if (edit->text() != text) {
+        edit->setText(text);
+    }
+}
+
+}  // namespace
+
+CDataExchange::CDataExchange(CVerizoPpg& page, CPrompter& prompter, bool saveAndValidate)
+    : m_page(page), m_prompter(prompter), m_bSaveAndValidate(saveAndValidate) {}
+
+void CDataExchange::Fail(QWidget* control, const std::string& message) {
+    m_prompter.MessageBox(message, CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
+    if (CPageHost* sheet = m_page.GetSheet()) {
+        sheet->ShowPage(m_page);
+    }
+    if (control != nullptr) {
+        control->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->selectAll();
+        }
+    }
+    throw CDataExchangeFailure();
+}
+
+void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::string& value) {
+    if (dx.m_bSaveAndValidate) {
+        value = edit->text().toStdString();
+    } else {
+        SetTextIfDifferent(edit, QString::fromStdString(value));
+    }
+}
+
+bool ScanDouble(const std::string& text, double& value) {
+    const std::string head = text.substr(0, kMaxNumberText);
+    char* end = nullptr;
+    const double parsed = StrToDC(head.c_str(), &end);
+    if (end == head.c_str()) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+std::string FormatDouble(double value) {
+    return FormatC("%.*g", 15, value);
+}
+
+void DDX_Text(CDataExchange& dx, QLineEdit* edit, double& value) {
+    if (dx.m_bSaveAndValidate) {
+        double parsed = 0.0;
+        if (!ScanDouble(edit->text().toStdString(), parsed)) {
+            dx.Fail(edit, LoadString(61715));
+        }
+        value = parsed;
+    } else {
+        SetTextIfDifferent(edit, QString::fromStdString(FormatDouble(value)));
+    }
+}
+
+void DDV_MaxChars(CDataExchange& dx, QLineEdit* edit, const std::string& value, int maxChars) {
+    if (dx.m_bSaveAndValidate && static_cast<int>(value.size()) > maxChars) {
+        QString message = QString::fromStdString(LoadString(61720));
+        message.replace("%1", QString::number(maxChars));
+        dx.Fail(edit, message.toStdString());
+    }
+}
+
+void DDX_CBString(CDataExchange& dx, QComboBox* combo, std::string& value) {
+    if (dx.m_bSaveAndValidate) {
+        value = combo->currentText().toStdString();
+        return;
+    }
+    const QString wanted = QString::fromStdString(value);
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
+            if (combo->currentIndex() != i || combo->currentText() != combo->itemText(i)) {
+                combo->setCurrentIndex(i);
+                combo->setEditText(combo->itemText(i));
+            }
+            return;
+        }
+    }
+    combo->setEditText(wanted);
+}
+
+}  // namespace zv

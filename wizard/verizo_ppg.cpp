@@ -1,0 +1,73 @@
+#include "verizo_ppg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <memory>
+
+#include "data_exchange.h"
+#include "page_host.h"
+#include "prompter.h"
+
+namespace zv {
+
+CVerizoPpg::CVerizoPpg(const QString& caption, QWidget* parent)
+    : QWidget(parent), m_strCaption(caption) {}
+
+CVerizoPpg::~CVerizoPpg() = default;
+
+void CVerizoPpg::ResetPage() {
+    SetModified(false);
+}
+
+void CVerizoPpg::OnFieldChanged() {
+    SetModified(true);
+}
+
+void CVerizoPpg::SetModified(bool changed) {
+    m_bModified = changed;
+    // Only a set mark reaches the job; clearing the page's mark leaves the job's alone.
+    if (changed && m_bHasWindow && m_pSheet != nullptr) {
+        m_pSheet->OnPageChanged(*this);
+    }
+}
+
+bool CVerizoPpg::UpdateData(bool saveAndValidate) {
+    std::unique_ptr<CWidgetPrompter> fallback;
+    CPrompter* prompter = nullptr;
+    if (m_pSheet != nullptr) {
+        prompter = &m_pSheet->Prompter();
+    } else {
+        fallback = std::make_unique<CWidgetPrompter>(this);
+        prompter = fallback.get();
+    }
+    CDataExchange dx(*this, *prompter, saveAndValidate);
+    try {
+        DoDataExchange(dx);
+    } catch (const CDataExchangeFailure&) {
+        return false;
+    }
+    return true;
+}
+
+void CVerizoPpg::OnSetActive() {
+    m_bHasWindow = true;
+    UpdateData(false);
+}
+
+bool CVerizoPpg::OnKillActive() {
+    return UpdateData(true);
+}
+
+void CVerizoPpg::DoDataExchange(CDataExchange&) {}
+
+void CVerizoPpg::BindChange(QLineEdit* edit) {
+    connect(edit, &QLineEdit::textChanged, this, [this] { OnFieldChanged(); });
+}
+
+void CVerizoPpg::BindChange(QComboBox* combo) {
+    if (QLineEdit* edit = combo->lineEdit()) {
+        connect(edit, &QLineEdit::textEdited, this, [this] { OnFieldChanged(); });
+    }
+}
+
+}  // namespace zv

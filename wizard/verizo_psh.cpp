@@ -1,0 +1,652 @@
+#include "verizo_psh.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "analysis/c_locale.h"
+#include "analysis/framework_exceptions.h"
+#include "analysis/string_table.h"
+#include "dlg_status_bar.h"
+#include "job/user_file.h"
+#include "main_window.h"
+#include "pending_ppg.h"
+#include "press_ppg.h"
+#include "prompter.h"
+#include "tanks_ppg.h"
+#include "user_info_ppg.h"
+
+namespace zv {
+namespace {
+
+constexpr int kReadyId = 57345;
+constexpr int kAboutPromptId = 16;
+// The date in the title is refreshed this often, so it turns over at midnight.
+constexpr int kDateRefreshMs = 60 * 1000;
+
+QString Text(int id) {
+    return QString::fromStdString(LoadString(id));
+}
+
+// The tank list's selection, which asks the sheet before a row loses or gains it; a refused
+// change leaves the selection (and the current row) as it was.
+class CTankSelectionModel : public QItemSelectionModel {
+public:
+    CTankSelectionModel(QAbstractItemModel* model, CVerizoPsh& sheet)
+        : QItemSelectionModel(model), m_sheet(sheet) {}
+
+    using QItemSelectionModel::select;
+
+    void select(const QItemSelection& selection, SelectionFlags command) override {
+        if (m_bApplying) {
+            QItemSelectionModel::select(selection, command);
+            return;
+        }
+        const int oldRow = SelectedRow();
+        int newRow = -1;
+        if ((command & Select) && !selection.isEmpty() && !selection.indexes().isEmpty()) {
+            newRow = selection.indexes().front().row();
+        }
+        const bool clears = (command & (Clear | Deselect | Toggle)) != 0;
+        if (newRow == oldRow || (newRow < 0 && !clears)) {
+            Apply(selection, command);
+            return;
+        }
+        if (oldRow >= 0) {
+            if (!m_sheet.OnTankLosingSelection(oldRow)) {
+                KeepCurrentOn(oldRow);
+                return;
+            }
+            Apply(QItemSelection(), Clear | Rows);
+        }
+        if (newRow >= 0) {
+            if (!m_sheet.OnTankGainingSelection(newRow)) {
+                return;
+            }
+            Apply(selection, command | Rows);
+        }
+    }
+
+    void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
+        if ((command & Select) && index.isValid() && index.row() != SelectedRow()) {
+            select(index, command | Rows);
+            if (SelectedRow() != index.row()) {
+                return;
+            }
+            QItemSelectionModel::setCurrentIndex(index, NoUpdate);
+            return;
+        }
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+    int SelectedRow() const {
+        const auto rows = selectedRows();
+        return rows.isEmpty() ? -1 : rows.front().row();
+    }
+
+private:
+    void Apply(const QItemSelection& selection, SelectionFlags command) {
+        m_bApplying = true;
+        QItemSelectionModel::select(selection, command);
+        m_bApplying = false;
+    }
+
+    void KeepCurrentOn(int row) {
+        m_bApplying = true;
+        QItemSelectionModel::setCurrentIndex(model()->index(row, 0), NoUpdate);
+        m_bApplying = false;
+    }
+
+    CVerizoPsh& m_sheet;
+    bool m_bApplying = false;
+};
+
+}  // namespace
+
+CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidget* parent)
+    : QWidget(parent),
+      m_profile(profile),
+      m_pPrompter(prompter),
+      m_clock([] { return std::time(nullptr); }),
+      m_pageUserInfo(new CUserInfoPpg),
+      m_pageTanks(new CTanksPpg),
+      m_pageBeginPress(new CBeginPressPpg),
+      m_pageReference(new CPendingPpg(
+          tr("Reference"),
+          tr("The reference series of the selected tank is recorded here, with the tank at "
+             "rest.\nThe capture page is not part of this build yet."))),
+      m_pageTest(new CPendingPpg(
+          tr("Test"), tr("The test series of the selected tank is recorded here, with the "
+                         "ullage under pressure.\nThe capture page is not part of this build "
+                         "yet."))),
+      m_pageEndPress(new CEndPressPpg),
+      m_pageGraphs(new CPendingPpg(
+          tr("Graphs"), tr("The report of the selected tank, with its two charts, is made "
+                           "here.\nThe report is not part of this build yet."))) {
+    if (m_pPrompter == nullptr) {
+        m_pOwnPrompter = std::make_unique<CWidgetPrompter>(this);
+        m_pPrompter = m_pOwnPrompter.get();
+    }
+    m_pOwnLockState = std::make_unique<CLedLockKeyState>();
+    setWindowFlag(Qt::Window);
+    SetMainWindow(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // No system menu to extend here: the About item lives in a Help menu and on F1.
+    m_pMenuBar = new QMenuBar(this);
+    QMenu* help = m_pMenuBar->addMenu(tr("&Help"));
+    m_pAboutAction = new QAction(Text(101), this);
+    m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
+    m_pAboutAction->setShortcutContext(Qt::WindowShortcut);
+    help->addAction(m_pAboutAction);
+    addAction(m_pAboutAction);
+    connect(m_pAboutAction, &QAction::hovered, this, [this] { ShowMessageString(kAboutPromptId); });
+    connect(help, &QMenu::aboutToHide, this, [this] { ShowMessageString(kReadyId); });
+    connect(m_pAboutAction, &QAction::triggered, this, [this] {
+        if (m_showAbout) {
+            m_showAbout();
+        }
+    });
+    layout->setMenuBar(m_pMenuBar);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(11, 8, 11, 8);
+    m_labelTanks = new QLabel(Text(109), this);
+    m_labelTanks->setObjectName(QStringLiteral("65535"));
+    QFont big = m_labelTanks->font();
+    if (big.pointSizeF() > 0) {
+        big.setPointSizeF(big.pointSizeF() * 7 / 5);
+    } else {
+        big.setPixelSize(big.pixelSize() * 7 / 5);
+    }
+    m_labelTanks->setFont(big);
+    body->addWidget(m_labelTanks);
+
+    m_listTanks = new QTreeWidget(this);
+    m_listTanks->setObjectName(QString::number(kTankListId));
+    body->addWidget(m_listTanks);
+
+    m_tabs = new QTabWidget(this);
+    m_pages = {m_pageUserInfo, m_pageTanks,    m_pageReference, m_pageBeginPress,
+               m_pageTest,     m_pageEndPress, m_pageGraphs};
+    for (CVerizoPpg* page : m_pages) {
+        page->AttachToSheet(this);
+        m_tabs->addTab(page, page->Caption());
+    }
+    body->addWidget(m_tabs);
+    layout->addLayout(body);
+
+    m_statusBar = new CDlgStatusBar(this, m_pOwnLockState.get());
+    layout->addWidget(m_statusBar);
+
+    connect(m_pageUserInfo, &CUserInfoPpg::OpenJobRequested, this,
+            [this](const std::string& path) { OpenJobFile(path); });
+    connect(m_pageUserInfo, &CUserInfoPpg::SaveAndCloseRequested, this, &CVerizoPsh::SaveAndClose);
+
+    m_pDateTimer = new QTimer(this);
+    m_pDateTimer->setInterval(kDateRefreshMs);
+    connect(m_pDateTimer, &QTimer::timeout, this, &CVerizoPsh::UpdateTitleDate);
+    m_pDateTimer->start();
+    UpdateTitleDate();
+
+    OnInitDialog();
+}
+
+CVerizoPsh::~CVerizoPsh() {
+    if (GetMainWindow() == this) {
+        SetMainWindow(nullptr);
+    }
+}
+
+void CVerizoPsh::SetClock(std::function<std::time_t()> clock) {
+    m_clock = std::move(clock);
+    UpdateTitleDate();
+}
+
+void CVerizoPsh::SetLockKeyState(const CLockKeyState* lockState) {
+    m_statusBar->SetLockKeyState(lockState);
+}
+
+void CVerizoPsh::SetAboutHandler(std::function<void()> showAbout) {
+    m_showAbout = std::move(showAbout);
+}
+
+void CVerizoPsh::OnInitDialog() {
+    // Every page is shown once, last to first, so each has its controls filled from its
+    // members; the User Info page ends up in front.
+    m_nActivePage = 0;
+    m_pages[0]->OnSetActive();
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CVerizoPsh::OnCurrentTabChanged);
+    for (int i = static_cast<int>(m_pages.size()) - 1; i >= 0; --i) {
+        m_tabs->setCurrentIndex(i);
+    }
+    // Their first transfer turned the empty pressure boxes into "0", which is no change.
+    m_pageBeginPress->SetModified(false);
+    m_pageEndPress->SetModified(false);
+    m_bModified = false;
+    AddTankList();
+    ShowMessageString(kReadyId);
+}
+
+void CVerizoPsh::AddTankList() {
+    m_listTanks->setColumnCount(3);
+    m_listTanks->setHeaderLabels({Text(106), Text(107), Text(108)});
+    m_listTanks->setRootIsDecorated(false);
+    m_listTanks->setItemsExpandable(false);
+    m_listTanks->setUniformRowHeights(true);
+    m_listTanks->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listTanks->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listTanks->setAllColumnsShowFocus(true);
+    m_listTanks->header()->setSectionsMovable(false);
+    m_listTanks->header()->setStretchLastSection(true);
+    QItemSelectionModel* standard = m_listTanks->selectionModel();
+    m_listTanks->setSelectionModel(new CTankSelectionModel(m_listTanks->model(), *this));
+    delete standard;
+    FillTankList();
+    // Room for the heading and the four rows.
+    const int rowHeight = std::max(m_listTanks->sizeHintForRow(0), 1);
+    m_listTanks->setFixedHeight(m_listTanks->header()->sizeHint().height() +
+                                kTankCount * rowHeight + 2 * m_listTanks->frameWidth() + 4);
+}
+
+void CVerizoPsh::SizeTankColumns() {
+    const int width = m_listTanks->viewport()->width();
+    const int column = width / 5;
+    m_listTanks->setColumnWidth(0, column);
+    m_listTanks->setColumnWidth(1, column);
+    m_listTanks->setColumnWidth(2, width - 2 * column);
+}
+
+void CVerizoPsh::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    SizeTankColumns();
+}
+
+void CVerizoPsh::SetRowCells(int row, const CTankInfo& tank) {
+    QTreeWidgetItem* item = m_listTanks->topLevelItem(row);
+    if (item == nullptr) {
+        return;
+    }
+    item->setText(0, QString::fromStdString(tank.GetResultWord(true)));
+    item->setText(2, QString::fromStdString(tank.m_strDescription));
+}
+
+int CVerizoPsh::SelectedRow() const {
+    const auto rows = m_listTanks->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void CVerizoPsh::FillTankList() {
+    // Removing the rows is no change of tank: nothing is stored.
+    m_bRebuildingList = true;
+    m_listTanks->clear();
+    m_bRebuildingList = false;
+    for (int i = 0; i < kTankCount; ++i) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::fromStdString(m_tanks[i].GetResultWord(true)));
+        item->setText(1, Text(105).replace("%d", QString::number(i + 1)));
+        item->setText(2, QString::fromStdString(m_tanks[i].m_strDescription));
+        item->setData(0, Qt::UserRole, i);
+        m_listTanks->addTopLevelItem(item);
+    }
+    m_nCurTank = m_listTanks->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    m_listTanks->setCurrentItem(m_listTanks->topLevelItem(0));
+}
+
+bool CVerizoPsh::OnTankLosingSelection(int row) {
+    QTreeWidgetItem* item = m_listTanks->topLevelItem(row);
+    if (item == nullptr || m_bRebuildingList) {
+        return true;
+    }
+    const int tank = item->data(0, Qt::UserRole).toInt();
+    if (!ExchangeTankData(tank, true)) {
+        return false;
+    }
+    SetRowCells(row, m_tanks[tank]);
+    return true;
+}
+
+bool CVerizoPsh::OnTankGainingSelection(int row) {
+    QTreeWidgetItem* item = m_listTanks->topLevelItem(row);
+    if (item == nullptr) {
+        return true;
+    }
+    m_nCurTank = item->data(0, Qt::UserRole).toInt();
+    return ExchangeTankData(m_nCurTank, false);
+}
+
+void CVerizoPsh::OnCurrentTabChanged(int index) {
+    if (m_bRevertingTab) {
+        return;
+    }
+    if (m_nActivePage >= 0 && m_nActivePage != index) {
+        CVerizoPpg* leaving = m_pages[m_nActivePage];
+        if (leaving->HasWindow() && !leaving->OnKillActive()) {
+            // The page keeps the front while its values do not validate.
+            m_bRevertingTab = true;
+            m_tabs->setCurrentIndex(m_nActivePage);
+            m_bRevertingTab = false;
+            return;
+        }
+    }
+    m_nActivePage = index;
+    if (index >= 0) {
+        m_pages[index]->OnSetActive();
+    }
+}
+
+void CVerizoPsh::OnPageChanged(CVerizoPpg&) {
+    m_bModified = true;
+}
+
+void CVerizoPsh::ShowPage(CVerizoPpg& page) {
+    const int index = m_tabs->indexOf(&page);
+    if (index >= 0 && index != m_tabs->currentIndex()) {
+        m_bRevertingTab = true;
+        m_tabs->setCurrentIndex(index);
+        m_bRevertingTab = false;
+        m_nActivePage = index;
+    }
+}
+
+CTankInfo* CVerizoPsh::GetCurTank() {
+    if (m_nCurTank < 0 || m_nCurTank >= static_cast<int>(m_tanks.size())) {
+        return nullptr;
+    }
+    return &m_tanks[m_nCurTank];
+}
+
+bool CVerizoPsh::IsReferenceOk() {
+    const CTankInfo* tank = GetCurTank();
+    return tank != nullptr && tank->m_nReferenceStatus == 0;
+}
+
+bool CVerizoPsh::UpdateAllPages(bool saveAndValidate) {
+    bool result = true;
+    for (CVerizoPpg* page : m_pages) {
+        if (page->HasWindow() && !page->UpdateData(saveAndValidate)) {
+            result = false;
+        }
+    }
+    return result;
+}
+
+bool CVerizoPsh::ExchangeTankData(int index, bool store) {
+    if (!UpdateAllPages(true)) {
+        return false;
+    }
+    if (index < 0 || index >= static_cast<int>(m_tanks.size())) {
+        ReportError(CInvalidArgException().ErrorText());
+        return false;
+    }
+    CTankInfo& tank = m_tanks[index];
+    CTanksPpg& page = *m_pageTanks;
+    if (store) {
+        tank.m_strDescription = page.m_strDescription;
+        tank.m_strCapacity = page.m_strCapacity;
+        tank.m_strDiameter = page.m_strDiameter;
+        tank.m_strMaterial = page.m_strMaterial;
+        tank.m_strManufacturer = page.m_strManufacturer;
+        tank.m_strProductType = page.m_strProductType;
+        tank.m_strLevel = page.m_strLevel;
+        tank.m_strSGU = page.m_strSGU;
+        tank.m_dBeginBottlePressure = m_pageBeginPress->m_dBottlePressure;
+        tank.m_dEndBottlePressure = m_pageEndPress->m_dBottlePressure;
+        tank.m_dBeginTankPressure = m_pageBeginPress->m_dTankPressure;
+        tank.m_dEndTankPressure = m_pageEndPress->m_dTankPressure;
+        return UpdateAllPages(true);
+    }
+    page.m_strDescription = tank.m_strDescription;
+    page.m_strCapacity = tank.m_strCapacity;
+    page.m_strDiameter = tank.m_strDiameter;
+    page.m_strMaterial = tank.m_strMaterial;
+    page.m_strManufacturer = tank.m_strManufacturer;
+    page.m_strProductType = tank.m_strProductType;
+    page.m_strLevel = tank.m_strLevel;
+    page.m_strSGU = tank.m_strSGU;
+    m_pageBeginPress->m_dBottlePressure = tank.m_dBeginBottlePressure;
+    m_pageBeginPress->m_dTankPressure = tank.m_dBeginTankPressure;
+    m_pageEndPress->m_dBottlePressure = tank.m_dEndBottlePressure;
+    m_pageEndPress->m_dTankPressure = tank.m_dEndTankPressure;
+    return UpdateAllPages(false);
+}
+
+void CVerizoPsh::EnableTankSelection(bool enable) {
+    if (enable) {
+        m_listTanks->viewport()->update();
+    }
+    m_listTanks->setEnabled(enable);
+    m_tabs->tabBar()->setEnabled(enable);
+}
+
+void CVerizoPsh::RefreshTankStatus() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    QTreeWidgetItem* item = m_listTanks->topLevelItem(row);
+    const int tank = item->data(0, Qt::UserRole).toInt();
+    if (tank >= 0 && tank < static_cast<int>(m_tanks.size())) {
+        item->setText(0, QString::fromStdString(m_tanks[tank].GetResultWord(true)));
+    }
+}
+
+void CVerizoPsh::ReportError(const std::string& text) {
+    m_pPrompter->MessageBox(text, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
+}
+
+CJobData CVerizoPsh::JobFromPages() const {
+    const CUserInfoPpg& user = *m_pageUserInfo;
+    const CTanksPpg& site = *m_pageTanks;
+    CJobData job;
+    job.m_strUserFile = user.m_strUserFile;
+    job.m_strJobAssignment = user.m_strJobAssignment;
+    job.m_strCustName = user.m_strCustName;
+    job.m_strCustAddress = user.m_strCustAddress;
+    job.m_strCustCity = user.m_strCustCity;
+    job.m_strCustState = user.m_strCustState;
+    job.m_strCustZip = user.m_strCustZip;
+    job.m_strCustPhone = user.m_strCustPhone;
+    job.m_strContName = user.m_strContName;
+    job.m_strContAddress = user.m_strContAddress;
+    job.m_strContCity = user.m_strContCity;
+    job.m_strContState = user.m_strContState;
+    job.m_strContZip = user.m_strContZip;
+    job.m_strContPhone = user.m_strContPhone;
+    job.m_strOperator = user.m_strOperator;
+    job.m_strCertification = user.m_strCertification;
+    job.m_strExpiration = user.m_strExpiration;
+    job.m_strSiteAddress = site.m_strSiteAddress;
+    job.m_strSiteCity = site.m_strSiteCity;
+    job.m_strSiteState = site.m_strSiteState;
+    job.m_strSiteZip = site.m_strSiteZip;
+    return job;
+}
+
+void CVerizoPsh::JobToPages(const CJobData& job) {
+    CUserInfoPpg& user = *m_pageUserInfo;
+    CTanksPpg& site = *m_pageTanks;
+    user.m_strUserFile = job.m_strUserFile;
+    user.m_strJobAssignment = job.m_strJobAssignment;
+    user.m_strCustName = job.m_strCustName;
+    user.m_strCustAddress = job.m_strCustAddress;
+    user.m_strCustCity = job.m_strCustCity;
+    user.m_strCustState = job.m_strCustState;
+    user.m_strCustZip = job.m_strCustZip;
+    user.m_strCustPhone = job.m_strCustPhone;
+    user.m_strContName = job.m_strContName;
+    user.m_strContAddress = job.m_strContAddress;
+    user.m_strContCity = job.m_strContCity;
+    user.m_strContState = job.m_strContState;
+    user.m_strContZip = job.m_strContZip;
+    user.m_strContPhone = job.m_strContPhone;
+    user.m_strOperator = job.m_strOperator;
+    user.m_strCertification = job.m_strCertification;
+    user.m_strExpiration = job.m_strExpiration;
+    site.m_strSiteAddress = job.m_strSiteAddress;
+    site.m_strSiteCity = job.m_strSiteCity;
+    site.m_strSiteState = job.m_strSiteState;
+    site.m_strSiteZip = job.m_strSiteZip;
+}
+
+bool CVerizoPsh::NewJob(const std::string& path) {
+    CJobData job = JobFromPages();
+    zv::NewJob(path, CContractorDefaults::Read(m_profile), job, m_tanks, m_clock());
+    JobToPages(job);
+    return UpdateAllPages(false);
+}
+
+bool CVerizoPsh::LoadUserFile(const std::string& path) {
+    CJobData job = JobFromPages();
+    if (!zv::LoadUserFile(path, job, m_tanks, *this, m_clock())) {
+        return false;
+    }
+    JobToPages(job);
+    return UpdateAllPages(false);
+}
+
+bool CVerizoPsh::SaveUserFile(const std::string& path) {
+    CJobData job = JobFromPages();
+    job.m_strUserFile = path;
+    return zv::SaveUserFile(path, job, m_tanks, *this);
+}
+
+bool CVerizoPsh::OpenJobFile(const std::string& path) {
+    if (!ConfirmSave()) {
+        return false;
+    }
+    ResetJob();
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        LoadUserFile(path);
+    } else {
+        NewJob(path);
+    }
+    FillTankList();
+    return true;
+}
+
+void CVerizoPsh::ResetJob() {
+    const int row = SelectedRow();
+    if (row != 0 && m_listTanks->topLevelItemCount() > 0) {
+        m_listTanks->setCurrentItem(m_listTanks->topLevelItem(0));
+    }
+    for (CVerizoPpg* page : m_pages) {
+        page->ResetPage();
+    }
+    m_bModified = false;
+    for (int i = 0; i < m_listTanks->topLevelItemCount(); ++i) {
+        m_listTanks->topLevelItem(i)->setText(0, QString());
+        m_listTanks->topLevelItem(i)->setText(2, QString());
+    }
+}
+
+bool CVerizoPsh::ConfirmSave() {
+    const int row = SelectedRow();
+    if (row >= 0) {
+        // A refused value is reported; the save offer still follows, the tank keeping what it
+        // had.
+        ExchangeTankData(m_listTanks->topLevelItem(row)->data(0, Qt::UserRole).toInt(), true);
+    }
+    return m_bModified ? PromptSave() : true;
+}
+
+bool CVerizoPsh::PromptSave() {
+    std::string& userFile = m_pageUserInfo->m_strUserFile;
+    QString question;
+    if (userFile.empty()) {
+        question = Text(113);
+    } else {
+        question = Text(61699).replace("%1", QString::fromStdString(userFile));
+    }
+    switch (m_pPrompter->MessageBox(question.toStdString(), CPrompter::Icon::Question,
+                                    CPrompter::Buttons::YesNoCancel)) {
+        case CPrompter::Answer::No:
+            return true;
+        case CPrompter::Answer::Yes:
+            break;
+        default:
+            return false;
+    }
+    if (userFile.empty()) {
+        const auto chosen = m_pPrompter->GetSaveFileName(UserFileDialogSpec(std::string()));
+        if (!chosen) {
+            return false;
+        }
+        userFile = ApplyDefaultExtension(*chosen, "usr");
+    }
+    return SaveUserFile(userFile);
+}
+
+void CVerizoPsh::SaveAndClose() {
+    if (ConfirmSave()) {
+        m_bCloseConfirmed = true;
+        close();
+    }
+}
+
+int CVerizoPsh::ShowMessageString(int id) {
+    if (id != 0) {
+        const std::string text = LoadString(id);
+        if (!text.empty() && m_statusBar != nullptr) {
+            m_statusBar->SetPaneText(0, QString::fromStdString(text));
+        }
+    }
+    const int previous = m_nLastMessageId;
+    m_nLastMessageId = id;
+    return previous;
+}
+
+void CVerizoPsh::UpdateTitleDate() {
+    const std::time_t now = m_clock();
+    std::tm local{};
+    char date[64] = "";
+    if (localtime_r(&now, &local) != nullptr) {
+        const std::string format = LoadString(104);
+        const CCLocaleScope cLocale;
+        if (std::strftime(date, sizeof date, format.c_str(), &local) == 0) {
+            date[0] = '\0';
+        }
+    }
+    setWindowTitle(Text(103) + " - " + QString::fromLocal8Bit(date));
+}
+
+void CVerizoPsh::closeEvent(QCloseEvent* event) {
+    if (m_bCloseConfirmed || !m_bModified || ConfirmSave()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void CVerizoPsh::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape close nothing and press no button here.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+}  // namespace zv
