@@ -33,6 +33,12 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             target = &line.m_replay.m_strTest;
         } else if (option == "--spectrum") {
             target = &line.m_replay.m_strSpectrum;
+        } else if (option == "--report") {
+            target = &line.m_report.m_strJob;
+        } else if (option == "--tank") {
+            target = &line.m_report.m_strTank;
+        } else if (option == "--output") {
+            target = &line.m_report.m_strOutput;
         } else {
             return fail("unknown option " + option);
         }
@@ -41,6 +47,20 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     const CReplayRequest& replay = line.m_replay;
+    const CReportRequest& report = line.m_report;
+    const bool reportAsked =
+        !report.m_strJob.empty() || !report.m_strTank.empty() || !report.m_strOutput.empty();
+    if (reportAsked) {
+        if (report.m_strJob.empty() || report.m_strTank.empty() || report.m_strOutput.empty()) {
+            return fail("--report, --tank and --output go together");
+        }
+        if (!replay.m_strReference.empty() || !replay.m_strTest.empty() ||
+            !replay.m_strSpectrum.empty()) {
+            return fail("--report does not go with the replay options");
+        }
+        line.m_mode = CCommandLine::Mode::Report;
+        return line;
+    }
     if (!replay.m_strReference.empty()) {
         line.m_mode = CCommandLine::Mode::Replay;
     } else if (!replay.m_strTest.empty() || !replay.m_strSpectrum.empty()) {
@@ -57,6 +77,9 @@ std::string UsageText() {
            "                          stored samples and the reference status, then exit\n"
            "  --replay-test TEST      also replay TEST as a test run and print its result\n"
            "  --spectrum FILE         append the runs' spectra to FILE\n"
+           "  --report JOB.usr --tank N --output FILE\n"
+           "                          write the report of tank N (1 to 4) of the saved job as\n"
+           "                          PDF (FILE.pdf) or as a spreadsheet (FILE.xlsx), then exit\n"
            "  --version               print the version and exit\n"
            "  --help                  print this help and exit\n"
            "\n"

@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "headless_replay.h"
+#include "report/headless_report.h"
 
 namespace zv {
 
 struct CCommandLine {
-    enum class Mode { Window, Help, Version, Replay, Error };
+    enum class Mode { Window, Help, Version, Replay, Report, Error };
     Mode m_mode = Mode::Window;
     CReplayRequest m_replay;
+    CReportRequest m_report;
     std::string m_strError;
 };
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app_locale.h"
 #include "command_line.h"
 #include "headless_replay.h"
+#include "report/headless_report.h"
 #include "settings_store.h"
 #include "verizo_app.h"
 
@@ -31,6 +33,16 @@ int main(int argc, char* argv[]) {
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
             return zv::RunHeadlessReplay(settings, line.m_replay, std::cout, std::cerr);
+        }
+        case zv::CCommandLine::Mode::Report: {
+            // The report is drawn without a window: with no display, draw off screen.
+            if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+                std::getenv("QT_QPA_PLATFORM") == nullptr) {
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            }
+            QGuiApplication app(argc, argv);
+            zv::RestoreCLocale();
+            return zv::RunHeadlessReport(line.m_report, std::cout, std::cerr);
         }
         case zv::CCommandLine::Mode::Window:
             break;

@@ -23,11 +23,24 @@ TEST(CommandLine, ChoosesTheModeFromTheOptions) {
         {{"--replay-reference"}, Mode::Error},
         {{"--replay-reference", ""}, Mode::Error},
         {{"--bogus"}, Mode::Error},
+        {{"--report", "j.usr", "--tank", "2", "--output", "r.pdf"}, Mode::Report},
+        {{"--report", "j.usr", "--output", "r.pdf"}, Mode::Error},
+        {{"--tank", "2"}, Mode::Error},
+        {{"--report", "j.usr", "--tank", "2", "--output", "r.pdf", "--replay-reference", "r.raw"},
+         Mode::Error},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseCommandLine(c.arguments).m_mode, c.mode)
             << ::testing::PrintToString(c.arguments);
     }
+}
+
+TEST(CommandLine, KeepsTheReportRequest) {
+    const CCommandLine line =
+        ParseCommandLine({"--output", "out.xlsx", "--tank", "3", "--report", "job.usr"});
+    EXPECT_EQ(line.m_report.m_strJob, "job.usr");
+    EXPECT_EQ(line.m_report.m_strTank, "3");
+    EXPECT_EQ(line.m_report.m_strOutput, "out.xlsx");
 }
 
 TEST(CommandLine, KeepsTheReplayFiles) {

@@ -1,0 +1,151 @@
+#include "excel_graph.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/framework_exceptions.h"
+#include "analysis/string_table.h"
+#include "report/cell_address.h"
+#include "report/sheet_application.h"
+
+// The template is compiled into this static library; registering it here makes sure the
+// linker keeps it and it is found by every program that makes a report.
+static void InitReportResources() {
+    Q_INIT_RESOURCE(report);
+}
+
+namespace zv {
+namespace {
+
+constexpr int kIdsNoTemporaryFile = 5302;
+
+QString TemplateResource(int id) {
+    static const bool registered = (InitReportResources(), true);
+    (void)registered;
+    return QString(":/EXCEL/%1").arg(id);
+}
+
+void SetBarPos(const std::function<void(int)>& setBarPos, int position) {
+    if (setBarPos) {
+        setBarPos(position);
+    }
+}
+
+}  // namespace
+
+CExcelGraph::CExcelGraph(CPrintPreviewer* previewer,
+                         std::function<void(const std::string&)> reportError)
+    : m_previewer(previewer), m_reportError(std::move(reportError)) {}
+
+bool CExcelGraph::GetExcelVersion(std::string& version) {
+    if (!QFile::exists(TemplateResource(kTemplateId))) {
+        return false;
+    }
+    version = CSheetApplication::Version();
+    return true;
+}
+
+std::string CExcelGraph::WriteTemplateFile(int id) {
+    QFile resource(TemplateResource(id));
+    if (!resource.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray content = resource.readAll();
+    QTemporaryFile file(QDir::tempPath() + "/ullXXXXXX.tmp");
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        return {};
+    }
+    const std::string path = QFile::encodeName(file.fileName()).toStdString();
+    if (file.write(content) != content.size() || !file.flush()) {
+        file.close();
+        std::remove(path.c_str());
+        return {};
+    }
+    file.close();
+    return path;
+}
+
+void CExcelGraph::WriteSeries(CSheetWorksheet& sheet, int row, int col,
+                              const CDataPointList& series) {
+    for (const CDataPoint& point : series) {
+        const std::string x = FormatCellAddress({row, col});
+        const std::string y = FormatCellAddress({row, col + 1});
+        sheet.Range(x, x).SetFormulaR1C1(point.m_dX);
+        sheet.Range(y, y).SetFormulaR1C1(std::isfinite(point.m_dY) ? CCellValue(point.m_dY)
+                                                                   : CCellValue(std::string()));
+        ++row;
+    }
+    // The row after the data is emptied so that the chart macro's search for the last row ends
+    // there.
+    const std::string x = FormatCellAddress({row, col});
+    const std::string y = FormatCellAddress({row, col + 1});
+    sheet.Range(x, x).SetFormulaR1C1(std::string());
+    sheet.Range(y, y).SetFormulaR1C1(std::string());
+}
+
+bool CExcelGraph::Generate(const std::function<void(int)>& setBarPos) {
+    SetBarPos(setBarPos, 0);
+    const std::string path = WriteTemplateFile(kTemplateId);
+    if (path.empty()) {
+        // Without a template there is no report to make; a template that cannot be written out
+        // is a failure the operator must hear of.
+        if (QFile::exists(TemplateResource(kTemplateId)) && m_reportError) {
+            std::string text = LoadString(kIdsNoTemporaryFile);
+            text.replace(text.find("%s"), 2, QDir::tempPath().toStdString());
+            m_reportError(text);
+        }
+        return false;
+    }
+    SetBarPos(setBarPos, 20);
+    CSheetApplication app(m_previewer);
+    std::string failure;
+    try {
+        SetBarPos(setBarPos, 40);
+        app.Open(path);
+        SetBarPos(setBarPos, 60);
+        CSheetWorksheet data = app.Worksheet("Plot Data");
+        for (std::size_t i = 0; i < kReportCellNames.size(); ++i) {
+            data.Range(kReportCellNames[i], kReportCellNames[i]).SetFormulaR1C1(m_texts[i]);
+        }
+        SetBarPos(setBarPos, 70);
+        // The macro reads the active sheet and leaves "Plot" active: activate the data each time.
+        data.Activate();
+        WriteSeries(data, 6, 8, m_list25k);
+        app.Run("RefreshChart", {std::string("Chart 2"), 6, 8});
+        data.Activate();
+        WriteSeries(data, 6, 5, m_list12k);
+        app.Run("RefreshChart", {std::string("Chart 1"), 6, 5});
+        SetBarPos(setBarPos, 80);
+        CSheetWorksheet plot = app.Worksheet("Plot");
+        plot.Activate();
+        plot.Range("A1", "A1").Activate();
+        SetBarPos(setBarPos, 90);
+        app.SetVisible(true);
+        SetBarPos(setBarPos, 100);
+        app.PrintPreview();
+        app.SetVisible(false);
+        app.Save();
+    } catch (const CException& error) {
+        failure = error.ErrorText();
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    app.Quit();
+    if (std::remove(path.c_str()) != 0 && failure.empty()) {
+        failure = CFileException(errno, path).ErrorText();
+    }
+    if (!failure.empty()) {
+        if (m_reportError) {
+            m_reportError(failure);
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zv

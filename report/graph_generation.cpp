@@ -1,0 +1,30 @@
+#include "graph_generation.h"
+
+#include "analysis/string_table.h"
+#include "report/excel_graph.h"
+#include "report/report_data.h"
+
+namespace zv {
+namespace {
+
+constexpr int kIdsGeneratingGraph = 118;
+
+}  // namespace
+
+bool GenerateGraph(CReportSheet& sheet, CPrintPreviewer& previewer) {
+    const std::unique_ptr<CReportProgress> progress =
+        sheet.BeginReportProgress(LoadString(kIdsGeneratingGraph));
+    std::optional<CReportContents> contents = PrepareReport(sheet);
+    if (!contents) {
+        return false;
+    }
+    CExcelGraph graph(&previewer, [&sheet](const std::string& text) { sheet.ReportError(text); });
+    static_cast<CReportContents&>(graph) = std::move(*contents);
+    return graph.Generate([&progress](int position) {
+        if (progress != nullptr) {
+            progress->SetBarPos(position);
+        }
+    });
+}
+
+}  // namespace zv

@@ -1,0 +1,95 @@
+#include "headless_report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "job/error_reporter.h"
+#include "job/user_file.h"
+#include "report/excel_graph.h"
+#include "report/report_page_renderer.h"
+#include "report/xlsx_writer.h"
+
+namespace zv {
+namespace {
+
+class CCollectingReporter : public CErrorReporter {
+public:
+    void ReportError(const std::string& text) override { m_texts.push_back(text); }
+    std::vector<std::string> m_texts;
+};
+
+// Saves the filled workbook as .xlsx where the window would show its print preview.
+class CXlsxPreviewer : public CPrintPreviewer {
+public:
+    explicit CXlsxPreviewer(std::string path) : m_strPath(std::move(path)) {}
+    void PrintPreview(const CWorkbook& workbook) override { WriteXlsx(workbook, m_strPath); }
+
+private:
+    std::string m_strPath;
+};
+
+std::string LowerExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return {};
+    }
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+}  // namespace
+
+int RunHeadlessReport(const CReportRequest& request, std::ostream& out, std::ostream& err) {
+    auto fail = [&err](const std::string& text) {
+        err << "Zevodu: " << text << "\n";
+        return 2;
+    };
+    const std::string extension = LowerExtension(request.m_strOutput);
+    if (extension != ".pdf" && extension != ".xlsx") {
+        return fail("the report is written as .pdf or .xlsx; \"" + request.m_strOutput +
+                    "\" names neither");
+    }
+    const std::string& tankText = request.m_strTank;
+    if (tankText.size() != 1 || tankText[0] < '1' || tankText[0] > '0' + kTankCount) {
+        return fail("--tank takes a tank number from 1 to 4, not \"" + tankText + "\"");
+    }
+    const int tank = tankText[0] - '1';
+
+    CJobData job;
+    CTankArray tanks;
+    CCollectingReporter reporter;
+    if (!LoadUserFile(request.m_strJob, job, tanks, reporter)) {
+        std::string text = "the job \"" + request.m_strJob + "\" could not be loaded";
+        if (!reporter.m_texts.empty()) {
+            text += ": " + reporter.m_texts.front();
+        }
+        return fail(text);
+    }
+    // A companion file that failed is worth knowing about even when the tank still reports.
+    for (const std::string& text : reporter.m_texts) {
+        err << "Zevodu: warning: " << text << "\n";
+    }
+    const CTankInfo& record = tanks[tank];
+    if (record.m_listReference.empty() || record.m_listTest.empty()) {
+        return fail("tank " + tankText + " of \"" + request.m_strJob +
+                    "\" has no data to report: it needs both reference and test samples");
+    }
+
+    CPdfPreviewer pdf(request.m_strOutput);
+    CXlsxPreviewer xlsx(request.m_strOutput);
+    std::string failure;
+    CExcelGraph graph(extension == ".pdf" ? static_cast<CPrintPreviewer*>(&pdf) : &xlsx,
+                      [&failure](const std::string& text) { failure = text; });
+    static_cast<CReportContents&>(graph) = BuildReportContents(job, record);
+    if (!graph.Generate()) {
+        return fail(failure.empty() ? std::string("the report could not be made") : failure);
+    }
+    out << "Wrote the report of tank " << tankText << " to " << request.m_strOutput << "\n";
+    return 0;
+}
+
+}  // namespace zv

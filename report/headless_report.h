@@ -1,0 +1,21 @@
+// Writes the report of one tank of a saved job without a window: the report page as PDF or the
+// filled workbook as .xlsx, chosen by the output file's extension.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace zv {
+
+struct CReportRequest {
+    std::string m_strJob;     // the job's user file
+    std::string m_strTank;    // tank number 1 to 4, as given
+    std::string m_strOutput;  // ".pdf" or ".xlsx"
+};
+
+// Returns the process exit code: 0 after one line naming the written file on out, or 2 after
+// a plain error on err (missing job, bad tank number, tank without data, unwritable output).
+// Needs a QGuiApplication (any platform, offscreen included).
+int RunHeadlessReport(const CReportRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace zv

@@ -1,0 +1,129 @@
+#include "report_data.h"
+
+#include <cmath>
+#include <limits>
+
+#include "analysis/c_locale.h"
+#include "analysis/string_table.h"
+
+namespace zv {
+namespace {
+
+constexpr int kIdsEngineMissing = 110;
+constexpr int kIdsInitializing = 111;
+constexpr int kIdsNoData = 112;
+constexpr int kIdsUsingEngine = 114;
+constexpr int kIdsRatioNotComputed = 5301;
+
+bool HasData(const CTankInfo& tank) {
+    return !tank.m_listReference.empty() && !tank.m_listTest.empty();
+}
+
+std::string RatioText(double mean) {
+    return std::isfinite(mean) ? FormatC("%0.02lf", mean) : LoadString(kIdsRatioNotComputed);
+}
+
+}  // namespace
+
+double ReferenceBaseline(const CSampleList& reference, double CSample::*band) {
+    if (reference.empty()) {
+        return 0.0;
+    }
+    double sum = 0.0;
+    double smallest = reference.front().*band;
+    double largest = smallest;
+    for (const CSample& sample : reference) {
+        const double value = sample.*band;
+        sum += value;
+        smallest = std::min(smallest, value);
+        largest = std::max(largest, value);
+    }
+    const double count = static_cast<double>(reference.size());
+    if (reference.size() > 2) {
+        return (sum - smallest - largest) / (count - 2);
+    }
+    // Too few values to drop the extremes: their plain mean.
+    return sum / count;
+}
+
+CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) {
+    CReportContents report;
+    auto& texts = report.m_texts;
+    texts[kCustomerName] = job.m_strCustName;
+    texts[kCustomerAddress] = job.m_strCustAddress;
+    texts[kCustomerCity] = job.m_strCustCity;
+    texts[kCustomerState] = job.m_strCustState;
+    texts[kCustomerZip] = job.m_strCustZip;
+    texts[kTankDescription] = tank.m_strDescription;
+    texts[kBeginningBottlePressure] = FormatC("%0.01lf", tank.m_dBeginBottlePressure);
+    texts[kEndingBottlePressure] = FormatC("%0.01lf", tank.m_dEndBottlePressure);
+    texts[kBeginningTankPressure] = FormatC("%0.01lf", tank.m_dBeginTankPressure);
+    texts[kEndingTankPressure] = FormatC("%0.01lf", tank.m_dEndTankPressure);
+    texts[kTestResult] = tank.GetResultWord(false);
+    texts[kTestDate] = tank.m_strTestDate;
+    texts[kTestTime] = tank.m_strTestTime;
+
+    const double baseline12 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand12k);
+    const double baseline25 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand25k);
+    constexpr double kNotComputed = std::numeric_limits<double>::quiet_NaN();
+    double sum12 = 0.0;
+    double sum25 = 0.0;
+    double x = 0.0;
+    for (const CSample& sample : tank.m_listTest) {
+        const double ratio12 = baseline12 != 0.0 ? sample.m_dBand12k / baseline12 : kNotComputed;
+        const double ratio25 = baseline25 != 0.0 ? sample.m_dBand25k / baseline25 : kNotComputed;
+        report.m_list12k.push_back({x, ratio12});
+        report.m_list25k.push_back({x, ratio25});
+        sum12 += ratio12;
+        sum25 += ratio25;
+        x += 0.1;
+    }
+    const double count = static_cast<double>(tank.m_listTest.size());
+    texts[kTest12KHzRatio] = RatioText(count > 0 ? sum12 / count : kNotComputed);
+    texts[kTest25KHzRatio] = RatioText(count > 0 ? sum25 / count : kNotComputed);
+    return report;
+}
+
+bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersion,
+                      std::string* text) {
+    auto answer = [text](std::string sentence, bool ok) {
+        if (text != nullptr) {
+            *text = std::move(sentence);
+        }
+        return ok;
+    };
+    if (engineVersion == nullptr) {
+        return answer(LoadString(kIdsEngineMissing), false);
+    }
+    if (!sheet.IsTankListReady()) {
+        return answer(LoadString(kIdsInitializing), false);
+    }
+    const int row = sheet.GetSelectedRow();
+    const int tank = row < 0 ? 0 : sheet.GetRowTank(row);
+    if (tank >= 0 && tank < kTankCount && HasData(sheet.GetTank(tank))) {
+        std::string sentence = LoadString(kIdsUsingEngine);
+        if (const auto at = sentence.find("%s"); at != std::string::npos) {
+            sentence.replace(at, 2, *engineVersion);
+        }
+        return answer(sentence, true);
+    }
+    return answer(LoadString(kIdsNoData), false);
+}
+
+std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
+    const int row = sheet.GetSelectedRow();
+    if (row < 0 || row >= kTankCount) {
+        return std::nullopt;
+    }
+    const int tank = sheet.GetRowTank(row);
+    if (tank < 0 || tank >= kTankCount || !sheet.StoreForReport(tank)) {
+        return std::nullopt;
+    }
+    // The selected tank may have lost its data since the page offered the report.
+    if (!HasData(sheet.GetTank(tank))) {
+        return std::nullopt;
+    }
+    return BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank));
+}
+
+}  // namespace zv

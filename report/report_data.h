@@ -1,0 +1,107 @@
+// What the report of one tank shows: the texts of the template's fifteen named cells and the
+// two series of test-to-reference ratios, and whether a report can be made at all.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/sample.h"
+#include "job/job_data.h"
+
+namespace zv {
+
+// The named cells in the order the generator fills them.
+inline constexpr std::array<const char*, 15> kReportCellNames = {
+    "CustomerName",
+    "CustomerAddress",
+    "CustomerCity",
+    "CustomerState",
+    "CustomerZip",
+    "TankDescription",
+    "BeginningBottlePressure",
+    "EndingBottlePressure",
+    "BeginningTankPressure",
+    "EndingTankPressure",
+    "TestResult",
+    "TestDate",
+    "TestTime",
+    "Test12KHzRatio",
+    "Test25KHzRatio",
+};
+
+enum EReportCell {
+    kCustomerName,
+    kCustomerAddress,
+    kCustomerCity,
+    kCustomerState,
+    kCustomerZip,
+    kTankDescription,
+    kBeginningBottlePressure,
+    kEndingBottlePressure,
+    kBeginningTankPressure,
+    kEndingTankPressure,
+    kTestResult,
+    kTestDate,
+    kTestTime,
+    kTest12KHzRatio,
+    kTest25KHzRatio,
+};
+
+// Appending never moves the points already in the series.
+using CDataPointList = std::deque<CDataPoint>;
+
+struct CReportContents {
+    std::array<std::string, kReportCellNames.size()> m_texts;
+    CDataPointList m_list12k;  // minute, ratio; a ratio that cannot be computed is NaN
+    CDataPointList m_list25k;
+};
+
+// The reference level one band's ratios are taken against: the mean without one smallest and
+// one largest value; with two values or one, their mean; 0 without any.
+double ReferenceBaseline(const CSampleList& reference, double CSample::*band);
+
+// The report of tank for job. Ratios against a zero baseline cannot be computed: their points
+// carry NaN and the mean ratio cell says so in words.
+CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank);
+
+// A progress display that lives as long as the report is being made.
+class CReportProgress {
+public:
+    virtual ~CReportProgress() = default;
+    virtual void SetBarPos(int position) = 0;
+};
+
+// The test sheet as the report sees it; the sheet implements this.
+class CReportSheet {
+public:
+    virtual ~CReportSheet() = default;
+    // False while the application is still initializing (the tank list has no window yet).
+    virtual bool IsTankListReady() const = 0;
+    // The selected row of the tank list, -1 when none.
+    virtual int GetSelectedRow() const = 0;
+    // The tank index the row's item data names.
+    virtual int GetRowTank(int row) const = 0;
+    virtual const CTankInfo& GetTank(int tank) const = 0;
+    virtual const CJobData& GetJobData() const = 0;
+    // Moves the pages' values into their members and the tank's page values into its record
+    // (UpdateAllPages, then ExchangeTankData storing); false when a page refused.
+    virtual bool StoreForReport(int tank) = 0;
+    // The progress bar of the report ("Generating graph"), or none.
+    virtual std::unique_ptr<CReportProgress> BeginReportProgress(const std::string& text) = 0;
+    // Shows a failure while the report is made, once, in plain words.
+    virtual void ReportError(const std::string& text) = 0;
+};
+
+// Whether a report of the selected tank can be made; fills text (when given) with the sentence
+// the Graphs page shows. engineVersion is null when the report engine is not available.
+bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersion,
+                      std::string* text);
+
+// The selected tank's report, after storing the pages into the record; nullopt when there is
+// no valid selected row, a page refused its values, or the tank has no data to report.
+std::optional<CReportContents> PrepareReport(CReportSheet& sheet);
+
+}  // namespace zv

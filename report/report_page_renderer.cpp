@@ -1,0 +1,399 @@
+#include "report_page_renderer.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "analysis/framework_exceptions.h"
+#include "report/sheet_exception.h"
+
+namespace zv {
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+constexpr const char* kFontFamily = "Arial";
+
+// Fonts are given in points of the page; the painter is scaled to points, so the font's own
+// size must not be scaled a second time by the device's resolution.
+QFont PageFont(const QPaintDevice* device, double points, bool bold = false, bool italic = false) {
+    QFont font(kFontFamily);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points * kPointsPerInch / device->logicalDpiY());
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QColor Rgb(unsigned color) {
+    return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+// Where the columns and rows of the print area lie on the page, in points.
+struct CGrid {
+    int m_nFirstRow = 1;
+    int m_nFirstCol = 1;
+    std::vector<double> m_x;  // left edge of each column, one more for the right edge
+    std::vector<double> m_y;
+
+    double X(int col) const {
+        const int i = std::clamp(col - m_nFirstCol, 0, static_cast<int>(m_x.size()) - 1);
+        return m_x[i];
+    }
+    double Y(int row) const {
+        const int i = std::clamp(row - m_nFirstRow, 0, static_cast<int>(m_y.size()) - 1);
+        return m_y[i];
+    }
+    double ColWidth(int col) const { return X(col + 1) - X(col); }
+    double RowHeight(int row) const { return Y(row + 1) - Y(row); }
+    QRectF Rect(const CCellRange& range) const {
+        return QRectF(QPointF(X(range.m_first.m_nCol), Y(range.m_first.m_nRow)),
+                      QPointF(X(range.m_last.m_nCol + 1), Y(range.m_last.m_nRow + 1)));
+    }
+    QPointF Anchor(const CChartAnchor& anchor) const {
+        return {X(anchor.m_cell.m_nCol) + anchor.m_dColFraction * ColWidth(anchor.m_cell.m_nCol),
+                Y(anchor.m_cell.m_nRow) + anchor.m_dRowFraction * RowHeight(anchor.m_cell.m_nRow)};
+    }
+};
+
+CCellRange PrintedRange(const CWorksheet& sheet) {
+    if (sheet.m_printArea) {
+        return *sheet.m_printArea;
+    }
+    CCellRange used{{}, {1, 1}, {1, 1}};
+    for (const auto& [pos, cell] : sheet.Cells()) {
+        used.m_last.m_nRow = std::max(used.m_last.m_nRow, pos.m_nRow);
+        used.m_last.m_nCol = std::max(used.m_last.m_nCol, pos.m_nCol);
+    }
+    return used;
+}
+
+CGrid LayOut(const CWorksheet& sheet, const CCellRange& area) {
+    CGrid grid;
+    grid.m_nFirstRow = area.m_first.m_nRow;
+    grid.m_nFirstCol = area.m_first.m_nCol;
+    double x = 0.0;
+    for (int col = area.m_first.m_nCol; col <= area.m_last.m_nCol + 1; ++col) {
+        grid.m_x.push_back(x);
+        x += ColumnWidthToPoints(sheet.ColumnWidth(col));
+    }
+    double y = 0.0;
+    for (int row = area.m_first.m_nRow; row <= area.m_last.m_nRow + 1; ++row) {
+        grid.m_y.push_back(y);
+        y += sheet.RowHeight(row);
+    }
+    return grid;
+}
+
+void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
+               const CGrid& grid, const CCellRange& area) {
+    for (const auto& [pos, cell] : sheet.Cells()) {
+        if (!area.Contains(pos)) {
+            continue;
+        }
+        const CCellRange* merge = sheet.MergeContaining(pos);
+        if (merge != nullptr && !(merge->m_first == pos)) {
+            continue;
+        }
+        const CCellValue value = workbook.Value(sheet, pos);
+        const std::string text = workbook.DisplayText(sheet, pos);
+        if (text.empty()) {
+            continue;
+        }
+        const QRectF rect = grid.Rect(merge != nullptr ? *merge : CCellRange{{}, pos, pos});
+        const CCellFormat& format = cell.m_format;
+        int align = Qt::AlignBottom;
+        switch (format.m_align) {
+            case CHorizontalAlign::Left:
+                align |= Qt::AlignLeft;
+                break;
+            case CHorizontalAlign::Center:
+                align |= Qt::AlignHCenter;
+                break;
+            case CHorizontalAlign::Right:
+                align |= Qt::AlignRight;
+                break;
+            case CHorizontalAlign::General:
+                align |= std::holds_alternative<double>(value) ? Qt::AlignRight : Qt::AlignLeft;
+                break;
+        }
+        painter.setFont(
+            PageFont(painter.device(), format.m_dFontSize, format.m_bBold, format.m_bItalic));
+        painter.setPen(Qt::black);
+        // A little room on each side, as the spreadsheet leaves it; texts may run over.
+        painter.drawText(rect.adjusted(1.5, 0, -1.5, -1.0), align | Qt::TextDontClip,
+                         QString::fromStdString(text));
+    }
+}
+
+// The 50 % pattern: a checkerboard of the colour on white, one square per point, so that it
+// shows as a pattern at printer resolution rather than melting into a flat grey.
+QBrush PatternBrush(unsigned color) {
+    QImage tile(2, 2, QImage::Format_RGB32);
+    const QRgb fg = Rgb(color).rgb();
+    const QRgb bg = qRgb(255, 255, 255);
+    tile.setPixel(0, 0, fg);
+    tile.setPixel(1, 1, fg);
+    tile.setPixel(1, 0, bg);
+    tile.setPixel(0, 1, bg);
+    QBrush brush(tile);
+    brush.setTransform(QTransform::fromScale(1.0, 1.0));
+    return brush;
+}
+
+struct CChartPoint {
+    QString m_strLabel;
+    double m_dValue = 0.0;
+};
+
+std::vector<CChartPoint> ChartData(const CWorkbook& workbook, const CSheetChart& chart) {
+    std::vector<CChartPoint> points;
+    const CWorksheet* catSheet = workbook.FindSheet(chart.m_categories.m_strSheet);
+    const CWorksheet* valSheet = workbook.FindSheet(chart.m_values.m_strSheet);
+    if (catSheet == nullptr || valSheet == nullptr) {
+        return points;
+    }
+    const int count = chart.m_values.m_last.m_nRow - chart.m_values.m_first.m_nRow + 1;
+    for (int i = 0; i < count; ++i) {
+        const CCellPos catPos{chart.m_categories.m_first.m_nRow + i,
+                              chart.m_categories.m_first.m_nCol};
+        const CCellPos valPos{chart.m_values.m_first.m_nRow + i, chart.m_values.m_first.m_nCol};
+        CChartPoint point;
+        const CCellValue category = workbook.Value(*catSheet, catPos);
+        if (const auto* number = std::get_if<double>(&category)) {
+            point.m_strLabel =
+                QString::fromStdString(FormatCellNumber(*number, chart.m_strCategoryFormat));
+        } else {
+            point.m_strLabel = QString::fromStdString(workbook.DisplayText(*catSheet, catPos));
+        }
+        // Blanks and texts plot as zero, as in the spreadsheet's area charts.
+        const CCellValue value = workbook.Value(*valSheet, valPos);
+        if (const auto* number = std::get_if<double>(&value); number && std::isfinite(*number)) {
+            point.m_dValue = *number;
+        }
+        points.push_back(point);
+    }
+    return points;
+}
+
+void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& chart,
+               const QRectF& area) {
+    painter.save();
+    painter.setClipRect(area);
+    painter.fillRect(area, Qt::white);
+
+    const QFont tickFont = PageFont(painter.device(), 8);
+    const QFont titleFont = PageFont(painter.device(), 9, true);
+    const QFontMetricsF tickMetrics(tickFont, painter.device());
+    const QFontMetricsF titleMetrics(titleFont, painter.device());
+    const std::vector<CChartPoint> points = ChartData(workbook, chart);
+
+    constexpr double kPad = 6.0;
+    constexpr double kTick = 3.0;
+    double valueLabelWidth = 0.0;
+    const int steps = static_cast<int>(
+        std::floor((chart.m_dValueMax - chart.m_dValueMin) / chart.m_dMajorUnit + 1e-9));
+    for (int i = 0; i <= steps; ++i) {
+        const double value = chart.m_dValueMin + i * chart.m_dMajorUnit;
+        valueLabelWidth = std::max(
+            valueLabelWidth,
+            tickMetrics.horizontalAdvance(QString::fromStdString(FormatCellNumber(value, ""))));
+    }
+    double labelWidth = 0.0;
+    for (const CChartPoint& point : points) {
+        labelWidth = std::max(labelWidth, tickMetrics.horizontalAdvance(point.m_strLabel));
+    }
+
+    const double left =
+        area.left() + kPad + titleMetrics.height() + 4 + valueLabelWidth + kTick + 2;
+    const double right = area.right() - kPad - labelWidth / 2;
+    const double plotWidth = std::max(1.0, right - left);
+    const double spacing = points.size() > 1 ? plotWidth / (points.size() - 1) : plotWidth;
+    // Category labels turn upright when they would run into each other.
+    const bool upright = labelWidth > spacing * 0.9;
+    const double labelHeight = upright ? labelWidth : tickMetrics.height();
+    const double bottom =
+        area.bottom() - kPad - titleMetrics.height() - 4 - labelHeight - kTick - 2;
+    const double top = area.top() + kPad + tickMetrics.height() / 2;
+    const QRectF plot(QPointF(left, top), QPointF(right, std::max(top + 1, bottom)));
+
+    painter.fillRect(plot, Qt::white);
+    auto yOf = [&](double value) {
+        const double t = (value - chart.m_dValueMin) / (chart.m_dValueMax - chart.m_dValueMin);
+        return plot.bottom() - t * plot.height();
+    };
+    auto xOf = [&](std::size_t i) {
+        return points.size() > 1 ? plot.left() + i * spacing : plot.center().x();
+    };
+
+    // The series: ratios above the axis maximum run off the top of the plot area.
+    if (!points.empty()) {
+        QPainterPath path;
+        const double base = yOf(std::clamp(0.0, chart.m_dValueMin, chart.m_dValueMax));
+        if (points.size() == 1) {
+            const double y = yOf(points[0].m_dValue);
+            path.addRect(QRectF(QPointF(plot.left(), y), QPointF(plot.right(), base)));
+        } else {
+            path.moveTo(xOf(0), base);
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                path.lineTo(xOf(i), yOf(points[i].m_dValue));
+            }
+            path.lineTo(xOf(points.size() - 1), base);
+            path.closeSubpath();
+        }
+        painter.save();
+        painter.setClipRect(plot, Qt::IntersectClip);
+        painter.setBrush(PatternBrush(chart.m_nPatternColor));
+        painter.setPen(QPen(Rgb(chart.m_nOutlineColor), 0.5));
+        painter.drawPath(path);
+        painter.restore();
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Rgb(chart.m_nPlotBorderColor), 0.75));
+    painter.drawRect(plot);
+
+    // Value axis with a tick and a label at every major unit.
+    painter.setPen(QPen(Qt::black, 0.75));
+    painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
+    painter.setFont(tickFont);
+    for (int i = 0; i <= steps; ++i) {
+        const double value = chart.m_dValueMin + i * chart.m_dMajorUnit;
+        const double y = yOf(value);
+        painter.drawLine(QPointF(plot.left() - kTick, y), QPointF(plot.left(), y));
+        const QRectF box(plot.left() - kTick - 2 - valueLabelWidth, y - tickMetrics.height() / 2,
+                         valueLabelWidth, tickMetrics.height());
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
+                         QString::fromStdString(FormatCellNumber(value, "")));
+    }
+
+    // Category axis, crossing the value axis at the first category: a tick and a label at
+    // every category.
+    painter.drawLine(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double x = xOf(i);
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTick));
+        const double y = plot.bottom() + kTick + 2;
+        if (upright) {
+            painter.save();
+            painter.translate(x, y);
+            painter.rotate(-90);
+            painter.drawText(
+                QRectF(-labelWidth, -tickMetrics.height() / 2, labelWidth, tickMetrics.height()),
+                Qt::AlignRight | Qt::AlignVCenter, points[i].m_strLabel);
+            painter.restore();
+        } else {
+            painter.drawText(QRectF(x - spacing / 2, y, spacing, tickMetrics.height()),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                             points[i].m_strLabel);
+        }
+    }
+
+    // Axis titles: the value title turned 90 degrees.
+    painter.setFont(titleFont);
+    painter.drawText(QRectF(plot.left(), area.bottom() - kPad - titleMetrics.height(), plot.width(),
+                            titleMetrics.height()),
+                     Qt::AlignCenter | Qt::TextDontClip,
+                     QString::fromStdString(chart.m_strCategoryTitle));
+    painter.save();
+    painter.translate(area.left() + kPad, plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), titleMetrics.height()),
+                     Qt::AlignCenter | Qt::TextDontClip,
+                     QString::fromStdString(chart.m_strValueTitle));
+    painter.restore();
+    painter.restore();
+}
+
+}  // namespace
+
+QPageLayout SheetPageLayout(const CWorksheet& sheet) {
+    return QPageLayout(QPageSize(QPageSize::Letter),
+                       sheet.m_page.m_bLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet) {
+    const QRectF paper = SheetPageLayout(sheet).fullRect(QPageLayout::Point);
+    const CPageSetup& page = sheet.m_page;
+    const QRectF printable(QPointF(page.m_dLeft * kPointsPerInch, page.m_dTop * kPointsPerInch),
+                           QPointF(paper.width() - page.m_dRight * kPointsPerInch,
+                                   paper.height() - page.m_dBottom * kPointsPerInch));
+    const CCellRange area = PrintedRange(sheet);
+    const CGrid grid = LayOut(sheet, area);
+    const QSizeF size(grid.m_x.back(), grid.m_y.back());
+    // The page is printed at its scale, but never larger than the printable area: the report is
+    // one page.
+    double scale = page.m_nScale / 100.0;
+    scale = std::min({scale, printable.width() / size.width(), printable.height() / size.height()});
+    const double x = page.m_bCenterHorizontally
+                         ? printable.left() + (printable.width() - size.width() * scale) / 2
+                         : printable.left();
+    const double y = page.m_bCenterVertically
+                         ? printable.top() + (printable.height() - size.height() * scale) / 2
+                         : printable.top();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double deviceScale = painter.device()->logicalDpiX() / kPointsPerInch;
+    painter.scale(deviceScale, deviceScale);
+    painter.translate(x, y);
+    painter.scale(scale, scale);
+    DrawCells(painter, workbook, sheet, grid, area);
+    for (const CSheetChart& chart : sheet.m_charts) {
+        DrawChart(painter, workbook, chart,
+                  QRectF(grid.Anchor(chart.m_from), grid.Anchor(chart.m_to)));
+    }
+    painter.restore();
+}
+
+void WriteSheetPdf(const CWorkbook& workbook, const std::string& path) {
+    // Learn first whether the file can be written, to report the system's reason.
+    std::FILE* probe = std::fopen(path.c_str(), "wb");
+    if (probe == nullptr) {
+        throw CFileException(errno, path);
+    }
+    std::fclose(probe);
+    const CWorksheet& sheet = workbook.ActiveSheet();
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setResolution(600);
+    writer.setPageLayout(SheetPageLayout(sheet));
+    writer.setCreator("Zevodu");
+    writer.setTitle("PLOT OF VERIZO TEST DATA");
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        std::remove(path.c_str());
+        throw CFileException(CFileException::genericException, 0, path);
+    }
+    RenderSheetPage(painter, workbook, sheet);
+    if (!painter.end()) {
+        std::remove(path.c_str());
+        throw CFileException(CFileException::hardIO, 0, path);
+    }
+}
+
+void CQtPrintPreviewer::PrintPreview(const CWorkbook& workbook) {
+    const CWorksheet& sheet = workbook.ActiveSheet();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(SheetPageLayout(sheet));
+    printer.setDocName("PLOT OF VERIZO TEST DATA");
+    QPrintPreviewDialog dialog(&printer, m_parent);
+    dialog.setWindowTitle("Print Preview");
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+        QPainter painter(target);
+        RenderSheetPage(painter, workbook, sheet);
+    });
+    dialog.exec();
+}
+
+}  // namespace zv

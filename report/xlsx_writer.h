@@ -1,0 +1,15 @@
+// Writes the in-process workbook as an .xlsx file that the common spreadsheet programs open:
+// every sheet with its cells, formats, merged ranges, column widths, row heights and page
+// setup, the defined names, the print area and the area charts over their current ranges.
+#pragma once
+
+#include <string>
+
+namespace zv {
+
+class CWorkbook;
+
+// Throws CFileException when the file cannot be written.
+void WriteXlsx(const CWorkbook& workbook, const std::string& path);
+
+}  // namespace zv

@@ -1,0 +1,116 @@
+// The Graphs page's text line and button.
+#include <QApplication>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "fake_report_sheet.h"
+#include "report/graphs_ppg.h"
+#include "report_files.h"
+
+namespace zv {
+
+class GraphsPpgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void TextAndButton_data() {
+        QTest::addColumn<int>("reference");
+        QTest::addColumn<int>("test");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no data") << 0 << 0 << false << "There is no data available to be graphed.";
+        QTest::newRow("reference only")
+            << 11 << 0 << false << "There is no data available to be graphed.";
+        QTest::newRow("both") << 11 << 20 << true
+                              << "Using the Zevodu report engine version " ZEVODU_TEST_ENGINE ".";
+    }
+
+    void TextAndButton() {
+        QFETCH(int, reference);
+        QFETCH(int, test);
+        QFETCH(bool, enabled);
+        QFETCH(QString, text);
+        test::CFakeReportSheet sheet;
+        sheet.m_tanks[0] =
+            test::MakeTank(std::vector<double>(reference, 1.0), std::vector<double>(test, 1.0));
+        CGraphsPpg page(sheet);
+        QCOMPARE(page.m_stcText->text(), QString("Static"));
+        page.OnSetActive();
+        QCOMPARE(page.m_btnGenerate->isEnabled(), enabled);
+        QCOMPARE(page.m_stcText->text(), text);
+    }
+
+    void EngineMissingOrStillInitializing() {
+        test::CFakeReportSheet sheet;
+        sheet.m_tanks[0] = test::MakeTank({1}, {1});
+        CGraphsPpg page(sheet);
+        page.SetVersionSource([](std::string&) { return false; });
+        page.OnSetActive();
+        QVERIFY(!page.m_btnGenerate->isEnabled());
+        QVERIFY(page.m_stcText->text().startsWith("The Zevodu report engine must be installed"));
+
+        page.SetVersionSource([](std::string& version) {
+            version.assign(1, '1');
+            return true;
+        });
+        sheet.m_bReady = false;
+        page.OnSetActive();
+        QVERIFY(!page.m_btnGenerate->isEnabled());
+        QCOMPARE(page.m_stcText->text(), QString("The application is still initializing."));
+    }
+
+    void GenerateShowsTheReport() {
+        test::CFakeReportSheet sheet;
+        sheet.m_tanks[0] = test::MakeTank({10, 20, 30, 40}, {25, 50});
+        test::CKeepingPreviewer previewer;
+        CGraphsPpg page(sheet);
+        page.SetPreviewer(&previewer);
+        page.OnSetActive();
+        QTest::mouseClick(page.m_btnGenerate, Qt::LeftButton);
+        QCOMPARE(previewer.m_nShown, 1);
+        QVERIFY(sheet.m_errors.empty());
+    }
+
+    // The operator's preview opens on the report page and returns once it is closed.
+    void PrintPreviewOpensAndCloses() {
+        test::CFakeReportSheet sheet;
+        sheet.m_tanks[0] = test::MakeTank({10, 20, 30, 40}, {25, 50});
+        CGraphsPpg page(sheet);
+        bool seen = false;
+        QTimer::singleShot(0, [&seen] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            seen = dialog != nullptr;
+            if (dialog != nullptr) {
+                dialog->reject();
+            }
+        });
+        page.OnSetActive();
+        page.m_btnGenerate->click();
+        QVERIFY(seen);
+        QVERIFY(sheet.m_errors.empty());
+    }
+
+    // The selection changes to a tank without test samples after the page was shown: the
+    // button is still enabled, but no report is made.
+    void NoReportWhenTheTankLostItsData() {
+        test::CFakeReportSheet sheet;
+        sheet.m_tanks[0] = test::MakeTank({10, 20, 30, 40}, {25, 50});
+        sheet.m_tanks[1] = test::MakeTank({10, 20, 30, 40}, {});
+        test::CKeepingPreviewer previewer;
+        CGraphsPpg page(sheet);
+        page.SetPreviewer(&previewer);
+        page.OnSetActive();
+        QVERIFY(page.m_btnGenerate->isEnabled());
+        sheet.m_nSelectedRow = 1;
+        QTest::mouseClick(page.m_btnGenerate, Qt::LeftButton);
+        QCOMPARE(previewer.m_nShown, 0);
+        QVERIFY(sheet.m_stored.empty());
+    }
+};
+
+}  // namespace zv
+
+QTEST_MAIN(zv::GraphsPpgTest)
+#include "graphs_ppg_test.moc"

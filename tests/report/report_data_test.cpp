@@ -1,0 +1,236 @@
+#include "report/report_data.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+#include "fake_report_sheet.h"
+#include "report/cell_address.h"
+
+namespace zv {
+namespace {
+
+using test::CFakeReportSheet;
+using test::MakeTank;
+
+TEST(ReferenceBaselineTest, DropsOneSmallestAndOneLargest) {
+    struct Case {
+        std::vector<double> values;
+        double expected;
+    };
+    const Case cases[] = {
+        {{10, 20, 30, 40}, 25.0},          // the worked example
+        {{10, 10, 30, 40, 40}, 80.0 / 3},  // an extreme occurring twice is removed once
+        {{7}, 7.0},                        // one sample: its own value
+        {{10, 30}, 20.0},                  // two samples: their mean
+        {{}, 0.0},
+    };
+    for (const Case& c : cases) {
+        const CTankInfo tank = MakeTank(c.values, {});
+        EXPECT_DOUBLE_EQ(ReferenceBaseline(tank.m_listReference, &CSample::m_dBand12k), c.expected);
+    }
+}
+
+TEST(ReferenceBaselineTest, BandsAreSeparate) {
+    CTankInfo tank(0);
+    tank.m_listReference = {{1, 100}, {2, 200}, {3, 300}};
+    EXPECT_DOUBLE_EQ(ReferenceBaseline(tank.m_listReference, &CSample::m_dBand12k), 2.0);
+    EXPECT_DOUBLE_EQ(ReferenceBaseline(tank.m_listReference, &CSample::m_dBand25k), 200.0);
+}
+
+TEST(BuildReportContentsTest, WorkedExample) {
+    CTankInfo tank(0);
+    tank.m_listReference = {{10, 1}, {20, 2}, {30, 3}, {40, 4}};
+    tank.m_listTest = {{25, 5}, {50, 10}};
+    const CReportContents report = BuildReportContents(CJobData{}, tank);
+    ASSERT_EQ(report.m_list12k.size(), 2u);
+    EXPECT_DOUBLE_EQ(report.m_list12k[0].m_dX, 0.0);
+    EXPECT_DOUBLE_EQ(report.m_list12k[0].m_dY, 1.0);
+    EXPECT_DOUBLE_EQ(report.m_list12k[1].m_dX, 0.1);
+    EXPECT_DOUBLE_EQ(report.m_list12k[1].m_dY, 2.0);
+    EXPECT_EQ(report.m_texts[kTest12KHzRatio], "1.50");
+    // 25 kHz baseline (4 - 1 - 4 + 2 + 3) / 2 = 2.5; ratios 2 and 4.
+    EXPECT_DOUBLE_EQ(report.m_list25k[1].m_dY, 4.0);
+    EXPECT_EQ(report.m_texts[kTest25KHzRatio], "3.00");
+}
+
+TEST(BuildReportContentsTest, MinutesGrowByRepeatedAddition) {
+    const CTankInfo tank = MakeTank({1}, std::vector<double>(25, 1.0));
+    const CReportContents report = BuildReportContents(CJobData{}, tank);
+    double x = 0.0;
+    for (const CDataPoint& point : report.m_list25k) {
+        EXPECT_EQ(point.m_dX, x);  // bit for bit, as the chart's categories carry it
+        x += 0.1;
+    }
+    EXPECT_EQ(report.m_list25k.size(), 25u);
+}
+
+TEST(BuildReportContentsTest, CellTextsFromJobAndTank) {
+    CJobData job;
+    job.m_strCustName = "Acme Fuel";
+    job.m_strCustAddress = "1 Depot Rd";
+    job.m_strCustCity = "Dayton";
+    job.m_strCustState = "OH";
+    job.m_strCustZip = "45402";
+    CTankInfo tank = MakeTank({5}, {5});
+    tank.m_strDescription = "North diesel";
+    tank.m_dBeginBottlePressure = 2000;
+    tank.m_dEndBottlePressure = 1987.25;
+    tank.m_dBeginTankPressure = 3.04;
+    tank.m_dEndTankPressure = 2.96;
+    tank.m_nTestResult = 1;
+    tank.m_strTestDate = "12/04/01";
+    tank.m_strTestTime = "02:05PM";
+    // Numbers keep their decimal point whatever the user's locale.
+    const char* switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const CReportContents report = BuildReportContents(job, tank);
+    if (switched != nullptr) {
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    const std::array<std::string, 15> expected = {"Acme Fuel", "1 Depot Rd",   "Dayton", "OH",
+                                                  "45402",     "North diesel", "2000.0", "1987.2",
+                                                  "3.0",       "3.0",          "FAIL",   "12/04/01",
+                                                  "02:05PM",   "1.00",         "1.00"};
+    EXPECT_EQ(report.m_texts, expected);
+}
+
+TEST(BuildReportContentsTest, UnjudgedTankReportsUnknown) {
+    const CReportContents report = BuildReportContents(CJobData{}, MakeTank({1}, {1}));
+    EXPECT_EQ(report.m_texts[kTestResult], "UNKNOWN");
+}
+
+TEST(BuildReportContentsTest, ZeroBaselineSaysSoInsteadOfInfinity) {
+    CTankInfo tank(0);
+    tank.m_listReference = {{0, 2}, {0, 2}, {0, 2}};
+    tank.m_listTest = {{3, 3}, {4, 4}};
+    const CReportContents report = BuildReportContents(CJobData{}, tank);
+    EXPECT_EQ(report.m_texts[kTest12KHzRatio], "NOT COMPUTED: ZERO REFERENCE");
+    EXPECT_EQ(report.m_texts[kTest25KHzRatio], "1.75");
+    for (const CDataPoint& point : report.m_list12k) {
+        EXPECT_TRUE(std::isnan(point.m_dY));
+        EXPECT_TRUE(std::isfinite(point.m_dX));
+    }
+}
+
+struct AvailabilityCase {
+    const char* name;
+    std::vector<double> reference;
+    std::vector<double> test;
+    bool expectedOk;
+    const char* expectedText;
+};
+
+class CanGenerateGraphTest : public ::testing::TestWithParam<AvailabilityCase> {};
+
+TEST_P(CanGenerateGraphTest, TextAndAnswer) {
+    const AvailabilityCase& c = GetParam();
+    CFakeReportSheet sheet;
+    sheet.m_tanks[2] = MakeTank(c.reference, c.test);
+    sheet.m_nSelectedRow = 1;
+    sheet.m_rowTanks = {0, 2, 1, 3};  // the row's item data names the tank
+    const std::string version = "1.4.0";
+    std::string text;
+    EXPECT_EQ(CanGenerateGraph(sheet, &version, &text), c.expectedOk);
+    EXPECT_EQ(text, c.expectedText);
+    EXPECT_EQ(CanGenerateGraph(sheet, &version, nullptr), c.expectedOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tanks, CanGenerateGraphTest,
+    ::testing::Values(
+        AvailabilityCase{"NoData", {}, {}, false, "There is no data available to be graphed."},
+        AvailabilityCase{
+            "ReferenceOnly", {1, 2}, {}, false, "There is no data available to be graphed."},
+        AvailabilityCase{"TestOnly", {}, {1}, false, "There is no data available to be graphed."},
+        AvailabilityCase{"Both", {1}, {1}, true, "Using the Zevodu report engine version 1.4.0."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CanGenerateGraphStateTest, EngineMissingWinsOverEverything) {
+    CFakeReportSheet sheet;
+    sheet.m_tanks[0] = MakeTank({1}, {1});
+    std::string text;
+    EXPECT_FALSE(CanGenerateGraph(sheet, nullptr, &text));
+    EXPECT_EQ(text,
+              "The Zevodu report engine must be installed on this computer in order to generate a "
+              "graph.");
+}
+
+TEST(CanGenerateGraphStateTest, StillInitializing) {
+    CFakeReportSheet sheet;
+    sheet.m_bReady = false;
+    sheet.m_tanks[0] = MakeTank({1}, {1});
+    const std::string version = "1";
+    std::string text;
+    EXPECT_FALSE(CanGenerateGraph(sheet, &version, &text));
+    EXPECT_EQ(text, "The application is still initializing.");
+}
+
+TEST(CanGenerateGraphStateTest, NoSelectionMeansTheFirstTank) {
+    CFakeReportSheet sheet;
+    sheet.m_nSelectedRow = -1;
+    sheet.m_tanks[0] = MakeTank({1}, {1});
+    const std::string version = "1";
+    EXPECT_TRUE(CanGenerateGraph(sheet, &version, nullptr));
+}
+
+TEST(PrepareReportTest, StoresThePagesThenReportsTheSelectedTank) {
+    CFakeReportSheet sheet;
+    sheet.m_nSelectedRow = 3;
+    sheet.m_rowTanks = {3, 2, 1, 0};
+    sheet.m_tanks[0] = MakeTank({10, 20, 30, 40}, {25, 50});
+    const auto report = PrepareReport(sheet);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(sheet.m_stored, std::vector<int>{0});
+    EXPECT_EQ(report->m_texts[kTest12KHzRatio], "1.50");
+}
+
+TEST(PrepareReportTest, StopsEarly) {
+    struct Case {
+        const char* name;
+        int row;
+        bool storeAccepts;
+        bool data;
+    };
+    const Case cases[] = {
+        {"no selection", -1, true, true},
+        {"row out of range", 4, true, true},
+        {"a page refused", 0, false, true},
+        {"the tank lost its data", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        CFakeReportSheet sheet;
+        sheet.m_nSelectedRow = c.row;
+        sheet.m_bStoreAccepts = c.storeAccepts;
+        if (c.data) {
+            sheet.m_tanks[0] = MakeTank({1}, {1});
+        }
+        EXPECT_FALSE(PrepareReport(sheet).has_value()) << c.name;
+    }
+}
+
+TEST(CellAddressTest, ParsesAndFormats) {
+    EXPECT_EQ(ParseCellAddress("C3"), (CCellPos{3, 3}));
+    EXPECT_EQ(ParseCellAddress("$AZ$48"), (CCellPos{48, 52}));
+    EXPECT_FALSE(ParseCellAddress("3C").has_value());
+    EXPECT_FALSE(ParseCellAddress("C0").has_value());
+    EXPECT_FALSE(ParseCellAddress("C99999999999").has_value());
+    const auto range = ParseRangeReference("='Plot Data'!$E$6:$E$25");
+    ASSERT_TRUE(range.has_value());
+    EXPECT_EQ(range->m_strSheet, "Plot Data");
+    EXPECT_EQ(range->m_first, (CCellPos{6, 5}));
+    EXPECT_EQ(range->m_last, (CCellPos{25, 5}));
+    EXPECT_EQ(FormatRangeReference(*range), "'Plot Data'!$E$6:$E$25");
+    EXPECT_FALSE(ParseRangeReference("E25:E6").has_value());
+    const auto r1c1 = ParseR1C1Reference("='Plot Data'!R6C8:R30C8");
+    ASSERT_TRUE(r1c1.has_value());
+    EXPECT_EQ(FormatRangeReference(*r1c1), "'Plot Data'!$H$6:$H$30");
+    // The macro's reference for an empty column names no last row.
+    EXPECT_FALSE(ParseR1C1Reference("='Plot Data'!R6C5:RC5").has_value());
+    EXPECT_EQ(ColumnLetters(26), "Z");
+    EXPECT_EQ(ColumnLetters(27), "AA");
+    EXPECT_EQ(ColumnLetters(80), "CB");
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,90 @@
+// Helpers for the report tests: a previewer that keeps what it was shown, a filled generator,
+// and reading a member of an .xlsx (zip) file.
+#pragma once
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fake_report_sheet.h"
+#include "report/excel_graph.h"
+#include "report/sheet_application.h"
+
+namespace zv::test {
+
+class CKeepingPreviewer : public CPrintPreviewer {
+public:
+    void PrintPreview(const CWorkbook& workbook) override {
+        ++m_nShown;
+        m_strPath = workbook.Path();
+        m_kept = CWorkbook::FromText(workbook.ToText());
+        if (m_then) {
+            m_then(workbook);
+        }
+    }
+    int m_nShown = 0;
+    std::string m_strPath;
+    std::unique_ptr<CWorkbook> m_kept;
+    std::function<void(const CWorkbook&)> m_then;
+};
+
+// The contents of a tested tank: reference 10, 20, 30, 40 and count test samples rising.
+inline CReportContents TestContents(int count) {
+    CJobData job;
+    job.m_strCustName = "Acme Fuel";
+    job.m_strCustAddress = "1 Depot Rd";
+    job.m_strCustCity = "Dayton";
+    job.m_strCustState = "OH";
+    job.m_strCustZip = "04540";
+    CTankInfo tank(0);
+    tank.m_strDescription = "Tank 2 - 10000 gal diesel";
+    tank.m_listReference = {{10, 10}, {20, 20}, {30, 30}, {40, 40}};
+    for (int i = 0; i < count; ++i) {
+        tank.m_listTest.push_back({25.0 + i, 50.0 + 2 * i});
+    }
+    tank.m_nTestResult = 0;
+    tank.m_strTestDate = "12/04/01";
+    tank.m_strTestTime = "02:05PM";
+    tank.m_dBeginBottlePressure = 2000;
+    tank.m_dEndBottlePressure = 1950;
+    tank.m_dBeginTankPressure = 3;
+    tank.m_dEndTankPressure = 2.9;
+    return BuildReportContents(job, tank);
+}
+
+// The text of one member of a zip file, by the system's unzip.
+inline std::string ZipMember(const std::string& zip, const std::string& member) {
+    const std::string command = "unzip -p '" + zip + "' '" + member + "' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    if (pipe == nullptr) {
+        return text;
+    }
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        text.append(buffer, count);
+    }
+    pclose(pipe);
+    return text;
+}
+
+inline std::string RunText(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    if (pipe == nullptr) {
+        return text;
+    }
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        text.append(buffer, count);
+    }
+    pclose(pipe);
+    return text;
+}
+
+}  // namespace zv::test
