@@ -9,11 +9,11 @@
 #include <string>
 
 #include "acquisition/sim_boards.h"
-#include "test_dir.h"
+#include "support/test_files.h"
 
 namespace zv {
 
-class BoardFixture : public testing::Test {
+class BoardFixture : public ::testing::Test {
 protected:
     // Writes the text as the configuration file and loads it. Pacing is the test's own choice:
     // every board it describes should say "Pacing = off".
@@ -24,7 +24,7 @@ protected:
     }
     std::filesystem::path PathOf(const std::string& name) const { return m_dir.Path() / name; }
 
-    CTestDir m_dir;
+    testing::CTestDir m_dir;
 };
 
 }  // namespace zv

@@ -13,7 +13,7 @@
 
 #include "analysis/engine_settings.h"
 #include "analysis/verizo_test.h"
-#include "test_dir.h"
+#include "support/test_files.h"
 
 extern char** environ;
 
@@ -27,12 +27,7 @@ fs::path ExamplesDir() {
     return dir != nullptr ? fs::path(dir) : fs::path(ZEVODU_SOURCE_DIR) / "examples";
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadFile;
 
 struct CRunResult {
     CSampleList reference;
@@ -91,7 +86,7 @@ void PrintTo(const VerdictCase& c, std::ostream* os) {
     *os << c.reference << (c.test[0] != '\0' ? " then " : "") << c.test;
 }
 
-class ExampleVerdictTest : public testing::TestWithParam<VerdictCase> {};
+class ExampleVerdictTest : public ::testing::TestWithParam<VerdictCase> {};
 
 TEST_P(ExampleVerdictTest, DefaultSettingsGiveTheVerdict) {
     const VerdictCase& c = GetParam();
@@ -110,14 +105,14 @@ TEST_P(ExampleVerdictTest, DefaultSettingsGiveTheVerdict) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ExampleVerdictTest,
-    testing::Values(VerdictCase{"quiet_tank.raw", "tight_tank.raw", kStatusOk, kResultGood},
+    ::testing::Values(VerdictCase{"quiet_tank.raw", "tight_tank.raw", kStatusOk, kResultGood},
                     VerdictCase{"quiet_tank.raw", "leaking_tank.raw", kStatusOk, kResultFail},
                     VerdictCase{"dead_sensor.raw", "", kStatusLow, kResultNone},
                     VerdictCase{"overloaded_input.raw", "", kStatusHigh, kResultNone},
                     VerdictCase{"unsteady_input.raw", "", kStatusNoisey, kResultNone}));
 
 TEST(ExampleRecordingsTest, ToolRemakesTheCommittedFiles) {
-    CTestDir dir;
+    testing::CTestDir dir;
     const std::string tool = MAKE_RECORDINGS_PATH;
     const std::string folder = dir.Path().string();
     char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(folder.c_str()), nullptr};

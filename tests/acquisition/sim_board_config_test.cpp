@@ -9,7 +9,7 @@
 
 #include "acquisition/board_library.h"
 #include "acquisition/sim_boards.h"
-#include "test_dir.h"
+#include "support/test_files.h"
 
 namespace zv {
 namespace {
@@ -146,7 +146,7 @@ TEST(BoardConfigTest, BuiltInIsAQuietAnalogBoardZero) {
 }
 
 TEST(BoardConfigTest, FileIsFoundThroughTheVariableOrTheConfigFolder) {
-    CTestDir dir;
+    testing::CTestDir dir;
     const std::string root = dir.Path().string();
     {
         CEnvironmentValue boards(kBoardConfigVariable, std::nullopt);

@@ -13,31 +13,15 @@
 #include "analysis/framework_exceptions.h"
 #include "analysis/sig_fft.h"
 #include "fft_transcription.h"
+#include "support/test_files.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zvXXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
+using testing::ReadFile;
+using TempDir = testing::CTestDir;
 
 // An engine configured as the default settings configure it, with a chosen shape.
 CVerizoTest DefaultEngine(int blocks = 10, int length = 1024) {

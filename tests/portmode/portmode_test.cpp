@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../acquisition/test_dir.h"
+#include "support/test_files.h"
 
 extern char** environ;
 
@@ -19,16 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing::CTestDir;
+using testing::ReadFile;
+using testing::WriteFile;
 
 struct CRun {
     std::string out;
@@ -104,7 +97,7 @@ void PrintTo(const PortmodeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class PortmodeTest : public testing::TestWithParam<PortmodeCase> {};
+class PortmodeTest : public ::testing::TestWithParam<PortmodeCase> {};
 
 TEST_P(PortmodeTest, SetsTheBoards) {
     const PortmodeCase& c = GetParam();
@@ -121,7 +114,7 @@ TEST_P(PortmodeTest, SetsTheBoards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Configurations, PortmodeTest,
-    testing::Values(
+    ::testing::Values(
         PortmodeCase{"OnlyAnalogBoards", "[Board0]\n[Board3]\nSignal = leak\n", "", "", 0, ""},
         PortmodeCase{"Board5001EveryMode",
                      "[Board0]\nType = 0x5001\nBaseAddress = 0x300\nItem150 = 1\n"
@@ -181,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\tBoard Number 0 Set for RS422 Standard.\n", "", 255, ""},
         PortmodeCase{"ConfigurationNotValid", "[Board0]\nType = 0x5001\nItem150 = four\n", "", "",
                      255, ""}),
-    [](const testing::TestParamInfo<PortmodeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PortmodeCase>& info) { return info.param.name; });
 
 TEST(PortmodeProgramTest, NoConfigurationFileMeansNoSerialBoards) {
     CTestDir dir;
