@@ -135,48 +135,85 @@ void SigFft(double* re, double* im, const double* sine, const double* cosine, in
     SigFftPassesFrom(re, im, sine, cosine, n, 8);
 }
 
-// The permutation puts x[j], x[j + n/2], x[j + n/4] and x[j + 3n/4] at positions r .. r + 3 with
-// r = reverse(j), j < n/4; the two first passes then combine exactly those four. Imaginary parts
-// start as +0 and go through the same operations as in SigFft, so their zeros keep their signs.
+// The permutation puts x[j + rev3(q) n/8] at position r + q (q = 0 .. 7, r = reverse(j),
+// j < n/8), and the passes of span 2, 4 and 8 combine exactly those eight: they run here on
+// registers, each element going through the same operations in the same order as in SigFft.
+// Imaginary parts start as +0 and are carried through those operations, so even the signs of
+// their zeros come out the same.
 void SigFftRealStart(const double* x, double* re, double* im, const double* sine,
                      const double* cosine, int n) {
     const double zero = 0.0;
-    if (n < 4) {
+    if (n < 8) {
         for (int i = 0; i < n; ++i) {
-            re[i] = x[i];
+            re[SigFftReversed(i, n)] = x[i];
             im[i] = zero;
         }
         FirstTwoPasses(re, im, sine, cosine, n);
         return;
     }
-    const double c = cosine[n / 4];
-    const double s = sine[n / 4];
-    const int quarter = n / 4;
-    for (int j = 0; j < quarter; ++j) {
+    constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const int eighth = n / 8;
+    const double c4 = cosine[n / 4];
+    const double s4 = sine[n / 4];
+    double c8[4];
+    double s8[4];
+    for (int k = 1; k < 4; ++k) {
+        c8[k] = cosine[k * eighth];
+        s8[k] = sine[k * eighth];
+    }
+    for (int j = 0; j < eighth; ++j) {
+        double vr[8];
+        double vi[8];
+        for (int q = 0; q < 8; ++q) {
+            vr[q] = x[j + kRev3[q] * eighth];
+            vi[q] = zero;
+        }
+        // Span 2: the factor is 1.
+        for (int q = 0; q < 8; q += 2) {
+            const double tr = vr[q + 1];
+            const double ti = vi[q + 1];
+            vr[q + 1] = vr[q] - tr;
+            vi[q + 1] = vi[q] - ti;
+            vr[q] = vr[q] + tr;
+            vi[q] = vi[q] + ti;
+        }
+        // Span 4: position 0 with the factor 1, position 1 with the twiddle n/4.
+        for (int q = 0; q < 8; q += 4) {
+            double tr = vr[q + 2];
+            double ti = vi[q + 2];
+            vr[q + 2] = vr[q] - tr;
+            vi[q + 2] = vi[q] - ti;
+            vr[q] = vr[q] + tr;
+            vi[q] = vi[q] + ti;
+            tr = c4 * vr[q + 3] - s4 * vi[q + 3];
+            ti = s4 * vr[q + 3] + c4 * vi[q + 3];
+            vr[q + 3] = vr[q + 1] - tr;
+            vi[q + 3] = vi[q + 1] - ti;
+            vr[q + 1] = vr[q + 1] + tr;
+            vi[q + 1] = vi[q + 1] + ti;
+        }
+        // Span 8: position 0 with the factor 1, positions 1 .. 3 with the twiddles k n/8.
+        {
+            const double tr = vr[4];
+            const double ti = vi[4];
+            vr[4] = vr[0] - tr;
+            vi[4] = vi[0] - ti;
+            vr[0] = vr[0] + tr;
+            vi[0] = vi[0] + ti;
+        }
+        for (int k = 1; k < 4; ++k) {
+            const double tr = c8[k] * vr[k + 4] - s8[k] * vi[k + 4];
+            const double ti = s8[k] * vr[k + 4] + c8[k] * vi[k + 4];
+            vr[k + 4] = vr[k] - tr;
+            vi[k + 4] = vi[k] - ti;
+            vr[k] = vr[k] + tr;
+            vi[k] = vi[k] + ti;
+        }
         const int r = SigFftReversed(j, n);
-        const double a = x[j];
-        const double b = x[j + 2 * quarter];
-        const double e = x[j + quarter];
-        const double f = x[j + 3 * quarter];
-        // Span 2.
-        const double p0 = a + b;
-        const double p1 = a - b;
-        const double p2 = e + f;
-        const double p3 = e - f;
-        const double z0 = zero + zero;
-        const double z1 = zero - zero;
-        // Span 4, position 0.
-        re[r + 2] = p0 - p2;
-        im[r + 2] = z0 - z0;
-        re[r] = p0 + p2;
-        im[r] = z0 + z0;
-        // Span 4, position 1.
-        const double tr = c * p3 - s * z1;
-        const double ti = s * p3 + c * z1;
-        re[r + 3] = p1 - tr;
-        im[r + 3] = z1 - ti;
-        re[r + 1] = p1 + tr;
-        im[r + 1] = z1 + ti;
+        for (int q = 0; q < 8; ++q) {
+            re[r + q] = vr[q];
+            im[r + q] = vi[q];
+        }
     }
 }
 

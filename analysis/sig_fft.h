@@ -13,8 +13,8 @@ void SigFft(double* re, double* im, const double* sine, const double* cosine, in
 
 // The transform in two steps for real input x (imaginary parts zero), bit-identical to SigFft:
 // SigFftRealStart leaves re and im as SigFft has them after its permutation and its passes of
-// span 2 and 4 (reading x in place of the permutation), and SigFftPassesFrom with span 8 does
-// the remaining passes.
+// span 2, 4 and 8 (reading x in place of the permutation), and SigFftPassesFrom with span 16
+// does the remaining passes.
 void SigFftRealStart(const double* x, double* re, double* im, const double* sine,
                      const double* cosine, int n);
 // The butterfly passes of span `span` and longer.

@@ -231,7 +231,7 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
         // The readings are real: the transform's first steps take that shortcut, same bits.
         SigFftRealStart(m_values.data(), m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(),
                         n);
-        SigFftPassesFrom(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n, 8);
+        SigFftPassesFrom(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n, 16);
         if (spectrum != nullptr) {
             WriteCoefficients(spectrum, sample, j, m_re, m_im);
         }

@@ -78,7 +78,7 @@ TEST_P(SigFftMatchesTranscription, RealInputShortcutBitForBit) {
     Signal actual{std::vector<double>(n, 7.0), std::vector<double>(n, 7.0)};
     SigFftRealStart(x.data(), actual.re.data(), actual.im.data(), t.sine.data(), t.cosine.data(),
                     n);
-    SigFftPassesFrom(actual.re.data(), actual.im.data(), t.sine.data(), t.cosine.data(), n, 8);
+    SigFftPassesFrom(actual.re.data(), actual.im.data(), t.sine.data(), t.cosine.data(), n, 16);
     EXPECT_TRUE(BitIdentical(actual.re, expected.re));
     EXPECT_TRUE(BitIdentical(actual.im, expected.im));
 }
