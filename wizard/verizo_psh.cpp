@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,10 +26,14 @@
 #include "dlg_status_bar.h"
 #include "job/user_file.h"
 #include "main_window.h"
-#include "pending_ppg.h"
 #include "press_ppg.h"
+#include "progress_bar.h"
 #include "prompter.h"
 #include "reference_ppg.h"
+#include "report/excel_graph.h"
+#include "report/graph_generation.h"
+#include "report/graphs_ppg.h"
+#include "report/report_page_renderer.h"
 #include "tanks_ppg.h"
 #include "test_ppg.h"
 #include "user_info_ppg.h"
@@ -44,6 +49,24 @@ constexpr int kDateRefreshMs = 60 * 1000;
 QString Text(int id) {
     return QString::fromStdString(LoadString(id));
 }
+
+// The report's "Generating graph" bar in the message pane; the pane says "Ready" again when the
+// report is done.
+class CReportProgressBar : public CReportProgress {
+public:
+    explicit CReportProgressBar(const std::string& text)
+        : m_pBar(new CProgressBar(QString::fromStdString(text), 100, 100, false, 0)) {}
+    ~CReportProgressBar() override { delete m_pBar.data(); }
+    void SetBarPos(int position) override {
+        if (m_pBar != nullptr) {
+            m_pBar->SetBarPos(position);
+        }
+    }
+
+private:
+    // Guarded: the bar's status bar deletes it should the window go first.
+    QPointer<CProgressBar> m_pBar;
+};
 
 // The tank list's selection, which asks the sheet before a row loses or gains it; a refused
 // change leaves the selection (and the current row) as it was.
@@ -131,13 +154,17 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
       m_pageReference(new CReferencePpg(DefaultTimerSource(), SteadyTickClock())),
       m_pageTest(new CTestPpg(DefaultTimerSource(), SteadyTickClock())),
       m_pageEndPress(new CEndPressPpg),
-      m_pageGraphs(new CPendingPpg(
-          tr("Graphs"), tr("The report of the selected tank, with its two charts, is made "
-                           "here.\nThe report is not part of this build yet."))) {
+      m_pageGraphs(new CGraphsPpg(*this)),
+      m_pOwnPreviewer(std::make_unique<CQtPrintPreviewer>(this)),
+      m_pPreviewer(m_pOwnPreviewer.get()),
+      m_reportVersion(&CExcelGraph::GetExcelVersion) {
     if (m_pPrompter == nullptr) {
         m_pOwnPrompter = std::make_unique<CWidgetPrompter>(this);
         m_pPrompter = m_pOwnPrompter.get();
     }
+    // The page asks the sheet's seams, so a test replaces both in one place.
+    m_pageGraphs->SetPreviewer(m_pPreviewer);
+    m_pageGraphs->SetVersionSource(m_reportVersion);
     m_pOwnLockState = std::make_unique<CLedLockKeyState>();
     setWindowFlag(Qt::Window);
     SetMainWindow(this);
@@ -224,6 +251,16 @@ void CVerizoPsh::SetLockKeyState(const CLockKeyState* lockState) {
 
 void CVerizoPsh::SetAboutHandler(std::function<void()> showAbout) {
     m_showAbout = std::move(showAbout);
+}
+
+void CVerizoPsh::SetReportPreviewer(CPrintPreviewer* previewer) {
+    m_pPreviewer = previewer;
+    m_pageGraphs->SetPreviewer(previewer);
+}
+
+void CVerizoPsh::SetReportEngineVersion(std::function<bool(std::string&)> source) {
+    m_reportVersion = std::move(source);
+    m_pageGraphs->SetVersionSource(m_reportVersion);
 }
 
 void CVerizoPsh::OnInitDialog() {
@@ -450,6 +487,46 @@ void CVerizoPsh::RefreshTankStatus() {
 
 void CVerizoPsh::ReportError(const std::string& text) {
     m_pPrompter->MessageBox(text, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
+}
+
+bool CVerizoPsh::IsTankListReady() const {
+    // The list gets its rows at the end of initialisation, after every page was shown once.
+    return m_listTanks != nullptr && m_listTanks->topLevelItemCount() > 0;
+}
+
+int CVerizoPsh::GetRowTank(int row) const {
+    const QTreeWidgetItem* item = m_listTanks->topLevelItem(row);
+    return item == nullptr ? -1 : item->data(0, Qt::UserRole).toInt();
+}
+
+const CTankInfo& CVerizoPsh::GetTank(int tank) const {
+    if (tank < 0 || tank >= static_cast<int>(m_tanks.size())) {
+        throw CInvalidArgException();
+    }
+    return m_tanks[tank];
+}
+
+const CJobData& CVerizoPsh::GetJobData() const {
+    m_reportJob = JobFromPages();
+    return m_reportJob;
+}
+
+bool CVerizoPsh::StoreForReport(int tank) {
+    return UpdateAllPages(true) && ExchangeTankData(tank, true);
+}
+
+std::unique_ptr<CReportProgress> CVerizoPsh::BeginReportProgress(const std::string& text) {
+    return std::make_unique<CReportProgressBar>(text);
+}
+
+bool CVerizoPsh::CanGenerateGraph(std::string* text) const {
+    std::string version;
+    const bool available = m_reportVersion && m_reportVersion(version);
+    return zv::CanGenerateGraph(*this, available ? &version : nullptr, text);
+}
+
+bool CVerizoPsh::GenerateGraph() {
+    return m_pPreviewer != nullptr && zv::GenerateGraph(*this, *m_pPreviewer);
 }
 
 CJobData CVerizoPsh::JobFromPages() const {

@@ -14,6 +14,7 @@
 #include "job/error_reporter.h"
 #include "job/job_data.h"
 #include "page_host.h"
+#include "report/report_data.h"
 
 class QAction;
 class QLabel;
@@ -27,13 +28,15 @@ namespace zv {
 class CBeginPressPpg;
 class CDlgStatusBar;
 class CEndPressPpg;
+class CGraphsPpg;
+class CPrintPreviewer;
 class CReferencePpg;
 class CTestPpg;
 class CLockKeyState;
 class CTanksPpg;
 class CUserInfoPpg;
 
-class CVerizoPsh : public QWidget, public CPageHost, public CErrorReporter {
+class CVerizoPsh : public QWidget, public CPageHost, public CErrorReporter, public CReportSheet {
     Q_OBJECT
 
 public:
@@ -50,6 +53,10 @@ public:
     void SetClock(std::function<std::time_t()> clock);
     // Where the lock indicators take their state from (default: the keyboard LEDs).
     void SetLockKeyState(const CLockKeyState* lockState);
+    // Where reports are shown (default: the print preview dialog over this window); not owned.
+    void SetReportPreviewer(CPrintPreviewer* previewer);
+    // Where the report engine's version comes from (default: CExcelGraph::GetExcelVersion).
+    void SetReportEngineVersion(std::function<bool(std::string&)> source);
     // What "About Zevodu..." shows; the application installs its About box.
     void SetAboutHandler(std::function<void()> showAbout);
 
@@ -65,8 +72,24 @@ public:
     void EnableTankSelection(bool enable) override;
     void RefreshTankStatus() override;
 
-    // CErrorReporter: file errors appear with the stop icon.
+    // CErrorReporter and CReportSheet: file and report errors appear with the stop icon.
     void ReportError(const std::string& text) override;
+
+    // CReportSheet
+    bool IsTankListReady() const override;
+    int GetSelectedRow() const override { return SelectedRow(); }
+    int GetRowTank(int row) const override;
+    const CTankInfo& GetTank(int tank) const override;
+    const CJobData& GetJobData() const override;
+    bool StoreForReport(int tank) override;
+    std::unique_ptr<CReportProgress> BeginReportProgress(const std::string& text) override;
+
+    // Whether a report of the selected tank can be made; fills text (when given) with the
+    // sentence the Graphs page shows.
+    bool CanGenerateGraph(std::string* text) const;
+    // Makes the selected tank's report and shows it; returns when the preview is closed. False
+    // when no report was made.
+    bool GenerateGraph();
 
     bool UpdateAllPages(bool saveAndValidate);
     bool NewJob(const std::string& path);
@@ -94,6 +117,7 @@ public:
     CEndPressPpg& EndPressPage() { return *m_pageEndPress; }
     CReferencePpg& ReferencePage() { return *m_pageReference; }
     CTestPpg& TestPage() { return *m_pageTest; }
+    CGraphsPpg& GraphsPage() { return *m_pageGraphs; }
     QTreeWidget* TankList() { return m_listTanks; }
     QTabWidget* Tabs() { return m_tabs; }
     QAction* AboutAction() { return m_pAboutAction; }
@@ -131,8 +155,14 @@ private:
     CReferencePpg* m_pageReference;
     CTestPpg* m_pageTest;
     CEndPressPpg* m_pageEndPress;
-    CVerizoPpg* m_pageGraphs;
+    CGraphsPpg* m_pageGraphs;
     std::vector<CVerizoPpg*> m_pages;  // in tab order
+
+    std::unique_ptr<CPrintPreviewer> m_pOwnPreviewer;
+    CPrintPreviewer* m_pPreviewer = nullptr;
+    std::function<bool(std::string&)> m_reportVersion;
+    // The job as the report last asked for it.
+    mutable CJobData m_reportJob;
 
     CDlgStatusBar* m_statusBar = nullptr;
     int m_nLastMessageId = 0;
