@@ -1,5 +1,7 @@
 #include "analog_input_ppg.h"
 
+#include <cerrno>
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -60,6 +62,21 @@ Control* Place(const CDialogUnits& units, Control* control, int id, int x, int y
     return control;
 }
 
+// Opens the recording named by a page's setting, reporting a failure in an error box; none when
+// no file is named or it cannot be opened.
+CReplayFile OpenPageReplay(const std::string& path, CPrompter& prompter) {
+    CReplayFile file = NoReplayFile();
+    if (path.empty()) {
+        return file;
+    }
+    file.reset(std::fopen(path.c_str(), "r"));
+    if (!file) {
+        prompter.MessageBox(CFileException(errno, path).ErrorText(), CPrompter::Icon::Stop,
+                            CPrompter::Buttons::Ok);
+    }
+    return file;
+}
+
 QLabel* Label(const CDialogUnits& units, QWidget* page, const char* text, int x, int y, int width,
               int height) {
     auto* label = new QLabel(QString::fromUtf8(text), page);
@@ -69,9 +86,13 @@ QLabel* Label(const CDialogUnits& units, QWidget* page, const char* text, int x,
 
 }  // namespace
 
-CAnalogInputPpg::CAnalogInputPpg(const QString& caption, CTimerSource& timers,
-                                 const CTickClock& clock, QWidget* parent)
-    : CVerizoPpg(caption, parent), m_timers(timers), m_clock(clock), m_run(*this, clock) {
+CAnalogInputPpg::CAnalogInputPpg(const QString& caption, const char* replayKey,
+                                 CTimerSource& timers, const CTickClock& clock, QWidget* parent)
+    : CVerizoPpg(caption, parent),
+      m_strReplayKey(replayKey),
+      m_timers(timers),
+      m_clock(clock),
+      m_run(*this, clock) {
     const CDialogUnits units(font());
     setMinimumSize(units.Rect(0, 0, 474, 138).size());
     Label(units, this, "Samples:", 7, 13, 30, 8);
@@ -125,6 +146,12 @@ CPrompter& CAnalogInputPpg::Prompter() {
 }
 
 void CAnalogInputPpg::OnInitDialog() {
+    // A recording named in the settings stands in for the board; then the board is not opened.
+    const std::string replay = Profile().GetProfileString("Settings", m_strReplayKey, "");
+    m_pReplay = OpenPageReplay(replay, Prompter());
+    if (m_pReplay) {
+        m_bInputReady = true;
+    }
     OpenInput();
     InitSampleList();
     LoadTestSettings();
@@ -132,6 +159,13 @@ void CAnalogInputPpg::OnInitDialog() {
     const CProfileReader& profile = Profile();
     m_btnSaveSamples->setVisible(profile.GetProfileInt("Settings", "ShowSaveSamples", 0) != 0);
     m_btnSaveTrace->setVisible(profile.GetProfileInt("Settings", "ShowSaveTrace", 0) != 0);
+    if (m_pReplay) {
+        try {
+            m_wndTrace->OpenReplay(replay);
+        } catch (const CException&) {
+            // The page replays through its own handle; the trace then stays empty.
+        }
+    }
 }
 
 void CAnalogInputPpg::OpenInput() {
@@ -210,7 +244,11 @@ bool CAnalogInputPpg::CanStart() {
 }
 
 void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
-    m_test.Acquire(m_input, sample, values);
+    if (m_pReplay) {
+        m_test.Replay(m_pReplay.get(), sample, values);
+    } else {
+        m_test.Acquire(m_input, sample, values);
+    }
 }
 
 void CAnalogInputPpg::StoreSample(int, const double values[2]) {
@@ -232,6 +270,10 @@ void CAnalogInputPpg::ClearSeries() {
 }
 
 void CAnalogInputPpg::StartCapture() {
+    // Every run replays its recording from the start.
+    if (m_pReplay) {
+        std::rewind(m_pReplay.get());
+    }
     if (m_btnSaveSamples->isChecked() || m_btnSaveTrace->isChecked()) {
         CFileDialogSpec spec;
         spec.m_filters = {{"All Files (*.*)", "*.*"}};

@@ -3,6 +3,8 @@
 // series. Every step runs on the page's 100 ms timer, taking turns with the trace for the board.
 #pragma once
 
+#include "replay_file.h"
+
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -35,9 +37,10 @@ class CAnalogInputPpg : public CVerizoPpg, protected CCaptureSteps {
 public:
     static constexpr int kTimerPeriod = 100;
 
-    // timers and clock must outlive the page.
-    CAnalogInputPpg(const QString& caption, CTimerSource& timers, const CTickClock& clock,
-                    QWidget* parent = nullptr);
+    // timers and clock must outlive the page. replayKey names the "Settings" key of a
+    // recording the page replays in place of the board.
+    CAnalogInputPpg(const QString& caption, const char* replayKey, CTimerSource& timers,
+                    const CTickClock& clock, QWidget* parent = nullptr);
     ~CAnalogInputPpg() override;
 
     // Takes the sheet's selected tank and lists the series (the tank's reference or test).
@@ -63,6 +66,7 @@ public:
     // A run is in progress from StartCapture to StopCapture.
     bool IsRunning() const { return m_run.IsRunning(); }
     bool IsInputReady() const { return m_bInputReady; }
+    bool IsReplaying() const { return m_pReplay != nullptr; }
     bool IsInitialized() const { return m_bInitialized; }
     bool IsTimerRunning() const { return m_nTimer != 0; }
 
@@ -104,12 +108,14 @@ protected:
 
     CSigAnalogInput m_input;
     bool m_bInputReady = false;
+    CReplayFile m_pReplay = NoReplayFile();
     CVerizoTest m_test;
     CTankInfo* m_pTank = nullptr;
 
 private:
     void KillPageTimer();
 
+    std::string m_strReplayKey;
     CTimerSource& m_timers;
     const CTickClock& m_clock;
     QCheckBox* m_btnSaveTrace;

@@ -1,7 +1,5 @@
 #include "reference_ppg.h"
 
-#include <cerrno>
-
 #include "analysis/engine_settings.h"
 #include "analysis/framework_exceptions.h"
 #include "analysis/profile_reader.h"
@@ -10,38 +8,9 @@
 
 namespace zv {
 
-CReplayFile OpenPageReplay(const std::string& path, CPrompter& prompter) {
-    CReplayFile file = NoReplayFile();
-    if (path.empty()) {
-        return file;
-    }
-    file.reset(std::fopen(path.c_str(), "r"));
-    if (!file) {
-        prompter.MessageBox(CFileException(errno, path).ErrorText(), CPrompter::Icon::Stop,
-                            CPrompter::Buttons::Ok);
-    }
-    return file;
-}
-
 CReferencePpg::CReferencePpg(CTimerSource& timers, const CTickClock& clock, QWidget* parent)
-    : CAnalogInputPpg("Reference", timers, clock, parent) {
+    : CAnalogInputPpg("Reference", "Debug-Reference", timers, clock, parent) {
     SampleList().setSelectionMode(QAbstractItemView::SingleSelection);
-}
-
-void CReferencePpg::OnInitDialog() {
-    const std::string path = Profile().GetProfileString("Settings", "Debug-Reference", "");
-    m_pReplay = OpenPageReplay(path, Prompter());
-    if (m_pReplay) {
-        m_bInputReady = true;
-    }
-    CAnalogInputPpg::OnInitDialog();
-    if (m_pReplay) {
-        try {
-            Trace().OpenReplay(path);
-        } catch (const CException&) {
-            // The page replays through its own handle; the trace then stays empty.
-        }
-    }
 }
 
 void CReferencePpg::LoadSeries(const CSampleList& series) {
@@ -60,14 +29,6 @@ void CReferencePpg::LoadSeries(const CSampleList& series) {
         SetStatusText(0);
     }
     UpdateButtons();
-}
-
-void CReferencePpg::TakeSample(int sample, double values[2]) {
-    if (m_pReplay) {
-        m_test.Replay(m_pReplay.get(), sample, values);
-    } else {
-        CAnalogInputPpg::TakeSample(sample, values);
-    }
 }
 
 void CReferencePpg::StoreSample(int sample, const double values[2]) {
@@ -93,9 +54,6 @@ void CReferencePpg::ClearSeries() {
 
 void CReferencePpg::StartCapture() {
     m_nKeep = ReadReferencePoints(Profile());
-    if (m_pReplay) {
-        std::rewind(m_pReplay.get());
-    }
     CAnalogInputPpg::StartCapture();
 }
 

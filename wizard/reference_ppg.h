@@ -5,7 +5,6 @@
 #include <string>
 
 #include "analog_input_ppg.h"
-#include "replay_file.h"
 
 namespace zv {
 
@@ -21,20 +20,11 @@ public:
     void StartCapture() override;
     void StopCapture(bool cancelled) override;
 
-    bool IsReplaying() const { return m_pReplay != nullptr; }
-
 protected:
-    void OnInitDialog() override;
-    void TakeSample(int sample, double values[2]) override;
     void StoreSample(int sample, const double values[2]) override;
 
 private:
     int m_nKeep = 0;
-    CReplayFile m_pReplay = NoReplayFile();
 };
-
-// Opens the page's replay file named by the setting, reporting a failure in an error box;
-// none when no file is named or it cannot be opened. Shared by both capture pages.
-CReplayFile OpenPageReplay(const std::string& path, CPrompter& prompter);
 
 }  // namespace zv

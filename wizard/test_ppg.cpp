@@ -9,24 +9,8 @@
 namespace zv {
 
 CTestPpg::CTestPpg(CTimerSource& timers, const CTickClock& clock, QWidget* parent)
-    : CAnalogInputPpg("Test", timers, clock, parent) {
+    : CAnalogInputPpg("Test", "Debug-Test", timers, clock, parent) {
     SampleList().setSelectionMode(QAbstractItemView::ExtendedSelection);
-}
-
-void CTestPpg::OnInitDialog() {
-    const std::string path = Profile().GetProfileString("Settings", "Debug-Test", "");
-    m_pReplay = OpenPageReplay(path, Prompter());
-    if (m_pReplay) {
-        m_bInputReady = true;
-    }
-    CAnalogInputPpg::OnInitDialog();
-    if (m_pReplay) {
-        try {
-            Trace().OpenReplay(path);
-        } catch (const CException&) {
-            // The page replays through its own handle; the trace then stays empty.
-        }
-    }
 }
 
 void CTestPpg::LoadSeries(const CSampleList& series) {
@@ -44,14 +28,6 @@ void CTestPpg::LoadSeries(const CSampleList& series) {
 bool CTestPpg::CanStart() {
     return CAnalogInputPpg::CanStart() && m_pTank != nullptr &&
            m_pTank->m_nReferenceStatus == kStatusOk;
-}
-
-void CTestPpg::TakeSample(int sample, double values[2]) {
-    if (m_pReplay) {
-        m_test.Replay(m_pReplay.get(), sample, values);
-    } else {
-        CAnalogInputPpg::TakeSample(sample, values);
-    }
 }
 
 void CTestPpg::StoreSample(int sample, const double values[2]) {
@@ -78,13 +54,6 @@ void CTestPpg::ClearSeries() {
         }
     }
     CAnalogInputPpg::ClearSeries();
-}
-
-void CTestPpg::StartCapture() {
-    if (m_pReplay) {
-        std::rewind(m_pReplay.get());
-    }
-    CAnalogInputPpg::StartCapture();
 }
 
 void CTestPpg::StopCapture(bool cancelled) {

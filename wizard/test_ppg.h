@@ -5,7 +5,6 @@
 #include <string>
 
 #include "analog_input_ppg.h"
-#include "replay_file.h"
 
 namespace zv {
 
@@ -19,18 +18,10 @@ public:
     bool CanStart() override;
     std::string GetValueStatus(const double values[2], int band) override;
     void ClearSeries() override;
-    void StartCapture() override;
     void StopCapture(bool cancelled) override;
 
-    bool IsReplaying() const { return m_pReplay != nullptr; }
-
 protected:
-    void OnInitDialog() override;
-    void TakeSample(int sample, double values[2]) override;
     void StoreSample(int sample, const double values[2]) override;
-
-private:
-    CReplayFile m_pReplay = NoReplayFile();
 };
 
 }  // namespace zv
