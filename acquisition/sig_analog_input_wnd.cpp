@@ -152,15 +152,7 @@ void CSigAnalogInputWnd::ReadReplay() {
     std::FILE* file = m_pReplay.get();
     m_readings.assign(static_cast<std::size_t>(std::max(0, m_nWidth)), 0);
     for (std::uint16_t& reading : m_readings) {
-        unsigned short value = 65535;
-        if (std::fscanf(file, " %hu", &value) != 1 && std::feof(file)) {
-            // A short recording repeats from its start.
-            std::rewind(file);
-            if (std::fscanf(file, " %hu", &value) != 1) {
-                value = 65535;
-            }
-        }
-        reading = value;
+        reading = ReadReplayReading(file);
     }
 }
 

@@ -67,6 +67,17 @@ std::vector<double> BandValues(const CSampleList& samples, int band) {
 
 }  // namespace
 
+std::uint16_t ReadReplayReading(std::FILE* file) {
+    unsigned short value = 65535;
+    if (std::fscanf(file, " %hu", &value) != 1 && std::feof(file)) {
+        std::rewind(file);
+        if (std::fscanf(file, " %hu", &value) != 1) {
+            value = 65535;
+        }
+    }
+    return value;
+}
+
 void SortAscending(std::vector<double>& values) {
     std::sort(values.begin(), values.end(),
               [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
@@ -145,14 +156,7 @@ void CVerizoTest::Replay(std::FILE* file, int sample, double out[2]) {
     }
     CWordArray readings(static_cast<std::size_t>(m_nBlocks) * static_cast<std::size_t>(m_nLength));
     for (std::uint16_t& reading : readings) {
-        unsigned short value = 65535;
-        if (std::fscanf(file, " %hu", &value) != 1 && std::feof(file)) {
-            std::rewind(file);
-            if (std::fscanf(file, " %hu", &value) != 1) {
-                value = 65535;
-            }
-        }
-        reading = value;
+        reading = ReadReplayReading(file);
     }
     Analyze(readings, sample, out);
 }

@@ -95,6 +95,11 @@ private:
     std::vector<double> m_values, m_re, m_im, m_e12, m_e25;
 };
 
+// The next reading of a replay file, read as the C library reads " %hu": at the end of the file
+// it starts again from the beginning; 65535 when no number can be read (a token that is not a
+// number stops all further reading).
+std::uint16_t ReadReplayReading(std::FILE* file);
+
 // Ascending sort that tolerates NaN (a hand-edited "nan" value must not break the ordering).
 void SortAscending(std::vector<double>& values);
 
