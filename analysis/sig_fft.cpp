@@ -58,15 +58,30 @@ void BitReverse(double* re, double* im, int n) {
     }
 }
 
+// One butterfly on the elements lo and hi: the partner hi is updated first, from the old lo.
+// With the factor 1 the product is the partner itself.
+inline void UnitButterfly(double* re, double* im, int lo, int hi) {
+    const double tr = re[hi];
+    const double ti = im[hi];
+    re[hi] = re[lo] - tr;
+    im[hi] = im[lo] - ti;
+    re[lo] = re[lo] + tr;
+    im[lo] = im[lo] + ti;
+}
+
+inline void Butterfly(double* re, double* im, int lo, int hi, double c, double s) {
+    const double tr = c * re[hi] - s * im[hi];
+    const double ti = s * re[hi] + c * im[hi];
+    re[hi] = re[lo] - tr;
+    im[hi] = im[lo] - ti;
+    re[lo] = re[lo] + tr;
+    im[lo] = im[lo] + ti;
+}
+
 // Passes of span 2 and 4 have too few positions per group for the general loop.
 void FirstTwoPasses(double* re, double* im, const double* sine, const double* cosine, int n) {
     for (int i = 0; i + 1 < n; i += 2) {
-        const double tr = re[i + 1];
-        const double ti = im[i + 1];
-        re[i + 1] = re[i] - tr;
-        im[i + 1] = im[i] - ti;
-        re[i] = re[i] + tr;
-        im[i] = im[i] + ti;
+        UnitButterfly(re, im, i, i + 1);
     }
     if (n < 4) {
         return;
@@ -74,18 +89,8 @@ void FirstTwoPasses(double* re, double* im, const double* sine, const double* co
     const double c = cosine[n / 4];
     const double s = sine[n / 4];
     for (int i = 0; i < n; i += 4) {
-        double tr = re[i + 2];
-        double ti = im[i + 2];
-        re[i + 2] = re[i] - tr;
-        im[i + 2] = im[i] - ti;
-        re[i] = re[i] + tr;
-        im[i] = im[i] + ti;
-        tr = c * re[i + 3] - s * im[i + 3];
-        ti = s * re[i + 3] + c * im[i + 3];
-        re[i + 3] = re[i + 1] - tr;
-        im[i + 3] = im[i + 1] - ti;
-        re[i + 1] = re[i + 1] + tr;
-        im[i + 1] = im[i + 1] + ti;
+        UnitButterfly(re, im, i, i + 2);
+        Butterfly(re, im, i + 1, i + 3, c, s);
     }
 }
 
@@ -168,46 +173,16 @@ void SigFftRealStart(const double* x, double* re, double* im, const double* sine
             vr[q] = x[j + kRev3[q] * eighth];
             vi[q] = zero;
         }
-        // Span 2: the factor is 1.
         for (int q = 0; q < 8; q += 2) {
-            const double tr = vr[q + 1];
-            const double ti = vi[q + 1];
-            vr[q + 1] = vr[q] - tr;
-            vi[q + 1] = vi[q] - ti;
-            vr[q] = vr[q] + tr;
-            vi[q] = vi[q] + ti;
+            UnitButterfly(vr, vi, q, q + 1);
         }
-        // Span 4: position 0 with the factor 1, position 1 with the twiddle n/4.
         for (int q = 0; q < 8; q += 4) {
-            double tr = vr[q + 2];
-            double ti = vi[q + 2];
-            vr[q + 2] = vr[q] - tr;
-            vi[q + 2] = vi[q] - ti;
-            vr[q] = vr[q] + tr;
-            vi[q] = vi[q] + ti;
-            tr = c4 * vr[q + 3] - s4 * vi[q + 3];
-            ti = s4 * vr[q + 3] + c4 * vi[q + 3];
-            vr[q + 3] = vr[q + 1] - tr;
-            vi[q + 3] = vi[q + 1] - ti;
-            vr[q + 1] = vr[q + 1] + tr;
-            vi[q + 1] = vi[q + 1] + ti;
+            UnitButterfly(vr, vi, q, q + 2);
+            Butterfly(vr, vi, q + 1, q + 3, c4, s4);
         }
-        // Span 8: position 0 with the factor 1, positions 1 .. 3 with the twiddles k n/8.
-        {
-            const double tr = vr[4];
-            const double ti = vi[4];
-            vr[4] = vr[0] - tr;
-            vi[4] = vi[0] - ti;
-            vr[0] = vr[0] + tr;
-            vi[0] = vi[0] + ti;
-        }
+        UnitButterfly(vr, vi, 0, 4);
         for (int k = 1; k < 4; ++k) {
-            const double tr = c8[k] * vr[k + 4] - s8[k] * vi[k + 4];
-            const double ti = s8[k] * vr[k + 4] + c8[k] * vi[k + 4];
-            vr[k + 4] = vr[k] - tr;
-            vi[k + 4] = vi[k] - ti;
-            vr[k] = vr[k] + tr;
-            vi[k] = vi[k] + ti;
+            Butterfly(vr, vi, k, k + 4, c8[k], s8[k]);
         }
         const int r = SigFftReversed(j, n);
         for (int q = 0; q < 8; ++q) {
