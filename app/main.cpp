@@ -14,6 +14,20 @@
 #include "settings_store.h"
 #include "verizo_app.h"
 
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A display to draw on, or a Qt platform chosen by the user (offscreen, for example).
+bool HasDisplay() {
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const zv::CCommandLine line = zv::ParseCommandLine(arguments);
@@ -36,8 +50,7 @@ int main(int argc, char* argv[]) {
         }
         case zv::CCommandLine::Mode::Report: {
             // The report is drawn without a window: with no display, draw off screen.
-            if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-                std::getenv("QT_QPA_PLATFORM") == nullptr) {
+            if (!HasDisplay()) {
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             }
             QGuiApplication app(argc, argv);
@@ -47,11 +60,7 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Window:
             break;
     }
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+    if (!HasDisplay()) {
         std::cerr << "Zevodu: there is no display to open the window on. Start it from a "
                      "desktop session, or under a virtual display (xvfb-run build/app/Zevodu), "
                      "or use the headless modes (--help).\n";
