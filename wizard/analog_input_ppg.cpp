@@ -275,9 +275,9 @@ void CAnalogInputPpg::StartCapture() {
         std::rewind(m_pReplay.get());
     }
     if (m_btnSaveSamples->isChecked() || m_btnSaveTrace->isChecked()) {
-        CFileDialogSpec spec;
-        spec.m_filters = {{"All Files (*.*)", "*.*"}};
-        const std::optional<std::string> path = Prompter().GetSaveFileName(spec);
+        CFileDialogOptions options;
+        options.m_filters = {{"All Files (*.*)", "*.*"}};
+        const std::optional<std::string> path = Prompter().GetSaveFileName(options);
         if (!path) {
             return;
         }

@@ -9,9 +9,9 @@
 namespace zv {
 namespace {
 
-QString FilterText(const CFileDialogSpec& spec) {
+QString FilterText(const CFileDialogOptions& options) {
     QStringList filters;
-    for (const auto& [description, pattern] : spec.m_filters) {
+    for (const auto& [description, pattern] : options.m_filters) {
         QString text = QString::fromStdString(description);
         // Qt takes the patterns from the parentheses; add them when the description has none.
         if (!text.contains('(')) {
@@ -22,23 +22,23 @@ QString FilterText(const CFileDialogSpec& spec) {
     return filters.join(";;");
 }
 
-std::optional<std::string> RunFileDialog(QWidget* parent, const CFileDialogSpec& spec,
+std::optional<std::string> RunFileDialog(QWidget* parent, const CFileDialogOptions& options,
                                          QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, QCoreApplication::applicationName());
     dialog.setAcceptMode(mode);
     // The open dialog takes new names too: the same button opens and starts jobs.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setNameFilter(FilterText(spec));
-    dialog.setDefaultSuffix(QString::fromStdString(spec.m_strDefaultExtension));
-    if (!spec.m_strInitialName.empty()) {
-        dialog.selectFile(QString::fromStdString(spec.m_strInitialName));
+    dialog.setNameFilter(FilterText(options));
+    dialog.setDefaultSuffix(QString::fromStdString(options.m_strDefaultExtension));
+    if (!options.m_strInitialName.empty()) {
+        dialog.selectFile(QString::fromStdString(options.m_strInitialName));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return ApplyDefaultExtension(dialog.selectedFiles().front().toStdString(),
-                                 spec.m_strDefaultExtension);
+                                 options.m_strDefaultExtension);
 }
 
 }  // namespace
@@ -92,12 +92,12 @@ CPrompter::Answer CWidgetPrompter::MessageBox(const std::string& text, Icon icon
     }
 }
 
-std::optional<std::string> CWidgetPrompter::GetOpenFileName(const CFileDialogSpec& spec) {
-    return RunFileDialog(m_parent, spec, QFileDialog::AcceptOpen);
+std::optional<std::string> CWidgetPrompter::GetOpenFileName(const CFileDialogOptions& options) {
+    return RunFileDialog(m_parent, options, QFileDialog::AcceptOpen);
 }
 
-std::optional<std::string> CWidgetPrompter::GetSaveFileName(const CFileDialogSpec& spec) {
-    return RunFileDialog(m_parent, spec, QFileDialog::AcceptSave);
+std::optional<std::string> CWidgetPrompter::GetSaveFileName(const CFileDialogOptions& options) {
+    return RunFileDialog(m_parent, options, QFileDialog::AcceptSave);
 }
 
 std::string ApplyDefaultExtension(const std::string& path, const std::string& extension) {

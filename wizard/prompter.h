@@ -13,7 +13,7 @@ class QWidget;
 namespace zv {
 
 // What a file dialog shows and accepts.
-struct CFileDialogSpec {
+struct CFileDialogOptions {
     // Pairs of description and pattern, in the order shown ("User Files (*.usr)", "*.usr").
     std::vector<std::pair<std::string, std::string>> m_filters;
     std::string m_strDefaultExtension;  // without the dot; added to a name typed without one
@@ -32,9 +32,9 @@ public:
     virtual Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) = 0;
     // The chosen path, or none when the dialog was cancelled. The open dialog accepts names
     // of files that do not exist; the caller decides what to do with them.
-    virtual std::optional<std::string> GetOpenFileName(const CFileDialogSpec& spec) = 0;
+    virtual std::optional<std::string> GetOpenFileName(const CFileDialogOptions& options) = 0;
     // The chosen path, or none when cancelled; the dialog confirms overwriting a file.
-    virtual std::optional<std::string> GetSaveFileName(const CFileDialogSpec& spec) = 0;
+    virtual std::optional<std::string> GetSaveFileName(const CFileDialogOptions& options) = 0;
 };
 
 // The prompter on screen: Qt message boxes and file dialogs over the given parent window.
@@ -42,8 +42,8 @@ class CWidgetPrompter : public CPrompter {
 public:
     explicit CWidgetPrompter(QWidget* parent);
     Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) override;
-    std::optional<std::string> GetOpenFileName(const CFileDialogSpec& spec) override;
-    std::optional<std::string> GetSaveFileName(const CFileDialogSpec& spec) override;
+    std::optional<std::string> GetOpenFileName(const CFileDialogOptions& options) override;
+    std::optional<std::string> GetSaveFileName(const CFileDialogOptions& options) override;
 
 private:
     QWidget* m_parent;

@@ -41,12 +41,12 @@ QWidget* StateZipRow(QWidget* parent, QComboBox* state, QLineEdit* zip) {
 
 }  // namespace
 
-CFileDialogSpec UserFileDialogSpec(const std::string& initialName) {
-    CFileDialogSpec spec;
-    spec.m_filters = {{"User Files (*.usr)", "*.usr"}, {"All Files (*.*)", "*"}};
-    spec.m_strDefaultExtension = "usr";
-    spec.m_strInitialName = initialName;
-    return spec;
+CFileDialogOptions UserFileDialogSpec(const std::string& initialName) {
+    CFileDialogOptions options;
+    options.m_filters = {{"User Files (*.usr)", "*.usr"}, {"All Files (*.*)", "*"}};
+    options.m_strDefaultExtension = "usr";
+    options.m_strInitialName = initialName;
+    return options;
 }
 
 QLineEdit* CUserInfoPpg::AddEdit(const char* id) {

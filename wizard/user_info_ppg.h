@@ -75,7 +75,7 @@ private:
 };
 
 // The settings of the open and save dialogs of a job.
-struct CFileDialogSpec;
-CFileDialogSpec UserFileDialogSpec(const std::string& initialName);
+struct CFileDialogOptions;
+CFileDialogOptions UserFileDialogSpec(const std::string& initialName);
 
 }  // namespace zv

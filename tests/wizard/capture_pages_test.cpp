@@ -371,7 +371,7 @@ private slots:
         for (int run = 1; run <= 2; ++run) {
             RunToEnd(page);
             QCOMPARE(p.sheet.prompter.saveDialogs, run);
-            QCOMPARE(p.sheet.prompter.lastSpec.m_strDefaultExtension, std::string());
+            QCOMPARE(p.sheet.prompter.lastOptions.m_strDefaultExtension, std::string());
             // Three acquisitions of 10 x 1024 readings per run, appended run after run.
             if (samples) {
                 QCOMPARE(LineCount(base + ".raw"), std::size_t(run * 3 * 10240));

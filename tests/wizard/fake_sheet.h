@@ -22,19 +22,19 @@ public:
         messages.push_back({text, icon});
         return Answer::Ok;
     }
-    std::optional<std::string> GetOpenFileName(const CFileDialogSpec&) override {
+    std::optional<std::string> GetOpenFileName(const CFileDialogOptions&) override {
         return std::nullopt;
     }
-    std::optional<std::string> GetSaveFileName(const CFileDialogSpec& spec) override {
+    std::optional<std::string> GetSaveFileName(const CFileDialogOptions& options) override {
         ++saveDialogs;
-        lastSpec = spec;
+        lastOptions = options;
         return saveAnswer;
     }
 
     std::vector<std::pair<std::string, Icon>> messages;
     std::optional<std::string> saveAnswer;
     int saveDialogs = 0;
-    CFileDialogSpec lastSpec;
+    CFileDialogOptions lastOptions;
 };
 
 class FakeSheet : public CPageHost {

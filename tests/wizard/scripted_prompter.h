@@ -25,8 +25,8 @@ public:
     std::deque<std::optional<std::string>> m_savePaths;
 
     std::vector<Shown> m_shown;
-    std::vector<CFileDialogSpec> m_openDialogs;
-    std::vector<CFileDialogSpec> m_saveDialogs;
+    std::vector<CFileDialogOptions> m_openDialogs;
+    std::vector<CFileDialogOptions> m_saveDialogs;
 
     Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) override {
         m_shown.push_back({text, icon, buttons});
@@ -37,12 +37,12 @@ public:
         m_answers.pop_front();
         return answer;
     }
-    std::optional<std::string> GetOpenFileName(const CFileDialogSpec& spec) override {
-        m_openDialogs.push_back(spec);
+    std::optional<std::string> GetOpenFileName(const CFileDialogOptions& options) override {
+        m_openDialogs.push_back(options);
         return Next(m_openPaths);
     }
-    std::optional<std::string> GetSaveFileName(const CFileDialogSpec& spec) override {
-        m_saveDialogs.push_back(spec);
+    std::optional<std::string> GetSaveFileName(const CFileDialogOptions& options) override {
+        m_saveDialogs.push_back(options);
         return Next(m_savePaths);
     }
 
