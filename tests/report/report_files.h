@@ -55,9 +55,8 @@ inline CReportContents TestContents(int count) {
     return BuildReportContents(job, tank);
 }
 
-// The text of one member of a zip file, by the system's unzip.
-inline std::string ZipMember(const std::string& zip, const std::string& member) {
-    const std::string command = "unzip -p '" + zip + "' '" + member + "' 2>/dev/null";
+// What a shell command writes on its standard output.
+inline std::string RunText(const std::string& command) {
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string text;
     if (pipe == nullptr) {
@@ -72,19 +71,9 @@ inline std::string ZipMember(const std::string& zip, const std::string& member) 
     return text;
 }
 
-inline std::string RunText(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    if (pipe == nullptr) {
-        return text;
-    }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        text.append(buffer, count);
-    }
-    pclose(pipe);
-    return text;
+// The text of one member of a zip file, by the system's unzip.
+inline std::string ZipMember(const std::string& zip, const std::string& member) {
+    return RunText("unzip -p '" + zip + "' '" + member + "' 2>/dev/null");
 }
 
 }  // namespace zv::test
