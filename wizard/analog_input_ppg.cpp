@@ -191,6 +191,8 @@ void CAnalogInputPpg::OpenInput() {
         m_wndTrace->AttachInput(&m_input);
         m_bInputReady = true;
     } catch (const CException& e) {
+        // Without a channel the trace has nothing to refresh; it only shows why.
+        m_wndTrace->Stop();
         m_wndTrace->SetWindowText(FormatBoardNotInstalled(board));
         Prompter().MessageBox(FormatOpenFailureMessage(board, channel, rate, gain, e),
                               CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
@@ -377,9 +379,11 @@ void CAnalogInputPpg::OnSetActive() {
     }
     if (m_bInputReady) {
         m_wndTrace->Start();
+        // The page timer also runs with unusable settings: it hands the acquisition turn back
+        // to the trace, which would otherwise stop after its first refresh.
+        KillPageTimer();
+        m_nTimer = m_timers.SetTimer(kTimerPeriod, [this] { OnTimer(); });
         if (m_bSettingsUsable) {
-            KillPageTimer();
-            m_nTimer = m_timers.SetTimer(kTimerPeriod, [this] { OnTimer(); });
             m_run.DueNow();
             CaptureTick();
         }
@@ -393,9 +397,7 @@ bool CAnalogInputPpg::OnKillActive() {
         StopCapture(true);
     }
     KillPageTimer();
-    if (m_bInputReady) {
-        m_wndTrace->Stop();
-    }
+    m_wndTrace->Stop();
     return CVerizoPpg::OnKillActive();
 }
 
@@ -413,7 +415,9 @@ void CAnalogInputPpg::OnTimer() {
     KillPageTimer();
     if (GetAcquisitionTurn() == kTurnPage) {
         SetAcquisitionTurn(kTurnBusy);
-        CaptureTick();
+        if (m_bSettingsUsable) {
+            CaptureTick();
+        }
         SetAcquisitionTurn(kTurnTrace);
     }
     m_nTimer = m_timers.SetTimer(kTimerPeriod, [this] { OnTimer(); });

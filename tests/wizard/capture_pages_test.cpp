@@ -439,9 +439,12 @@ private slots:
                  std::string("Analog input board #0 not installed"));
         QVERIFY(!p.reference->IsInputReady());
         QVERIFY(!p.reference->IsTimerRunning());
+        QVERIFY(!p.reference->Trace().IsTimerRunning());
         QVERIFY(!p.reference->StartButton()->isEnabled());
         m_timers.Advance(3'000);
         QCOMPARE(p.reference->ValueText(0), QString());
+        p.reference->OnKillActive();
+        QVERIFY(!p.reference->Trace().IsTimerRunning());
     }
 
     void unusableSettingsAreReportedOnceAndMeasureNothing() {
@@ -454,12 +457,13 @@ private slots:
         QVERIFY(text.find("\"Test\" \"Count\" is 1000") != std::string::npos);
         QVERIFY(text.find("\"Test\" \"Samples\" is 1") != std::string::npos);
         QVERIFY(!p.reference->StartButton()->isEnabled());
-        QVERIFY(!p.reference->IsTimerRunning());
         p.reference->OnKillActive();
         p.reference->OnSetActive();
         m_timers.Advance(3'000);
         QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
         QCOMPARE(p.reference->ValueText(0), QString());
+        // The live trace keeps taking its turns although nothing is measured.
+        QVERIFY(p.reference->Trace().GetFrameCount() > 10);
     }
 
     void noTankSelectedIsHarmless() {
