@@ -5,21 +5,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "report/excel_graph.h"
-#include "report/graph_generation.h"
-#include "report/report_data.h"
-#include "report/report_page_renderer.h"
-
 namespace zv {
 
-CGraphsPpg::CGraphsPpg(CReportSheet& sheet, QWidget* parent)
+CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
     : CVerizoPpg("Graphs", parent),
       m_btnGenerate(new QPushButton("Generate Graph", this)),
       m_stcText(new QLabel("Static", this)),
-      m_sheet(sheet),
-      m_ownPreviewer(std::make_unique<CQtPrintPreviewer>(this)),
-      m_previewer(m_ownPreviewer.get()),
-      m_versionSource(&CExcelGraph::GetExcelVersion) {
+      m_sheet(sheet) {
     m_btnGenerate->setObjectName(QString::number(kGenerateButtonId));
     m_stcText->setObjectName(QString::number(kTextId));
     auto* row = new QHBoxLayout;
@@ -34,24 +26,19 @@ CGraphsPpg::CGraphsPpg(CReportSheet& sheet, QWidget* parent)
 
 CGraphsPpg::~CGraphsPpg() = default;
 
-bool CGraphsPpg::CanGenerate(std::string* text) const {
-    std::string version;
-    const bool available = m_versionSource && m_versionSource(version);
-    return CanGenerateGraph(m_sheet, available ? &version : nullptr, text);
-}
-
 void CGraphsPpg::OnSetActive() {
     // The page has no values to move into its controls; the base only marks it shown.
     CVerizoPpg::OnSetActive();
     std::string text;
-    const bool ok = CanGenerate(&text);
+    const bool ok = m_sheet.CanGenerateGraph(&text);
     m_btnGenerate->setEnabled(ok);
     m_stcText->setText(QString::fromStdString(text));
 }
 
 void CGraphsPpg::OnGenerateGraph() {
-    if (CanGenerate(nullptr) && m_previewer != nullptr) {
-        GenerateGraph(m_sheet, *m_previewer);
+    // The selected tank may have changed since the page was activated.
+    if (m_sheet.CanGenerateGraph(nullptr)) {
+        m_sheet.GenerateGraph();
     }
 }
 

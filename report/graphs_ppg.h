@@ -2,8 +2,6 @@
 // be used or why no report can be made.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "wizard/verizo_ppg.h"
@@ -13,8 +11,15 @@ class QPushButton;
 
 namespace zv {
 
-class CPrintPreviewer;
-class CReportSheet;
+// What the Graphs page asks of its sheet: whether a report of the selected tank can be made (with
+// the sentence the page shows) and making it. The page itself holds no data.
+class CGraphsHost {
+public:
+    virtual ~CGraphsHost() = default;
+    virtual bool CanGenerateGraph(std::string* text) const = 0;
+    // Returns when the preview is closed; false when no report was made.
+    virtual bool GenerateGraph() = 0;
+};
 
 class CGraphsPpg : public CVerizoPpg {
     Q_OBJECT
@@ -23,7 +28,7 @@ public:
     static constexpr int kGenerateButtonId = 1003;
     static constexpr int kTextId = 1043;
 
-    explicit CGraphsPpg(CReportSheet& sheet, QWidget* parent = nullptr);
+    explicit CGraphsPpg(CGraphsHost& sheet, QWidget* parent = nullptr);
     ~CGraphsPpg() override;
 
     // Called by the sheet every time the page becomes the current page: recomputes the text
@@ -34,23 +39,11 @@ public:
     // since activation) and makes it; returns when the preview is closed.
     void OnGenerateGraph();
 
-    // Where the report is shown (the print preview dialog unless replaced).
-    void SetPreviewer(CPrintPreviewer* previewer) { m_previewer = previewer; }
-    // Where the engine's version comes from (CExcelGraph::GetExcelVersion unless replaced).
-    void SetVersionSource(std::function<bool(std::string&)> source) {
-        m_versionSource = std::move(source);
-    }
-
     QPushButton* m_btnGenerate;
     QLabel* m_stcText;
 
 private:
-    bool CanGenerate(std::string* text) const;
-
-    CReportSheet& m_sheet;
-    std::unique_ptr<CPrintPreviewer> m_ownPreviewer;
-    CPrintPreviewer* m_previewer;
-    std::function<bool(std::string&)> m_versionSource;
+    CGraphsHost& m_sheet;
 };
 
 }  // namespace zv

@@ -162,9 +162,6 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
         m_pOwnPrompter = std::make_unique<CWidgetPrompter>(this);
         m_pPrompter = m_pOwnPrompter.get();
     }
-    // The page asks the sheet's seams, so a test replaces both in one place.
-    m_pageGraphs->SetPreviewer(m_pPreviewer);
-    m_pageGraphs->SetVersionSource(m_reportVersion);
     m_pOwnLockState = std::make_unique<CLedLockKeyState>();
     setWindowFlag(Qt::Window);
     SetMainWindow(this);
@@ -255,12 +252,10 @@ void CVerizoPsh::SetAboutHandler(std::function<void()> showAbout) {
 
 void CVerizoPsh::SetReportPreviewer(CPrintPreviewer* previewer) {
     m_pPreviewer = previewer;
-    m_pageGraphs->SetPreviewer(previewer);
 }
 
 void CVerizoPsh::SetReportEngineVersion(std::function<bool(std::string&)> source) {
     m_reportVersion = std::move(source);
-    m_pageGraphs->SetVersionSource(m_reportVersion);
 }
 
 void CVerizoPsh::OnInitDialog() {

@@ -14,6 +14,7 @@
 #include "job/error_reporter.h"
 #include "job/job_data.h"
 #include "page_host.h"
+#include "report/graphs_ppg.h"
 #include "report/report_data.h"
 
 class QAction;
@@ -36,7 +37,11 @@ class CLockKeyState;
 class CTanksPpg;
 class CUserInfoPpg;
 
-class CVerizoPsh : public QWidget, public CPageHost, public CErrorReporter, public CReportSheet {
+class CVerizoPsh : public QWidget,
+                   public CPageHost,
+                   public CErrorReporter,
+                   public CReportSheet,
+                   public CGraphsHost {
     Q_OBJECT
 
 public:
@@ -86,10 +91,10 @@ public:
 
     // Whether a report of the selected tank can be made; fills text (when given) with the
     // sentence the Graphs page shows.
-    bool CanGenerateGraph(std::string* text) const;
+    bool CanGenerateGraph(std::string* text) const override;
     // Makes the selected tank's report and shows it; returns when the preview is closed. False
     // when no report was made.
-    bool GenerateGraph();
+    bool GenerateGraph() override;
 
     bool UpdateAllPages(bool saveAndValidate);
     bool NewJob(const std::string& path);

@@ -6,11 +6,39 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 #include "fake_report_sheet.h"
+#include "report/excel_graph.h"
+#include "report/graph_generation.h"
 #include "report/graphs_ppg.h"
+#include "report/report_page_renderer.h"
 #include "report_files.h"
 
 namespace zv {
+namespace {
+
+// The page's sheet: the report decisions over a test sheet, with the preview and the engine's
+// version replaceable as the real sheet has them.
+class CFakeGraphsHost : public CGraphsHost {
+public:
+    explicit CFakeGraphsHost(test::CFakeReportSheet& sheet) : m_sheet(sheet) {}
+    bool CanGenerateGraph(std::string* text) const override {
+        std::string version;
+        const bool available = m_version(version);
+        return zv::CanGenerateGraph(m_sheet, available ? &version : nullptr, text);
+    }
+    bool GenerateGraph() override { return zv::GenerateGraph(m_sheet, *m_previewer); }
+
+    test::CFakeReportSheet& m_sheet;
+    CPrintPreviewer* m_previewer = &m_preview;
+    std::function<bool(std::string&)> m_version = &CExcelGraph::GetExcelVersion;
+
+private:
+    CQtPrintPreviewer m_preview{nullptr};
+};
+
+}  // namespace
 
 class GraphsPpgTest : public QObject {
     Q_OBJECT
@@ -35,7 +63,8 @@ private slots:
         test::CFakeReportSheet sheet;
         sheet.m_tanks[0] =
             test::MakeTank(std::vector<double>(reference, 1.0), std::vector<double>(test, 1.0));
-        CGraphsPpg page(sheet);
+        CFakeGraphsHost host(sheet);
+        CGraphsPpg page(host);
         QCOMPARE(page.m_stcText->text(), QString("Static"));
         page.OnSetActive();
         QCOMPARE(page.m_btnGenerate->isEnabled(), enabled);
@@ -45,16 +74,17 @@ private slots:
     void EngineMissingOrStillInitializing() {
         test::CFakeReportSheet sheet;
         sheet.m_tanks[0] = test::MakeTank({1}, {1});
-        CGraphsPpg page(sheet);
-        page.SetVersionSource([](std::string&) { return false; });
+        CFakeGraphsHost host(sheet);
+        CGraphsPpg page(host);
+        host.m_version = [](std::string&) { return false; };
         page.OnSetActive();
         QVERIFY(!page.m_btnGenerate->isEnabled());
         QVERIFY(page.m_stcText->text().startsWith("The Zevodu report engine must be installed"));
 
-        page.SetVersionSource([](std::string& version) {
+        host.m_version = [](std::string& version) {
             version.assign(1, '1');
             return true;
-        });
+        };
         sheet.m_bReady = false;
         page.OnSetActive();
         QVERIFY(!page.m_btnGenerate->isEnabled());
@@ -65,8 +95,9 @@ private slots:
         test::CFakeReportSheet sheet;
         sheet.m_tanks[0] = test::MakeTank({10, 20, 30, 40}, {25, 50});
         test::CKeepingPreviewer previewer;
-        CGraphsPpg page(sheet);
-        page.SetPreviewer(&previewer);
+        CFakeGraphsHost host(sheet);
+        CGraphsPpg page(host);
+        host.m_previewer = &previewer;
         page.OnSetActive();
         QTest::mouseClick(page.m_btnGenerate, Qt::LeftButton);
         QCOMPARE(previewer.m_nShown, 1);
@@ -77,7 +108,8 @@ private slots:
     void PrintPreviewOpensAndCloses() {
         test::CFakeReportSheet sheet;
         sheet.m_tanks[0] = test::MakeTank({10, 20, 30, 40}, {25, 50});
-        CGraphsPpg page(sheet);
+        CFakeGraphsHost host(sheet);
+        CGraphsPpg page(host);
         bool seen = false;
         QTimer::singleShot(0, [&seen] {
             auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
@@ -99,8 +131,9 @@ private slots:
         sheet.m_tanks[0] = test::MakeTank({10, 20, 30, 40}, {25, 50});
         sheet.m_tanks[1] = test::MakeTank({10, 20, 30, 40}, {});
         test::CKeepingPreviewer previewer;
-        CGraphsPpg page(sheet);
-        page.SetPreviewer(&previewer);
+        CFakeGraphsHost host(sheet);
+        CGraphsPpg page(host);
+        host.m_previewer = &previewer;
         page.OnSetActive();
         QVERIFY(page.m_btnGenerate->isEnabled());
         sheet.m_nSelectedRow = 1;
