@@ -26,8 +26,7 @@ void CTestPpg::LoadSeries(const CSampleList& series) {
 }
 
 bool CTestPpg::CanStart() {
-    return CAnalogInputPpg::CanStart() && m_pTank != nullptr &&
-           m_pTank->m_nReferenceStatus == kStatusOk;
+    return CAnalogInputPpg::CanStart() && GetSheet() != nullptr && GetSheet()->IsReferenceOk();
 }
 
 void CTestPpg::StoreSample(int sample, const double values[2]) {

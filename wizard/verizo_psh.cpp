@@ -405,7 +405,7 @@ CTankInfo* CVerizoPsh::GetCurTank() {
 
 bool CVerizoPsh::IsReferenceOk() {
     const CTankInfo* tank = GetCurTank();
-    return tank != nullptr && tank->m_nReferenceStatus == 0;
+    return tank != nullptr && tank->m_nReferenceStatus == kStatusOk;
 }
 
 bool CVerizoPsh::UpdateAllPages(bool saveAndValidate) {

@@ -46,7 +46,7 @@ public:
     CDlgStatusBar* StatusBar() override { return nullptr; }
     CTankInfo* GetCurTank() override { return current >= 0 ? &tanks[current] : nullptr; }
     bool IsReferenceOk() override {
-        return GetCurTank() != nullptr && GetCurTank()->m_nReferenceStatus == 0;
+        return GetCurTank() != nullptr && GetCurTank()->m_nReferenceStatus == kStatusOk;
     }
     // Loading hands the selected tank's series to the capture pages, as the sheet does.
     bool ExchangeTankData(int index, bool store) override {
