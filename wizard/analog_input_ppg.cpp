@@ -135,16 +135,6 @@ const CProfileReader& CAnalogInputPpg::Profile() const {
     return GetSheet() != nullptr ? GetSheet()->Profile() : defaults;
 }
 
-CPrompter& CAnalogInputPpg::Prompter() {
-    if (GetSheet() != nullptr) {
-        return GetSheet()->Prompter();
-    }
-    if (!m_pFallbackPrompter) {
-        m_pFallbackPrompter = std::make_unique<CWidgetPrompter>(this);
-    }
-    return *m_pFallbackPrompter;
-}
-
 void CAnalogInputPpg::OnInitDialog() {
     // A recording named in the settings stands in for the board; then the board is not opened.
     const std::string replay = Profile().GetProfileString("Settings", m_strReplayKey, "");

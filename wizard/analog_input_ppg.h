@@ -104,7 +104,6 @@ protected:
     void ShowRemaining(const std::string& text, int position) override;
 
     const CProfileReader& Profile() const;
-    CPrompter& Prompter();
 
     CSigAnalogInput m_input;
     bool m_bInputReady = false;
@@ -135,7 +134,6 @@ private:
     QPointer<CProgressBar> m_pProgress;
     bool m_bInitialized = false;
     bool m_bSettingsUsable = true;  // false when the settings would make every acquisition fail
-    std::unique_ptr<CPrompter> m_pFallbackPrompter;
 };
 
 }  // namespace zv

@@ -31,16 +31,18 @@ void CVerizoPpg::SetModified(bool changed) {
     }
 }
 
-bool CVerizoPpg::UpdateData(bool saveAndValidate) {
-    std::unique_ptr<CWidgetPrompter> fallback;
-    CPrompter* prompter = nullptr;
+CPrompter& CVerizoPpg::Prompter() {
     if (m_pSheet != nullptr) {
-        prompter = &m_pSheet->Prompter();
-    } else {
-        fallback = std::make_unique<CWidgetPrompter>(this);
-        prompter = fallback.get();
+        return m_pSheet->Prompter();
     }
-    CDataExchange dx(*this, *prompter, saveAndValidate);
+    if (!m_pFallbackPrompter) {
+        m_pFallbackPrompter = std::make_unique<CWidgetPrompter>(this);
+    }
+    return *m_pFallbackPrompter;
+}
+
+bool CVerizoPpg::UpdateData(bool saveAndValidate) {
+    CDataExchange dx(*this, Prompter(), saveAndValidate);
     try {
         DoDataExchange(dx);
     } catch (const CDataExchangeFailure&) {

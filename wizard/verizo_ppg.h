@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
@@ -57,10 +58,13 @@ protected:
     // only typing in the edit field of a combo box.
     void BindChange(QLineEdit* edit);
     void BindChange(QComboBox* combo);
+    // The sheet's prompter; a page shown without a sheet asks the user through its own.
+    CPrompter& Prompter();
 
 private:
     QString m_strCaption;
     CPageHost* m_pSheet = nullptr;
+    std::unique_ptr<CPrompter> m_pFallbackPrompter;
     bool m_bModified = false;
     bool m_bHasWindow = false;
 };
