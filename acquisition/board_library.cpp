@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "analysis/c_locale.h"
+#include "recording_file.h"
 #include "sim_boards.h"
 
 namespace zv {
@@ -22,30 +24,13 @@ namespace {
 // The scan clock: rates are whole divisions of it, as on a real board.
 constexpr double kClock = 10'000'000.0;
 constexpr int kMaxGain = 15;
-
-// A raw readings file played the way a replay reads it: each reading a number after optional
-// white space, the file starting again at its end, and 65535 for good once text that is not a
-// number is met.
-struct CRecording {
-    std::vector<std::uint16_t> readings;
-    bool stoppedByText = false;
-    std::size_t position = 0;
-
-    std::uint16_t Next() {
-        if (position == readings.size()) {
-            if (stoppedByText || readings.empty()) {
-                return 65535;
-            }
-            position = 0;
-        }
-        return readings[position++];
-    }
-};
+// An audio recording first met by a single reading is converted to the tester's default rate.
+constexpr double kSingleReadingRate = 62500.0;
 
 struct CBoardState {
     CSimScanRecord scan;
     std::unique_ptr<CSignalModel> model;
-    std::unique_ptr<CRecording> recording;
+    std::optional<CRecording> recording;
     bool recordingFailed = false;
 };
 
@@ -75,31 +60,18 @@ CLibraryState& State() {
     return state;
 }
 
-std::unique_ptr<CRecording> ReadRecording(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        return nullptr;
-    }
-    auto recording = std::make_unique<CRecording>();
-    CCLocaleScope c;
-    unsigned short value = 0;
-    while (std::fscanf(file, " %hu", &value) == 1) {
-        recording->readings.push_back(value);
-    }
-    recording->stoppedByText = !std::feof(file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? nullptr : std::move(recording);
-}
-
-// The board's signal source, made at its first use. Returns an error code.
-int PrepareSignal(int board) {
+// The board's signal source, made at its first use; an audio recording is converted to the
+// rate of that use. Returns an error code.
+int PrepareSignal(int board, double rate) {
     CBoardState& b = State().boards[board];
     const CSimBoardConfig& config = State().config.m_boards[board];
     if (!config.m_strRecording.empty()) {
         if (!b.recording && !b.recordingFailed) {
-            b.recording = ReadRecording(config.m_strRecording);
-            b.recordingFailed = !b.recording;
+            try {
+                b.recording.emplace(LoadRecording(config.m_strRecording, rate));
+            } catch (const CException&) {
+                b.recordingFailed = true;
+            }
         }
         return b.recordingFailed ? kErrRecording : kNoErrors;
     }
@@ -253,7 +225,7 @@ int cbAIn(int board, int channel, int gain, std::uint16_t* value) {
     if (value == nullptr) {
         return kErrNullPointer;
     }
-    if (const int error = PrepareSignal(board)) {
+    if (const int error = PrepareSignal(board, kSingleReadingRate)) {
         return error;
     }
     *value = NextReading(board);
@@ -296,13 +268,12 @@ int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate
          scan.m_nScans - config.m_nScanErrorFrom < config.m_nScanErrorCount)) {
         return config.m_nScanError;
     }
-    if (const int error = PrepareSignal(board)) {
-        return error;
-    }
-
     const auto started = std::chrono::steady_clock::now();
     const double divisor = std::max(1.0, std::round(kClock / static_cast<double>(*rate)));
     const double achieved = kClock / divisor;
+    if (const int error = PrepareSignal(board, achieved)) {
+        return error;
+    }
     *rate = std::lround(achieved);
     // Every channel of the board carries the board's one signal; readings come in scan order.
     for (long i = 0; i < count; ++i) {

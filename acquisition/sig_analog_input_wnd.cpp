@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include "acquisition/acquisition_turn.h"
@@ -75,22 +74,15 @@ void CSigAnalogInputWnd::SetRefresh(int ms) {
 
 void CSigAnalogInputWnd::AttachInput(CSigBlockSource* input) {
     if (input != nullptr) {
-        m_pReplay.reset();
+        m_replay.reset();
     }
     m_pInput = input;
 }
 
-void CSigAnalogInputWnd::OpenReplay(const std::string& path) {
-    m_pReplay.reset();
-    if (path.empty()) {
-        return;
-    }
+void CSigAnalogInputWnd::OpenReplay(const CRecording& recording) {
     m_pInput = nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        throw CFileException(errno, path);
-    }
-    m_pReplay.reset(file);
+    m_replay.emplace(recording);
+    m_replay->Rewind();
 }
 
 void CSigAnalogInputWnd::Start() {
@@ -138,7 +130,7 @@ void CSigAnalogInputWnd::Refresh() {
             // A failed scan leaves an empty trace until a later one succeeds.
             m_readings.clear();
         }
-    } else if (m_pReplay) {
+    } else if (m_replay) {
         ReadReplay();
     }
     const std::int64_t now = m_clock.NowMs();
@@ -149,10 +141,9 @@ void CSigAnalogInputWnd::Refresh() {
 }
 
 void CSigAnalogInputWnd::ReadReplay() {
-    std::FILE* file = m_pReplay.get();
     m_readings.assign(static_cast<std::size_t>(std::max(0, m_nWidth)), 0);
     for (std::uint16_t& reading : m_readings) {
-        reading = ReadReplayReading(file);
+        reading = m_replay->Next();
     }
 }
 

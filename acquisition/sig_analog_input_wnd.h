@@ -10,11 +10,12 @@
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/recording.h"
 #include "analysis/sample.h"
 
 namespace zv {
@@ -44,12 +45,12 @@ public:
     // Stores the delay of the first refresh and starts the timer.
     void SetRefresh(int ms);
     void ShowRate(bool show) { m_bShowRate = show; }
-    // The page's channel; a channel closes the replay file, none only detaches the input. The
-    // channel is not owned.
+    // The page's channel; a channel ends any replay, none only detaches the input. The channel
+    // is not owned.
     void AttachInput(CSigBlockSource* input);
-    // Closes any replay file, then with a path detaches the input and opens the file. Throws
-    // CFileException (error number and path) when it cannot be opened.
-    void OpenReplay(const std::string& path);
+    // Detaches the input and plays the recording from its start, with a place of its own.
+    void OpenReplay(const CRecording& recording);
+    void CloseReplay() { m_replay.reset(); }
     void Start();
     void Stop();
 
@@ -59,7 +60,7 @@ public:
     int GetWindowTextLength() const { return static_cast<int>(m_strText.size()); }
 
     bool IsTimerRunning() const { return m_nTimer != 0; }
-    bool HasReplay() const { return m_pReplay != nullptr; }
+    bool HasReplay() const { return m_replay.has_value(); }
     int GetLow() const { return m_nLow; }
     int GetHigh() const { return m_nHigh; }
     int GetOrigin() const { return m_nOrigin; }
@@ -112,7 +113,7 @@ private:
     int m_nWidth = 256;
     int m_nScanOptions = 8;
     CSigBlockSource* m_pInput = nullptr;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_pReplay{nullptr, &std::fclose};
+    std::optional<CRecording> m_replay;
     std::string m_strText;
     int m_nFrames = 0;
     std::int64_t m_nRateStart = 0;

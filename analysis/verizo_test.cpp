@@ -7,6 +7,7 @@
 
 #include "c_locale.h"
 #include "framework_exceptions.h"
+#include "recording.h"
 #include "sig_fft.h"
 #include "string_table.h"
 
@@ -66,17 +67,6 @@ std::vector<double> BandValues(const CSampleList& samples, int band) {
 }
 
 }  // namespace
-
-std::uint16_t ReadReplayReading(std::FILE* file) {
-    unsigned short value = 65535;
-    if (std::fscanf(file, " %hu", &value) != 1 && std::feof(file)) {
-        std::rewind(file);
-        if (std::fscanf(file, " %hu", &value) != 1) {
-            value = 65535;
-        }
-    }
-    return value;
-}
 
 void SortAscending(std::vector<double>& values) {
     std::sort(values.begin(), values.end(),
@@ -150,13 +140,13 @@ void CVerizoTest::Acquire(CSigBlockSource& channel, int sample, double out[2]) {
     Analyze(readings, sample, out);
 }
 
-void CVerizoTest::Replay(std::FILE* file, int sample, double out[2]) {
-    if (file == nullptr || m_nBlocks < 0 || m_nLength < 0) {
+void CVerizoTest::Replay(CRecording& recording, int sample, double out[2]) {
+    if (m_nBlocks < 0 || m_nLength < 0) {
         throw CInvalidArgException();
     }
     CWordArray readings(static_cast<std::size_t>(m_nBlocks) * static_cast<std::size_t>(m_nLength));
     for (std::uint16_t& reading : readings) {
-        reading = ReadReplayReading(file);
+        reading = recording.Next();
     }
     Analyze(readings, sample, out);
 }

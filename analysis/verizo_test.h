@@ -8,7 +8,10 @@
 
 #include "sample.h"
 
+
 namespace zv {
+
+class CRecording;
 
 // Where an acquisition's readings come from (the analog input channel).
 class CSigBlockSource {
@@ -41,8 +44,8 @@ public:
     // Scans blocks x length readings from the source, appends them to the raw file and
     // analyses them. Source failures propagate; out is then unchanged.
     void Acquire(CSigBlockSource& channel, int sample, double out[2]);
-    // Reads blocks x length readings from a replay file (wrapping at its end) and analyses them.
-    void Replay(std::FILE* file, int sample, double out[2]);
+    // Takes blocks x length readings from a recording (wrapping at its end) and analyses them.
+    void Replay(CRecording& recording, int sample, double out[2]);
     // out[0] = 12.5 kHz value, out[1] = 25 kHz value. Throws CInvalidArgException when an index
     // leaves its array; out is then unchanged.
     void Analyze(const CWordArray& readings, int sample, double out[2]);
@@ -94,11 +97,6 @@ private:
     // Working arrays, kept between acquisitions so a tick allocates nothing.
     std::vector<double> m_values, m_re, m_im, m_e12, m_e25;
 };
-
-// The next reading of a replay file, read as the C library reads " %hu": at the end of the file
-// it starts again from the beginning; 65535 when no number can be read (a token that is not a
-// number stops all further reading).
-std::uint16_t ReadReplayReading(std::FILE* file);
 
 // Ascending sort that tolerates NaN (a hand-edited "nan" value must not break the ordering).
 void SortAscending(std::vector<double>& values);

@@ -1,24 +1,21 @@
 #include "headless_replay.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <optional>
 
+#include "acquisition/recording_file.h"
 #include "acquisition/tick_clock.h"
 #include "analysis/c_locale.h"
 #include "analysis/engine_settings.h"
 #include "analysis/framework_exceptions.h"
 #include "analysis/profile_reader.h"
+#include "analysis/recording.h"
 #include "analysis/string_table.h"
 #include "analysis/verizo_test.h"
 #include "wizard/capture_run.h"
 
 namespace zv {
 namespace {
-
-using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 struct CaptureRun {
     const char* label;
@@ -39,7 +36,7 @@ private:
 // printed and kept.
 class CReplaySteps : public CCaptureSteps {
 public:
-    CReplaySteps(CVerizoTest& engine, std::FILE* recording, const CaptureRun& run,
+    CReplaySteps(CVerizoTest& engine, CRecording& recording, const CaptureRun& run,
                  std::ostream& out)
         : m_engine(engine), m_recording(recording), m_run(run), m_out(out) {}
 
@@ -61,7 +58,7 @@ public:
 
 private:
     CVerizoTest& m_engine;
-    std::FILE* m_recording;
+    CRecording& m_recording;
     const CaptureRun& m_run;
     std::ostream& m_out;
 };
@@ -69,9 +66,9 @@ private:
 // One run as a capture page makes it: the recording is rewound at the start, every due
 // acquisition takes "Test" "Samples" blocks, samples 0 .. Points-1 are offered for storing, and
 // one more acquisition finds the run complete. Stored samples are printed and returned.
-CSampleList Capture(CVerizoTest& engine, const CEngineSettings& settings, std::FILE* recording,
+CSampleList Capture(CVerizoTest& engine, const CEngineSettings& settings, CRecording& recording,
                     const CaptureRun& run, std::ostream& out) {
-    std::rewind(recording);
+    recording.Rewind();
     engine.SetShape(settings.m_nSamples, settings.m_nCount);
     CJumpClock clock;
     CReplaySteps steps(engine, recording, run, out);
@@ -87,12 +84,14 @@ CSampleList Capture(CVerizoTest& engine, const CEngineSettings& settings, std::F
     return std::move(steps.m_stored);
 }
 
-FilePtr OpenRecording(const std::string& path, std::ostream& err) {
-    FilePtr file(std::fopen(path.c_str(), "r"), &std::fclose);
-    if (!file) {
-        err << "Zevodu: cannot read the recording " << path << ": " << std::strerror(errno) << "\n";
+// The recording loaded at the configured input rate; none after a one-line error naming it.
+std::optional<CRecording> LoadReplay(const std::string& path, double rate, std::ostream& err) {
+    try {
+        return LoadRecording(path, rate);
+    } catch (const CException& e) {
+        err << "Zevodu: " << e.ErrorText() << "\n";
     }
-    return file;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -105,14 +104,24 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
         err << "Zevodu: the settings cannot be used: " << problems.front() << "\n";
         return 2;
     }
-    const FilePtr reference = OpenRecording(request.m_strReference, err);
+    const double rate = profile.GetProfileInt("Input", "Rate", 62500);
+    std::optional<CRecording> reference = LoadReplay(request.m_strReference, rate, err);
     if (!reference) {
         return 2;
     }
-    FilePtr test(nullptr, &std::fclose);
+    std::optional<CRecording> test;
     if (!request.m_strTest.empty()) {
-        test = OpenRecording(request.m_strTest, err);
+        test = LoadReplay(request.m_strTest, rate, err);
         if (!test) {
+            return 2;
+        }
+    }
+
+    // Appending the spectrum to a recording would change that recording's verdict for good.
+    for (const std::string& recording : {request.m_strReference, request.m_strTest}) {
+        if (IsSameFile(request.m_strSpectrum, recording)) {
+            err << "Zevodu: the spectrum file " << request.m_strSpectrum << " is the recording "
+                << recording << "; name another spectrum file.\n";
             return 2;
         }
     }
@@ -123,7 +132,7 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
         settings.ApplyTo(referenceEngine);
         referenceEngine.SetSpectrumPath(request.m_strSpectrum);
         const CSampleList referenceSeries =
-            Capture(referenceEngine, settings, reference.get(),
+            Capture(referenceEngine, settings, *reference,
                     {"reference", ReadReferencePoints(profile)}, out);
         const int status = referenceEngine.EvaluateReference(referenceSeries);
         out << "status\t" << LoadString(121 + status) << "\n";
@@ -133,7 +142,7 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             settings.ApplyTo(testEngine);
             testEngine.SetSpectrumPath(request.m_strSpectrum);
             const CSampleList testSeries =
-                Capture(testEngine, settings, test.get(), {"test", settings.m_nPoints}, out);
+                Capture(testEngine, settings, *test, {"test", settings.m_nPoints}, out);
             const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
             out << "result\t" << LoadString(125 + result) << "\n";
             if (status != kStatusOk) {

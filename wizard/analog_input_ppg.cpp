@@ -1,13 +1,13 @@
 #include "analog_input_ppg.h"
 
-#include <cerrno>
-
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
 #include "acquisition/acquisition_turn.h"
+#include "acquisition/recording_file.h"
+#include "acquisition/sim_boards.h"
 #include "acquisition/tick_clock.h"
 #include "acquisition/timer_source.h"
 #include "analysis/c_locale.h"
@@ -62,19 +62,19 @@ Control* Place(const CDialogUnits& units, Control* control, int id, int x, int y
     return control;
 }
 
-// Opens the recording named by a page's setting, reporting a failure in an error box; none when
-// no file is named or it cannot be opened.
-CReplayFile OpenPageReplay(const std::string& path, CPrompter& prompter) {
-    CReplayFile file = NoReplayFile();
+// Loads the recording named by a page's setting at the configured input rate, reporting a
+// failure in one error box; none when no file is named or it cannot be played.
+std::optional<CRecording> LoadPageReplay(const std::string& path, double rate,
+                                         CPrompter& prompter) {
     if (path.empty()) {
-        return file;
+        return std::nullopt;
     }
-    file.reset(std::fopen(path.c_str(), "r"));
-    if (!file) {
-        prompter.MessageBox(CFileException(errno, path).ErrorText(), CPrompter::Icon::Stop,
-                            CPrompter::Buttons::Ok);
+    try {
+        return LoadRecording(path, rate);
+    } catch (const CException& e) {
+        prompter.MessageBox(e.ErrorText(), CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
     }
-    return file;
+    return std::nullopt;
 }
 
 QLabel* Label(const CDialogUnits& units, QWidget* page, const char* text, int x, int y, int width,
@@ -137,9 +137,11 @@ const CProfileReader& CAnalogInputPpg::Profile() const {
 
 void CAnalogInputPpg::OnInitDialog() {
     // A recording named in the settings stands in for the board; then the board is not opened.
+    // Without it (none named, or it cannot be played) the page opens the board as usual.
     const std::string replay = Profile().GetProfileString("Settings", m_strReplayKey, "");
-    m_pReplay = OpenPageReplay(replay, Prompter());
-    if (m_pReplay) {
+    m_replay =
+        LoadPageReplay(replay, Profile().GetProfileInt("Input", "Rate", 62500), Prompter());
+    if (m_replay) {
         m_bInputReady = true;
     }
     OpenInput();
@@ -149,12 +151,8 @@ void CAnalogInputPpg::OnInitDialog() {
     const CProfileReader& profile = Profile();
     m_btnSaveSamples->setVisible(profile.GetProfileInt("Settings", "ShowSaveSamples", 0) != 0);
     m_btnSaveTrace->setVisible(profile.GetProfileInt("Settings", "ShowSaveTrace", 0) != 0);
-    if (m_pReplay) {
-        try {
-            m_wndTrace->OpenReplay(replay);
-        } catch (const CException&) {
-            // The page replays through its own handle; the trace then stays empty.
-        }
+    if (m_replay) {
+        m_wndTrace->OpenReplay(*m_replay);
     }
 }
 
@@ -236,8 +234,8 @@ bool CAnalogInputPpg::CanStart() {
 }
 
 void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
-    if (m_pReplay) {
-        m_test.Replay(m_pReplay.get(), sample, values);
+    if (m_replay) {
+        m_test.Replay(*m_replay, sample, values);
     } else {
         m_test.Acquire(m_input, sample, values);
     }
@@ -261,16 +259,48 @@ void CAnalogInputPpg::ClearSeries() {
     }
 }
 
+std::string CAnalogInputPpg::CaptureFileOnRecording(const std::string& path) const {
+    std::vector<std::string> recordings;
+    if (m_replay) {
+        recordings.push_back(m_replay->GetFileName());
+    } else {
+        const int board = Profile().GetProfileInt("Input", "Board", 0);
+        if (board >= 0 && board < kBoardCount) {
+            recordings.push_back(SimBoardConfiguration().m_boards[board].m_strRecording);
+        }
+    }
+    std::vector<std::string> files;
+    if (m_btnSaveSamples->isChecked()) {
+        files.push_back(path + ".raw");
+    }
+    if (m_btnSaveTrace->isChecked()) {
+        files.push_back(path + ".ult");
+    }
+    for (const std::string& file : files) {
+        for (const std::string& recording : recordings) {
+            if (IsSameFile(file, recording)) {
+                return FormatC("The capture file %s is the recording %s; choose another name.",
+                               file.c_str(), recording.c_str());
+            }
+        }
+    }
+    return {};
+}
+
 void CAnalogInputPpg::StartCapture() {
     // Every run replays its recording from the start.
-    if (m_pReplay) {
-        std::rewind(m_pReplay.get());
+    if (m_replay) {
+        m_replay->Rewind();
     }
     if (m_btnSaveSamples->isChecked() || m_btnSaveTrace->isChecked()) {
         CFileDialogOptions options;
         options.m_filters = {{"All Files (*.*)", "*.*"}};
         const std::optional<std::string> path = Prompter().GetSaveFileName(options);
         if (!path) {
+            return;
+        }
+        if (const std::string clash = CaptureFileOnRecording(*path); !clash.empty()) {
+            Prompter().MessageBox(clash, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
             return;
         }
         try {

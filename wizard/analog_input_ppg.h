@@ -3,15 +3,15 @@
 // series. Every step runs on the page's 100 ms timer, taking turns with the trace for the board.
 #pragma once
 
-#include "replay_file.h"
-
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sig_analog_input_wnd.h"
+#include "analysis/recording.h"
 #include "analysis/sample.h"
 #include "analysis/verizo_test.h"
 #include "capture_run.h"
@@ -66,7 +66,7 @@ public:
     // A run is in progress from StartCapture to StopCapture.
     bool IsRunning() const { return m_run.IsRunning(); }
     bool IsInputReady() const { return m_bInputReady; }
-    bool IsReplaying() const { return m_pReplay != nullptr; }
+    bool IsReplaying() const { return m_replay.has_value(); }
     bool IsInitialized() const { return m_bInitialized; }
     bool IsTimerRunning() const { return m_nTimer != 0; }
 
@@ -107,12 +107,15 @@ protected:
 
     CSigAnalogInput m_input;
     bool m_bInputReady = false;
-    CReplayFile m_pReplay = NoReplayFile();
+    std::optional<CRecording> m_replay;
     CVerizoTest m_test;
     CTankInfo* m_pTank = nullptr;
 
 private:
     void KillPageTimer();
+    // Why the capture files named by path cannot be written: one of them is the recording the
+    // page plays (its own or its board's), which they would append to. Empty when they can.
+    std::string CaptureFileOnRecording(const std::string& path) const;
 
     std::string m_strReplayKey;
     CTimerSource& m_timers;

@@ -49,14 +49,24 @@ TEST_F(BoardLibraryTest, RecordingIsPlayedTheWayAReplayReadsIt) {
     const Case cases[] = {
         {"1\n2\n3\n", {1, 2, 3, 1, 2, 3, 1}},
         {"  10 20\n\n30", {10, 20, 30, 10, 20, 30, 10}},
-        {"1\n2\nbad\n3\n", {1, 2, 65535, 65535, 65535, 65535, 65535}},
-        {"", {65535, 65535, 65535, 65535, 65535, 65535, 65535}},
     };
     for (const Case& c : cases) {
         std::ofstream(PathOf("signal.raw"), std::ios::binary) << c.text;
         // A relative recording is found beside the configuration file.
         UseBoards("[Board0]\nPacing = off\nRecording = signal.raw\n");
         EXPECT_EQ(Scan(0, 7), c.readings) << c.text;
+    }
+}
+
+TEST_F(BoardLibraryTest, ARecordingThatCannotBePlayedFailsEveryScan) {
+    for (const char* text : {"1\n2\nbad\n3\n", "", " \n", "70000"}) {
+        std::ofstream(PathOf("signal.raw"), std::ios::binary) << text;
+        UseBoards("[Board0]\nPacing = off\nRecording = signal.raw\n");
+        std::vector<std::uint16_t> readings(4);
+        long rate = 62500;
+        EXPECT_EQ(cbAInScan(0, 0, 0, 4, &rate, 3, readings.data(), 8), kErrRecording) << text;
+        std::uint16_t value = 0;
+        EXPECT_EQ(cbAIn(0, 0, 3, &value), kErrRecording) << text;
     }
 }
 

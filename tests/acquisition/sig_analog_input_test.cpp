@@ -10,6 +10,7 @@
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/board_library.h"
 #include "acquisition/sig_exception.h"
+#include "acquisition/recording_file.h"
 #include "analysis/engine_settings.h"
 #include "board_fixture.h"
 
@@ -241,11 +242,9 @@ TEST_F(ChannelTest, AcquireGivesTheValuesOfTheSameReadingsReplayed) {
 
     CSigAnalogInput input;
     input.OpenChannel(0, 0, 62500, 3);
-    std::FILE* file = std::fopen(recording.c_str(), "r");
-    ASSERT_NE(file, nullptr);
+    CRecording file = LoadRecording(recording, 62500);
     // The proving reading of OpenChannel took the first one; the replay skips it too.
-    unsigned short first = 0;
-    ASSERT_EQ(std::fscanf(file, " %hu", &first), 1);
+    file.Next();
     for (int sample = 0; sample < 3; ++sample) {
         double fromBoard[2] = {-1, -1};
         double fromFile[2] = {-2, -2};
@@ -255,16 +254,14 @@ TEST_F(ChannelTest, AcquireGivesTheValuesOfTheSameReadingsReplayed) {
         EXPECT_EQ(fromBoard[1], fromFile[1]) << sample;
         EXPECT_GT(fromBoard[0], 0.0);
     }
-    std::fclose(file);
 
     // The raw file the run wrote replays to the same values again.
     CVerizoTest again;
     settings.ApplyTo(again);
     again.SetShape(settings.m_nSamples, settings.m_nCount);
-    std::FILE* written = std::fopen(raw.c_str(), "r");
-    ASSERT_NE(written, nullptr);
-    std::FILE* original = std::fopen(recording.c_str(), "r");
-    ASSERT_EQ(std::fscanf(original, " %hu", &first), 1);
+    CRecording written = LoadRecording(raw, 62500);
+    CRecording original = LoadRecording(recording, 62500);
+    original.Next();
     for (int sample = 0; sample < 3; ++sample) {
         double a[2];
         double b[2];
@@ -273,8 +270,6 @@ TEST_F(ChannelTest, AcquireGivesTheValuesOfTheSameReadingsReplayed) {
         EXPECT_EQ(a[0], b[0]);
         EXPECT_EQ(a[1], b[1]);
     }
-    std::fclose(written);
-    std::fclose(original);
 }
 
 // A run of the capture page against a board: 20 stored acquisitions, keeping the last keep.

@@ -11,6 +11,7 @@
 
 #include "analysis/engine_settings.h"
 #include "analysis/framework_exceptions.h"
+#include "analysis/recording.h"
 #include "analysis/sig_fft.h"
 #include "fft_transcription.h"
 #include "support/test_files.h"
@@ -344,10 +345,9 @@ TEST(RawFile, AcquireAppendsEveryReadingOnALineAndIsItselfAReplayFile) {
     EXPECT_EQ(ReadFile(dir / "run.raw"), expected);
 
     engine.SetRawPath("");
-    std::FILE* file = std::fopen((dir / "run.raw").c_str(), "r");
+    CRecording recording(ParseRecordingText(ReadFile(dir / "run.raw"), "run.raw"), "run.raw");
     double replayed[2] = {};
-    engine.Replay(file, 0, replayed);
-    std::fclose(file);
+    engine.Replay(recording, 0, replayed);
     EXPECT_EQ(replayed[0], acquired[0]);
     EXPECT_EQ(replayed[1], acquired[1]);
 }
@@ -364,36 +364,26 @@ TEST(RawFile, AFailedScanWritesNothingAndLeavesOutUnchanged) {
     EXPECT_EQ(fs::file_size(dir / "run.raw"), 0u);
 }
 
-TEST(Replay, ReadsTheFileAsTheCLibraryReadsUnsignedShorts) {
+TEST(Replay, PlaysTheRecordingInALoop) {
     struct Case {
         const char* name;
-        std::string text;
-        std::vector<std::uint16_t> first;  // the readings the acquisition must start with
+        std::vector<std::uint16_t> readings;
     };
     const Case cases[] = {
-        {"wraps at the end", "2000\n2100\t 2200", {2000, 2100, 2200, 2000, 2100, 2200}},
-        {"single reading repeats", "2047", {2047, 2047, 2047, 2047}},
-        {"empty file", "", {65535, 65535, 65535}},
-        {"token that is not a number", "2000 2001 x 2002", {2000, 2001, 65535, 65535, 65535}},
-        {"only blanks", " \n \n", {65535, 65535}},
+        {"wraps at the end", {2000, 2100, 2200}},
+        {"single reading repeats", {2047}},
+        {"exactly one acquisition", RandomReadings(16, 3)},
     };
-    TempDir dir;
     for (const Case& c : cases) {
-        const auto path = dir / "replay.txt";
-        std::ofstream(path, std::ios::binary) << c.text;
         CVerizoTest engine = DefaultEngine(2, 8);
         engine.SetBands(1, 3, 4, 3);
-        std::FILE* file = std::fopen(path.c_str(), "r");
+        CRecording recording(c.readings, "r.raw");
         double replayed[2] = {};
-        engine.Replay(file, 0, replayed);
-        std::fclose(file);
+        engine.Replay(recording, 0, replayed);
 
         CWordArray expected(16);
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            expected[i] = c.first[i % c.first.size()];
-        }
-        if (c.first.back() == 65535) {
-            std::fill(expected.begin() + static_cast<long>(c.first.size()), expected.end(), 65535);
+            expected[i] = c.readings[i % c.readings.size()];
         }
         double direct[2] = {};
         engine.Analyze(expected, 0, direct);
@@ -403,20 +393,11 @@ TEST(Replay, ReadsTheFileAsTheCLibraryReadsUnsignedShorts) {
 }
 
 TEST(Replay, ContinuesWhereThePreviousAcquisitionStopped) {
-    TempDir dir;
-    const auto path = dir / "replay.txt";
-    {
-        std::ofstream out(path);
-        for (auto r : RandomReadings(3 * 1024, 7)) {
-            out << r << "\n";
-        }
-    }
     CVerizoTest engine = DefaultEngine(2, 1024);
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    CRecording recording(RandomReadings(3 * 1024, 7), "r.raw");
     double first[2] = {}, second[2] = {};
-    engine.Replay(file, 0, first);
-    engine.Replay(file, 1, second);
-    std::fclose(file);
+    engine.Replay(recording, 0, first);
+    engine.Replay(recording, 1, second);
     CWordArray readings = RandomReadings(3 * 1024, 7);
     CWordArray wrapped(readings.begin() + 2048, readings.end());
     wrapped.insert(wrapped.end(), readings.begin(), readings.begin() + 1024);

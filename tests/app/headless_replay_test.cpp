@@ -1,16 +1,20 @@
 #include "app/headless_replay.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "acquisition/recording_file.h"
 #include "analysis/c_locale.h"
 #include "analysis/engine_settings.h"
 #include "analysis/fake_profile.h"
 #include "analysis/verizo_test.h"
+#include "support/test_files.h"
 
 namespace zv {
 namespace {
@@ -41,7 +45,6 @@ protected:
     }
     int Run(const CProfileReader& profile, const CReplayRequest& request) {
         m_out.str("");
-        m_err.str("");
         return RunHeadlessReplay(profile, request, m_out, m_err);
     }
     QTemporaryDir m_dir;
@@ -59,7 +62,7 @@ TEST_F(HeadlessReplayTest, PrintsTheStoredSamplesAndTheVerdictsOfBothRuns) {
     CVerizoTest engine;
     CEngineSettings{}.ApplyTo(engine);
     engine.SetShape(10, 1024);
-    std::FILE* file = std::fopen(reference.c_str(), "r");
+    CRecording file = LoadRecording(reference, 62500);
     CSampleList kept;
     for (int i = 0; i < 20; ++i) {
         double values[2];
@@ -69,7 +72,6 @@ TEST_F(HeadlessReplayTest, PrintsTheStoredSamplesAndTheVerdictsOfBothRuns) {
             EXPECT_EQ(lines[i - 9], FormatC("reference\t%d\t%.6f\t%.6f", i, values[0], values[1]));
         }
     }
-    std::fclose(file);
     EXPECT_EQ(lines[11], "status\tOK");
     EXPECT_EQ(lines[12].rfind("test\t0\t", 0), 0u);
     EXPECT_EQ(lines[31].rfind("test\t19\t", 0), 0u);
@@ -112,6 +114,21 @@ TEST_F(HeadlessReplayTest, SpectrumFileReceivesEveryAcquisitionOfBothRuns) {
     EXPECT_EQ(summaries, 2 * 3);
 }
 
+TEST_F(HeadlessReplayTest, ASpectrumFileThatIsARecordingByAnotherNameIsRefused) {
+    const std::string reference = Recording("ref.raw", 1, 20);
+    const std::string test = Recording("test.raw", 2, 400);
+    const std::string before = testing::ReadFile(test);
+    const std::string link = m_dir.filePath("link.ult").toStdString();
+    ASSERT_EQ(::symlink(test.c_str(), link.c_str()), 0);
+    const std::string hard = m_dir.filePath("hard.ult").toStdString();
+    ASSERT_EQ(::link(test.c_str(), hard.c_str()), 0);
+    for (const std::string& spectrum : {link, hard}) {
+        EXPECT_EQ(Run(FakeProfile{}, {reference, test, spectrum}), 2) << spectrum;
+        EXPECT_NE(m_err.str().find("is the recording " + test), std::string::npos) << m_err.str();
+    }
+    EXPECT_EQ(testing::ReadFile(test), before);
+}
+
 TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
     const std::string reference = Recording("ref.raw", 1, 20);
     struct Case {
@@ -121,9 +138,34 @@ TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
         const char* mentions;
     };
     const std::string missing = m_dir.filePath("missing.raw").toStdString();
+    const auto file = [&](const char* name, const std::string& bytes) {
+        const std::string path = m_dir.filePath(name).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    std::string noise(20 * 1024, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    const std::string empty = file("empty.raw", "");
+    const std::string blank = file("blank.raw", " \n\t\n");
+    const std::string random = file("random.raw", noise);
+    const std::string word = file("word.raw", "2048\n2049\nnoise\n");
+    const std::string riff = file("cut.wav", std::string("RIFF\xff\xff\x00\x00WAVEfmt ", 16));
+    const std::string folder = m_dir.filePath("folder.raw").toStdString();
+    QDir().mkpath(QString::fromStdString(folder));
     const Case cases[] = {
         {"missing reference", {}, {missing, "", ""}, "missing.raw"},
         {"missing test", {}, {reference, missing, ""}, "missing.raw"},
+        {"empty reference", {}, {empty, "", ""}, "empty.raw"},
+        {"empty test", {}, {reference, empty, ""}, "empty.raw"},
+        {"only blanks", {}, {blank, blank, ""}, "blank.raw"},
+        {"random bytes", {}, {random, random, ""}, "random.raw"},
+        {"a word on line 3", {}, {word, "", ""}, "Line 3 of the recording"},
+        {"folder", {}, {folder, folder, ""}, "folder.raw"},
+        {"device", {}, {"/dev/zero", "/dev/zero", ""}, "/dev/zero"},
+        {"cut-off audio", {}, {riff, "", ""}, "cut.wav"},
+        {"spectrum is the reference", {}, {reference, "", reference}, "is the recording"},
         {"unwritable spectrum",
          {},
          {reference, "", m_dir.filePath("no/dir.ult").toStdString()},

@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 
 #include "acquisition/acquisition_turn.h"
+#include "acquisition/recording_file.h"
 #include "acquisition/sim_boards.h"
 #include "analysis/c_locale.h"
 #include "analysis/engine_settings.h"
@@ -55,14 +57,13 @@ std::vector<CSample> ReplayedAcquisitions(const std::string& path, int count) {
     const CEngineSettings settings;
     settings.ApplyTo(engine);
     engine.SetShape(settings.m_nSamples, settings.m_nCount);
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    CRecording recording = LoadRecording(path, 62500);
     std::vector<CSample> samples;
     for (int i = 0; i < count; ++i) {
         double values[2];
-        engine.Replay(file, i, values);
+        engine.Replay(recording, i, values);
         samples.push_back({values[0], values[1]});
     }
-    std::fclose(file);
     return samples;
 }
 
@@ -385,6 +386,44 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), qsizetype(samples + trace));
     }
 
+    void captureFileThatIsTheRecordingIsRefused_data() {
+        QTest::addColumn<bool>("board");
+        QTest::newRow("page replay") << false;
+        QTest::newRow("board recording") << true;
+    }
+    void captureFileThatIsTheRecordingIsRefused() {
+        QFETCH(bool, board);
+        const std::string recording = m_dir.filePath("tank.raw").toStdString();
+        std::filesystem::copy_file(Example("quiet_tank.raw"), recording,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const auto size = std::filesystem::file_size(recording);
+        if (board) {
+            CSimLibraryConfig config = CSimLibraryConfig::BuiltIn();
+            config.m_boards[0].m_bPacing = false;
+            config.m_boards[0].m_strRecording = recording;
+            SimUseBoards(config);
+        }
+        Pages p;
+        p.sheet.profile.Int("Settings", "ShowSaveSamples", 1).Int("Settings", "ShowSaveTrace", 1);
+        if (!board) {
+            p.sheet.profile.Text("Settings", "Debug-Reference", recording);
+        }
+        Make(p);
+        p.reference->OnSetActive();
+        p.reference->SaveTraceBox()->setChecked(true);
+        // "tank" + ".ult" reaches the recording through a link of that name.
+        const std::string link = m_dir.filePath("tank.ult").toStdString();
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(recording, link);
+        p.sheet.prompter.saveAnswer = m_dir.filePath("tank").toStdString();
+        p.reference->StartButton()->click();
+        QVERIFY(!p.reference->IsRunning());
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        QVERIFY(p.sheet.prompter.messages[0].first.find("is the recording") != std::string::npos);
+        QCOMPARE(std::filesystem::file_size(recording), size);
+        QVERIFY(p.reference->Engine().GetSpectrumPath().empty());
+    }
+
     void captureFilesThatCannotStartTheRun_data() {
         QTest::addColumn<bool>("cancelled");
         QTest::newRow("dialog cancelled") << true;
@@ -409,20 +448,36 @@ private slots:
         QVERIFY(p.reference->StartButton()->isEnabled());
     }
 
-    void unopenableReplayFallsBackToTheBoard() {
-        Pages p;
-        const std::string missing = m_dir.filePath("missing.raw").toStdString();
-        p.sheet.profile.Text("Settings", "Debug-Test", missing);
-        Make(p);
-        p.test->OnSetActive();
-        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
-        QVERIFY(p.sheet.prompter.messages[0].first.find(missing) != std::string::npos);
-        QCOMPARE(p.sheet.prompter.messages[0].second, CPrompter::Icon::Stop);
-        QVERIFY(!p.test->IsReplaying());
-        QVERIFY(p.test->IsInputReady());
-        p.test->OnKillActive();
-        p.test->OnSetActive();
-        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+    void unplayableReplayFallsBackToTheBoard() {
+        const auto file = [&](const char* name, const std::string& bytes) {
+            const std::string path = m_dir.filePath(name).toStdString();
+            std::ofstream(path, std::ios::binary) << bytes;
+            return path;
+        };
+        const std::string folder = m_dir.filePath("folder.raw").toStdString();
+        QDir().mkpath(QString::fromStdString(folder));
+        const std::string cases[] = {
+            m_dir.filePath("missing.raw").toStdString(),
+            file("empty.raw", ""),
+            file("word.raw", "1\n2\nthree\n"),
+            file("cut.wav", std::string("RIFF\xff\xff\x00\x00WAVEfmt ", 16)),
+            folder,
+        };
+        for (const std::string& recording : cases) {
+            Pages p;
+            p.sheet.profile.Text("Settings", "Debug-Test", recording);
+            Make(p);
+            p.test->OnSetActive();
+            QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+            QVERIFY2(p.sheet.prompter.messages[0].first.find(recording) != std::string::npos,
+                     recording.c_str());
+            QCOMPARE(p.sheet.prompter.messages[0].second, CPrompter::Icon::Stop);
+            QVERIFY(!p.test->IsReplaying());
+            QVERIFY(p.test->IsInputReady());
+            p.test->OnKillActive();
+            p.test->OnSetActive();
+            QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        }
     }
 
     void boardNotInstalled() {

@@ -10,6 +10,7 @@
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/sig_analog_input_wnd.h"
 #include "analysis/framework_exceptions.h"
+#include "analysis/recording.h"
 #include "analysis/verizo_test.h"
 #include "virtual_timers.h"
 
@@ -264,56 +265,33 @@ private slots:
         QCOMPARE(wnd->RateText(), std::string());
     }
 
-    void replayRepeatsAShortFile() {
-        const QString path = m_dir.filePath("short.raw");
-        {
-            std::ofstream out(path.toStdString());
-            for (int i = 0; i < 100; ++i)
-                out << 1000 + i << (i % 7 == 0 ? " " : "\n");
+    void replayRepeatsAShortRecording() {
+        std::vector<std::uint16_t> readings;
+        for (int i = 0; i < 100; ++i) {
+            readings.push_back(static_cast<std::uint16_t>(1000 + i));
         }
+        CRecording recording(readings, "short.raw");
+        recording.Next();
         auto wnd = MakeWindow();
         ScriptedSource source;
         wnd->AttachInput(&source);
-        wnd->OpenReplay(path.toStdString());
+        wnd->OpenReplay(recording);
         QVERIFY(wnd->HasReplay());
         wnd->Refresh();
         QVERIFY(source.scans.empty());
+        // The window plays from the start with a place of its own.
         QCOMPARE(wnd->GetReadings().size(), std::size_t{256});
         for (int i = 0; i < 256; ++i) {
             QCOMPARE(int(wnd->GetReadings()[i]), 1000 + i % 100);
         }
         wnd->Refresh();
         QCOMPARE(int(wnd->GetReadings()[0]), 1000 + 56);
+        QCOMPARE(int(recording.Next()), 1001);
         // A channel closes the replay.
         wnd->AttachInput(&source);
         QVERIFY(!wnd->HasReplay());
-    }
-
-    void replayStopsAtText() {
-        const QString path = m_dir.filePath("text.raw");
-        std::ofstream(path.toStdString()) << "5\n6\nseven\n8\n";
-        auto wnd = MakeWindow();
-        wnd->OpenReplay(path.toStdString());
-        wnd->SetWidth(4);
-        wnd->Refresh();
-        const CWordArray expected = {5, 6, 65535, 65535};
-        QCOMPARE(wnd->GetReadings(), expected);
-    }
-
-    void unopenableReplayThrowsAndKeepsNothing() {
-        auto wnd = MakeWindow();
-        ScriptedSource source;
-        wnd->AttachInput(&source);
-        const std::string missing = m_dir.filePath("missing.raw").toStdString();
-        bool thrown = false;
-        try {
-            wnd->OpenReplay(missing);
-        } catch (const CFileException& e) {
-            thrown = true;
-            QCOMPARE(e.m_strFileName, missing);
-            QCOMPARE(e.m_cause, CFileException::fileNotFound);
-        }
-        QVERIFY(thrown);
+        wnd->OpenReplay(recording);
+        wnd->CloseReplay();
         QVERIFY(!wnd->HasReplay());
         wnd->Refresh();
         QVERIFY(source.scans.empty());

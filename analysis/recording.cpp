@@ -1,0 +1,111 @@
+#include "recording.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "c_locale.h"
+
+namespace zv {
+namespace {
+
+// White space as the C locale knows it.
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    if (a.empty() || b.empty() || ::stat(a.c_str(), &first) != 0 ||
+        ::stat(b.c_str(), &second) != 0) {
+        return false;
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+CRecordingException::CRecordingException(Problem problem, std::string fileName, long line,
+                                         std::string reason)
+    : m_problem(problem),
+      m_strFileName(std::move(fileName)),
+      m_nLine(line),
+      m_strReason(std::move(reason)) {}
+
+std::string CRecordingException::ErrorText() const {
+    switch (m_problem) {
+        case unreadable:
+            return FormatC("The recording %s cannot be read: %s.", m_strFileName.c_str(),
+                           m_strReason.c_str());
+        case noReading:
+            return FormatC("The recording %s holds no reading.", m_strFileName.c_str());
+        case badReading:
+            return FormatC("Line %ld of the recording %s holds something that is not a reading "
+                           "from 0 to 65535.",
+                           m_nLine, m_strFileName.c_str());
+        case badAudio:
+            return FormatC("The recording %s is not audio that can be read.",
+                           m_strFileName.c_str());
+        case truncatedAudio:
+            return FormatC("The recording %s ends before its audio does (the file is cut short).",
+                           m_strFileName.c_str());
+        case tooLong:
+            return FormatC("The recording %s is too long: a recording may hold at most %zu "
+                           "readings.",
+                           m_strFileName.c_str(), kMaxRecordingReadings);
+    }
+    return {};
+}
+
+CRecording::CRecording(std::vector<std::uint16_t> readings, std::string fileName)
+    : m_strFileName(std::move(fileName)) {
+    if (readings.empty()) {
+        throw CRecordingException(CRecordingException::noReading, m_strFileName);
+    }
+    auto shared = std::make_shared<const std::vector<std::uint16_t>>(std::move(readings));
+    m_pData = shared->data();
+    m_nSize = shared->size();
+    m_pReadings = std::move(shared);
+}
+
+std::vector<std::uint16_t> ParseRecordingText(std::string_view text, const std::string& fileName) {
+    std::vector<std::uint16_t> readings;
+    long line = 1;
+    std::size_t i = 0;
+    const std::size_t size = text.size();
+    while (i < size) {
+        const char c = text[i];
+        if (IsSpace(c)) {
+            line += c == '\n' ? 1 : 0;
+            ++i;
+            continue;
+        }
+        // One token: digits only, its value saturating so a long token costs only its length.
+        std::uint32_t value = 0;
+        bool reading = true;
+        for (; i < size && !IsSpace(text[i]); ++i) {
+            const char d = text[i];
+            if (d < '0' || d > '9') {
+                reading = false;
+                break;
+            }
+            value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(d - '0'),
+                                            65536);
+        }
+        if (!reading || value > 65535) {
+            throw CRecordingException(CRecordingException::badReading, fileName, line);
+        }
+        if (readings.size() == kMaxRecordingReadings) {
+            throw CRecordingException(CRecordingException::tooLong, fileName);
+        }
+        readings.push_back(static_cast<std::uint16_t>(value));
+    }
+    if (readings.empty()) {
+        throw CRecordingException(CRecordingException::noReading, fileName);
+    }
+    return readings;
+}
+
+}  // namespace zv
