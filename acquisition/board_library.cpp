@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "recording_file.h"
 #include "sim_boards.h"
 

@@ -94,9 +94,8 @@ std::vector<std::uint16_t> DecodeAudio(const std::string& bytes, const std::stri
         ~Closer() { sf_close(sound); }
     } closer{sound};
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 1) {
-        throw CRecordingException(info.frames < 1 ? CRecordingException::noReading
-                                                  : CRecordingException::badAudio,
-                                  path);
+        throw CRecordingException(
+            info.frames < 1 ? CRecordingException::noReading : CRecordingException::badAudio, path);
     }
 
     CAudioReadings audio(info.samplerate, rate);
@@ -154,8 +153,7 @@ CRecording LoadRecording(const std::string& path, double rate) {
                                                   : ParseRecordingText(file.m_strText, path);
         return CRecording(std::move(readings), path);
     } catch (const std::bad_alloc&) {
-        throw CRecordingException(CRecordingException::unreadable, path, 0,
-                                  std::strerror(ENOMEM));
+        throw CRecordingException(CRecordingException::unreadable, path, 0, std::strerror(ENOMEM));
     }
 }
 

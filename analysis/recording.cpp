@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "c_locale.h"
+#include "base/c_locale.h"
 
 namespace zv {
 namespace {
@@ -42,9 +42,10 @@ std::string CRecordingException::ErrorText() const {
         case noReading:
             return FormatC("The recording %s holds no reading.", m_strFileName.c_str());
         case badReading:
-            return FormatC("Line %ld of the recording %s holds something that is not a reading "
-                           "from 0 to 65535.",
-                           m_nLine, m_strFileName.c_str());
+            return FormatC(
+                "Line %ld of the recording %s holds something that is not a reading "
+                "from 0 to 65535.",
+                m_nLine, m_strFileName.c_str());
         case badAudio:
             return FormatC("The recording %s is not audio that can be read.",
                            m_strFileName.c_str());
@@ -52,9 +53,10 @@ std::string CRecordingException::ErrorText() const {
             return FormatC("The recording %s ends before its audio does (the file is cut short).",
                            m_strFileName.c_str());
         case tooLong:
-            return FormatC("The recording %s is too long: a recording may hold at most %zu "
-                           "readings.",
-                           m_strFileName.c_str(), kMaxRecordingReadings);
+            return FormatC(
+                "The recording %s is too long: a recording may hold at most %zu "
+                "readings.",
+                m_strFileName.c_str(), kMaxRecordingReadings);
     }
     return {};
 }
@@ -91,8 +93,8 @@ std::vector<std::uint16_t> ParseRecordingText(std::string_view text, const std::
                 reading = false;
                 break;
             }
-            value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(d - '0'),
-                                            65536);
+            value =
+                std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(d - '0'), 65536);
         }
         if (!reading || value > 65535) {
             throw CRecordingException(CRecordingException::badReading, fileName, line);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework_exceptions.h"
+#include "base/framework_exceptions.h"
 
 namespace zv {
 

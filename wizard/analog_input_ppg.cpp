@@ -8,13 +8,13 @@
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/recording_file.h"
 #include "acquisition/sim_boards.h"
-#include "acquisition/tick_clock.h"
 #include "acquisition/timer_source.h"
-#include "analysis/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
-#include "analysis/string_table.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
+#include "base/string_table.h"
+#include "base/tick_clock.h"
 #include "data_exchange.h"
 #include "page_host.h"
 #include "progress_bar.h"
@@ -139,8 +139,7 @@ void CAnalogInputPpg::OnInitDialog() {
     // A recording named in the settings stands in for the board; then the board is not opened.
     // Without it (none named, or it cannot be played) the page opens the board as usual.
     const std::string replay = Profile().GetProfileString("Settings", m_strReplayKey, "");
-    m_replay =
-        LoadPageReplay(replay, Profile().GetProfileInt("Input", "Rate", 62500), Prompter());
+    m_replay = LoadPageReplay(replay, Profile().GetProfileInt("Input", "Rate", 62500), Prompter());
     if (m_replay) {
         m_bInputReady = true;
     }

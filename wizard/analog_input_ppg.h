@@ -11,10 +11,10 @@
 
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sig_analog_input_wnd.h"
+#include "analysis/capture_run.h"
 #include "analysis/recording.h"
 #include "analysis/sample.h"
-#include "analysis/verizo_test.h"
-#include "capture_run.h"
+#include "analysis/verizo_engine.h"
 #include "progress_bar.h"
 #include "sample_list_ctrl.h"
 #include "verizo_ppg.h"

@@ -18,7 +18,7 @@
 
 #include "acquisition/recording_file.h"
 #include "analysis/engine_settings.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
 #include "support/test_files.h"
 
 extern char** environ;

@@ -9,8 +9,8 @@
 
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/board_library.h"
-#include "acquisition/sig_exception.h"
 #include "acquisition/recording_file.h"
+#include "acquisition/sig_exception.h"
 #include "analysis/engine_settings.h"
 #include "board_fixture.h"
 

@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "acquisition/recording_file.h"
-#include "analysis/c_locale.h"
 #include "analysis/engine_settings.h"
 #include "analysis/fake_profile.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
+#include "base/c_locale.h"
 #include "support/test_files.h"
 
 namespace zv {
@@ -45,6 +45,7 @@ protected:
     }
     int Run(const CProfileReader& profile, const CReplayRequest& request) {
         m_out.str("");
+        m_err.str("");
         return RunHeadlessReplay(profile, request, m_out, m_err);
     }
     QTemporaryDir m_dir;

@@ -6,21 +6,21 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/recording_file.h"
 #include "acquisition/sim_boards.h"
-#include "analysis/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
+#include "base/c_locale.h"
 #include "fake_sheet.h"
 #include "virtual_timers.h"
+#include "wizard/leak_test_ppg.h"
 #include "wizard/reference_ppg.h"
-#include "wizard/test_ppg.h"
 
 using namespace zv;
 using zv::testing::FakeSheet;

@@ -9,9 +9,9 @@
 
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/sig_analog_input_wnd.h"
-#include "analysis/framework_exceptions.h"
 #include "analysis/recording.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
+#include "base/framework_exceptions.h"
 #include "virtual_timers.h"
 
 using namespace zv;

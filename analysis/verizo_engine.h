@@ -8,7 +8,6 @@
 
 #include "sample.h"
 
-
 namespace zv {
 
 class CRecording;
