@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/tick_clock.h"
 #include "base/c_locale.h"
 #include "base/string_table.h"
-#include "base/tick_clock.h"
 
 namespace zv {
 

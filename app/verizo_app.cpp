@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "about_dlg.h"
-#include "app_icon.h"
 #include "base/framework_exceptions.h"
+#include "app_icon.h"
 #include "settings_store.h"
 #include "splash_dlg.h"
 #include "wizard/prompter.h"

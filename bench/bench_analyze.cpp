@@ -140,8 +140,7 @@ int main(int argc, char** argv) {
     const auto peer = reporter.m_times.find("FftwPeerAnalyze");
     if (engine != reporter.m_times.end() && peer != reporter.m_times.end()) {
         std::printf(
-            "Analyze of one acquisition (%d x %d), fastest of 5: engine %.1f us, FFTW peer %.1f "
-            "us, "
+            "Analyze of one acquisition (%d x %d), fastest of 5: engine %.1f us, FFTW peer %.1f us, "
             "ratio %.2f (goal: at most 3)\n",
             kBlocks, kLength, engine->second / 1000.0, peer->second / 1000.0,
             engine->second / peer->second);

@@ -7,11 +7,11 @@
 #include <random>
 #include <string>
 
-#include "analysis/capture_run.h"
+#include "base/tick_clock.h"
+#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
 #include "analysis/verizo_engine.h"
-#include "base/c_locale.h"
-#include "base/tick_clock.h"
+#include "analysis/capture_run.h"
 
 namespace {
 

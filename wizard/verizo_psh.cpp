@@ -18,14 +18,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
-#include "base/tick_clock.h"
 #include "dlg_status_bar.h"
 #include "job/user_file.h"
-#include "leak_test_ppg.h"
 #include "main_window.h"
 #include "press_ppg.h"
 #include "progress_bar.h"
@@ -33,10 +32,11 @@
 #include "reference_ppg.h"
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
+#include "wizard/graphs_ppg.h"
 #include "report/report_page_renderer.h"
 #include "tanks_ppg.h"
+#include "leak_test_ppg.h"
 #include "user_info_ppg.h"
-#include "wizard/graphs_ppg.h"
 
 namespace zv {
 namespace {

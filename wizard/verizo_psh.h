@@ -14,8 +14,8 @@
 #include "job/error_reporter.h"
 #include "job/job_data.h"
 #include "page_host.h"
-#include "report/report_data.h"
 #include "wizard/graphs_ppg.h"
+#include "report/report_data.h"
 
 class QAction;
 class QLabel;

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/framework_exceptions.h"
 #include "app/about_dlg.h"
 #include "app/splash_dlg.h"
 #include "app/verizo_app.h"
 #include "app/version_info.h"
-#include "base/framework_exceptions.h"
 #include "wizard/scripted_prompter.h"
 
 // This test program carries version information of its own, unlike the tester's.

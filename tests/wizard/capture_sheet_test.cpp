@@ -10,8 +10,8 @@
 
 #include "acquisition/sim_boards.h"
 #include "fake_sheet.h"
-#include "wizard/leak_test_ppg.h"
 #include "wizard/reference_ppg.h"
+#include "wizard/leak_test_ppg.h"
 #include "wizard/verizo_psh.h"
 
 using namespace zv;

@@ -12,10 +12,10 @@
 
 #include "analysis/fake_profile.h"
 #include "report/excel_graph.h"
+#include "wizard/graphs_ppg.h"
 #include "report/report_files.h"
 #include "scripted_prompter.h"
 #include "wizard/dlg_status_bar.h"
-#include "wizard/graphs_ppg.h"
 #include "wizard/press_ppg.h"
 #include "wizard/progress_bar.h"
 #include "wizard/tanks_ppg.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <map>
 
-#include "acquisition/timer_source.h"
 #include "base/tick_clock.h"
+#include "acquisition/timer_source.h"
 
 namespace zv::testing {
 
