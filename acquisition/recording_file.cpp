@@ -59,6 +59,9 @@ sf_count_t MemoryTell(void* user) {
     return static_cast<CMemoryFile*>(user)->position;
 }
 
+constexpr int kMinAudioRate = 1000;
+constexpr int kMaxAudioRate = 1'536'000;
+
 std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) {
@@ -96,6 +99,16 @@ std::vector<std::uint16_t> DecodeAudio(const std::string& bytes, const std::stri
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 1) {
         throw CRecordingException(
             info.frames < 1 ? CRecordingException::noReading : CRecordingException::badAudio, path);
+    }
+
+    // Rates outside what audio hardware uses are a broken header; refusing them also bounds the
+    // resampling ratio, and so the readings one block of frames can make.
+    if (info.samplerate < kMinAudioRate || info.samplerate > kMaxAudioRate) {
+        throw CRecordingException(CRecordingException::badAudio, path);
+    }
+    if (static_cast<double>(info.frames) * rate / info.samplerate >
+        static_cast<double>(kMaxRecordingReadings)) {
+        throw CRecordingException(CRecordingException::tooLong, path);
     }
 
     CAudioReadings audio(info.samplerate, rate);
@@ -141,6 +154,12 @@ bool LooksLikeAudio(const std::string& bytes) {
            bytes.compare(8, 4, "WAVE") == 0;
 }
 
+std::vector<std::uint16_t> RecordingReadings(const std::string& bytes, const std::string& fileName,
+                                             double rate) {
+    return LooksLikeAudio(bytes) ? DecodeAudio(bytes, fileName, rate)
+                                 : ParseRecordingText(bytes, fileName);
+}
+
 CRecording LoadRecording(const std::string& path, double rate) {
     try {
         CFileReadResult file = ReadRegularFile(path, kMaxRecordingBytes);
@@ -148,10 +167,7 @@ CRecording LoadRecording(const std::string& path, double rate) {
             std::string reason = file.Reason(kMaxRecordingBytes);
             throw CRecordingException(CRecordingException::unreadable, path, 0, reason);
         }
-        std::vector<std::uint16_t> readings = LooksLikeAudio(file.m_strText)
-                                                  ? DecodeAudio(file.m_strText, path, rate)
-                                                  : ParseRecordingText(file.m_strText, path);
-        return CRecording(std::move(readings), path);
+        return CRecording(RecordingReadings(file.m_strText, path, rate), path);
     } catch (const std::bad_alloc&) {
         throw CRecordingException(CRecordingException::unreadable, path, 0, std::strerror(ENOMEM));
     }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/recording.h"
 
@@ -17,6 +19,11 @@ constexpr std::size_t kMaxRecordingBytes = std::size_t{256} << 20;
 // first channel is converted from the file's rate to rate readings per second by CAudioReadings.
 // Anything else is read as text readings. Throws CRecordingException naming the file.
 CRecording LoadRecording(const std::string& path, double rate);
+
+// The readings of a recording's bytes, as LoadRecording turns them into readings once it has
+// read the file. Throws CRecordingException naming fileName.
+std::vector<std::uint16_t> RecordingReadings(const std::string& bytes, const std::string& fileName,
+                                             double rate);
 
 // True when the bytes begin like a WAV or FLAC file.
 bool LooksLikeAudio(const std::string& bytes);
