@@ -6,7 +6,7 @@
 #include <cmath>
 #include <new>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 
 namespace zv {
 

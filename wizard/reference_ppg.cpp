@@ -1,9 +1,9 @@
 #include "reference_ppg.h"
 
 #include "analysis/engine_settings.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
-#include "analysis/string_table.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
+#include "base/string_table.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "prompter.h"

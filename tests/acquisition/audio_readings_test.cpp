@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 
 namespace zv {
 namespace {

@@ -18,7 +18,7 @@
 #include "support/test_files.h"
 #include "virtual_timers.h"
 #include "wizard/reference_ppg.h"
-#include "wizard/test_ppg.h"
+#include "wizard/leak_test_ppg.h"
 #include "wizard/user_info_ppg.h"
 #include "wizard/verizo_psh.h"
 
