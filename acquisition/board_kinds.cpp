@@ -1,5 +1,6 @@
 // The kinds of board this build knows. A new kind adds its file and one line here.
 #include "board_kind.h"
+#include "comedi_board.h"
 #include "simulated_board.h"
 
 namespace zv {
@@ -7,6 +8,7 @@ namespace zv {
 const std::vector<CBoardKindEntry>& BoardKinds() {
     static const std::vector<CBoardKindEntry> kinds = {
         {"simulated", &CreateSimulatedBoard, nullptr},
+        {"comedi", &CreateComediBoard, &ListComediDevices},
     };
     return kinds;
 }
