@@ -88,7 +88,7 @@ struct PortmodeCase {
     const char* name;
     const char* boards;  // board sections of the configuration file
     const char* out;     // standard output after the name line
-    const char* err;
+    const char* err;  // {file} stands for the configuration file
     int exitCode;
     const char* ports;  // the recorded port writes
 };
@@ -107,7 +107,11 @@ TEST_P(PortmodeTest, SetsTheBoards) {
     const std::string configText = config.string();
     const CRun run = RunPortmode(dir.Path(), {{"ZEVODU_BOARDS", configText.c_str()}});
     EXPECT_EQ(run.out, std::string(PORTMODE_PATH) + "\n" + c.out);
-    EXPECT_EQ(run.err, c.err);
+    std::string err = c.err;
+    if (const auto at = err.find("{file}"); at != std::string::npos) {
+        err.replace(at, 6, configText);
+    }
+    EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(ReadFile(dir.Path() / "ports.log"), c.ports);
 }
@@ -172,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         PortmodeCase{"BaseAddressReadFailsAfterTheLine",
                      "[Board0]\nType = 0x5001\nItem150 = 4\nConfigError = 1\nConfigErrorItem = 0\n",
                      "\tBoard Number 0 Set for RS422 Standard.\n", "", 255, ""},
-        PortmodeCase{"ConfigurationNotValid", "[Board0]\nType = 0x5001\nItem150 = four\n", "", "",
+        PortmodeCase{"ConfigurationNotValid", "[Board0]\nType = 0x5001\nItem150 = four\n", "",
+                     "portmode: The board configuration is not valid. {file} line 5: \"Item150\" "
+                     "must be an integer (decimal, or hexadecimal after 0x), not \"four\"\n",
                      255, ""}),
     [](const ::testing::TestParamInfo<PortmodeCase>& info) { return info.param.name; });
 
