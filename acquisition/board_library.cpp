@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "sim_boards.h"
 
 namespace zv {

@@ -5,11 +5,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <type_traits>
+
+#include "base/bounded_file.h"
+#include "base/path_helpers.h"
 
 namespace zv {
 namespace {
@@ -298,19 +299,14 @@ CSimLibraryConfig CSimLibraryConfig::Parse(const std::string& text, const std::s
 }
 
 CSimLibraryConfig CSimLibraryConfig::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const CFileReadResult read = ReadRegularFile(path, kMaxBoardFileBytes);
+    if (!read.Ok()) {
         CSimLibraryConfig failed;
         failed.m_strSource = path;
-        failed.m_strProblem = path + " cannot be read: " + std::strerror(errno);
+        failed.m_strProblem = path + " cannot be read: " + read.Reason(kMaxBoardFileBytes);
         return failed;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    return Parse(text.str(), path, slash == 0 ? std::string("/") : folder);
+    return Parse(read.m_strText, path, FolderOf(path));
 }
 
 std::string DefaultBoardConfigPath() {

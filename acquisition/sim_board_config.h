@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,6 +19,9 @@ constexpr int kBoardTypeNone = 0;
 constexpr int kBoardTypeAnalog = 0x0100;
 constexpr int kBoardTypeSerial5001 = 0x5001;
 constexpr int kBoardTypeSerial4004 = 0x4004;
+
+// The largest board configuration file read; a real one is a few hundred bytes.
+constexpr std::size_t kMaxBoardFileBytes = 1 << 20;
 
 // Environment variable naming the board configuration file.
 constexpr const char* kBoardConfigVariable = "ZEVODU_BOARDS";

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "board_library.h"
 
 namespace zv {

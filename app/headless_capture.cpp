@@ -3,9 +3,9 @@
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sig_exception.h"
 #include "analysis/engine_settings.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
-#include "analysis/verizo_test.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
+#include "analysis/verizo_engine.h"
 
 namespace zv {
 namespace {

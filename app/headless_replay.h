@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "acquisition/tick_clock.h"
+#include "base/tick_clock.h"
 
 namespace zv {
 
