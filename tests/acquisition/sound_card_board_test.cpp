@@ -185,6 +185,23 @@ TEST_F(SoundCardTest, FullScaleSpansTheReadingRangeAtTheCardsOwnRate) {
     EXPECT_EQ(Scan(7), expected);
 }
 
+TEST_F(SoundCardTest, CardCapturesAtItsRateOrTheScansOwn) {
+    m_pcms.Add("card", testing::ToneSamples(1000.0, 96000.0, 0.5, 96000));
+    struct Case {
+        long configured;  // Rate key; 0: none
+        long card;
+    };
+    // The null device can do any rate, so without the key it takes the scan's own.
+    for (const Case c : {Case{0, kRate}, Case{96000, 96000}, Case{192000, 192000}}) {
+        CSoundCardBoard board({"card", 0, c.configured});
+        std::vector<std::uint16_t> readings(1024);
+        long rate = kRate;
+        ASSERT_EQ(board.AInScan(0, 0, 1024, &rate, 3, readings.data(), 8), kNoErrors);
+        EXPECT_EQ(board.GetCardRate(), c.card);
+        EXPECT_EQ(rate, kRate);
+    }
+}
+
 TEST_F(SoundCardTest, ChannelPicksTheCardsChannel) {
     // A card of two channels: silence on channel 0, a loud tone on channel 1.
     const auto tone = testing::ToneSamples(1000.0, kRate, 0.5, 20000);
