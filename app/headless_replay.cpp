@@ -38,7 +38,7 @@ public:
     void TakeSample(int sample, double values[2]) override { m_take(m_engine, sample, values); }
     void ShowValues(const double*) override {}
     void StoreSample(int sample, const double values[2]) override {
-        if (m_pCapture->GetPoints() - sample <= m_run.keep) {
+        if (m_pCapture->IsKept(sample, m_run.keep)) {
             m_stored.push_back({values[0], values[1]});
             m_out << FormatC("%s\t%d\t%.6f\t%.6f\n", m_run.label, sample, values[0], values[1]);
         }
@@ -124,7 +124,7 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
             Capture(referenceEngine, settings, inputs.m_reference,
                     {"reference", ReadReferencePoints(profile)}, time, inputs.m_bRetry, out);
         const int status = referenceEngine.EvaluateReference(referenceSeries);
-        out << "status\t" << LoadString(121 + status) << "\n";
+        out << "status\t" << LoadString(kIdsStatusOk + status) << "\n";
 
         if (inputs.m_test.m_take) {
             CVerizoTest testEngine;
@@ -134,9 +134,9 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
                 Capture(testEngine, settings, inputs.m_test, {"test", settings.m_nPoints}, time,
                         inputs.m_bRetry, out);
             const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
-            out << "result\t" << LoadString(125 + result) << "\n";
+            out << "result\t" << LoadString(kIdsResultGood + result) << "\n";
             if (status != kStatusOk) {
-                err << "Zevodu: note: the reference is " << LoadString(121 + status)
+                err << "Zevodu: note: the reference is " << LoadString(kIdsStatusOk + status)
                     << "; the Test page starts a test only on an OK reference.\n";
             }
         }
