@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/c_locale.h"
+#include "base/string_table.h"
 
 namespace zv {
 namespace {
@@ -35,30 +35,28 @@ CRecordingException::CRecordingException(Problem problem, std::string fileName, 
       m_strReason(std::move(reason)) {}
 
 std::string CRecordingException::ErrorText() const {
+    std::string why;
     switch (m_problem) {
         case unreadable:
-            return FormatC("The recording %s cannot be read: %s.", m_strFileName.c_str(),
-                           m_strReason.c_str());
+            why = m_strReason + ".";
+            break;
         case noReading:
-            return FormatC("The recording %s holds no reading.", m_strFileName.c_str());
+            why = LoadString(kIdsRecordingNoReading);
+            break;
         case badReading:
-            return FormatC(
-                "Line %ld of the recording %s holds something that is not a reading "
-                "from 0 to 65535.",
-                m_nLine, m_strFileName.c_str());
+            why = FormatString(kIdsRecordingBadReading, m_nLine);
+            break;
         case badAudio:
-            return FormatC("The recording %s is not audio that can be read.",
-                           m_strFileName.c_str());
+            why = LoadString(kIdsRecordingBadAudio);
+            break;
         case truncatedAudio:
-            return FormatC("The recording %s ends before its audio does (the file is cut short).",
-                           m_strFileName.c_str());
+            why = LoadString(kIdsRecordingCutShort);
+            break;
         case tooLong:
-            return FormatC(
-                "The recording %s is too long: a recording may hold at most %zu "
-                "readings.",
-                m_strFileName.c_str(), kMaxRecordingReadings);
+            why = FormatString(kIdsRecordingTooLong, static_cast<long long>(kMaxRecordingReadings));
+            break;
     }
-    return {};
+    return FormatString(kIdsRecordingUnplayable, m_strFileName) + " " + why;
 }
 
 CRecording::CRecording(std::vector<std::uint16_t> readings, std::string fileName)

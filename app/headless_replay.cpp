@@ -169,8 +169,7 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
     // Appending the spectrum to a recording would change that recording's verdict for good.
     for (const std::string& recording : {request.m_strReference, request.m_strTest}) {
         if (IsSameFile(request.m_strSpectrum, recording)) {
-            err << "Zevodu: the spectrum file " << request.m_strSpectrum << " is the recording "
-                << recording << "; name another spectrum file.\n";
+            err << "Zevodu: " << FormatString(kIdsSpectrumIsRecording, recording) << "\n";
             return 2;
         }
     }

@@ -41,6 +41,15 @@ enum EStringId : int {
     kIdsNewReference = 141,
     kIdsRatioNotComputed = 5301,
     kIdsNoTemporaryFile = 5302,  // one placeholder: the folder
+    // A recording that cannot be played: the first text names it, one of the next says why.
+    kIdsRecordingUnplayable = 5400,  // one placeholder: the recording
+    kIdsRecordingNoReading = 5401,
+    kIdsRecordingBadReading = 5402,  // one placeholder: the line number
+    kIdsRecordingBadAudio = 5403,
+    kIdsRecordingCutShort = 5404,
+    kIdsRecordingTooLong = 5405,        // one placeholder: the most readings a recording may hold
+    kIdsSpectrumIsRecording = 5406,     // one placeholder: the recording
+    kIdsCaptureFileIsRecording = 5407,  // one placeholder: the recording
     kIdsReady = 57345,
     kIdsCaps = 59137,
     kIdsNum = 59138,

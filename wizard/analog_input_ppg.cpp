@@ -278,8 +278,7 @@ std::string CAnalogInputPpg::CaptureFileOnRecording(const std::string& path) con
     for (const std::string& file : files) {
         for (const std::string& recording : recordings) {
             if (IsSameFile(file, recording)) {
-                return FormatC("The capture file %s is the recording %s; choose another name.",
-                               file.c_str(), recording.c_str());
+                return FormatString(kIdsCaptureFileIsRecording, recording);
             }
         }
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acquisition/board_library.h"
+#include "acquisition/recording_file.h"
 #include "acquisition/sig_analog_input.h"
 #include "analysis/engine_settings.h"
 #include "analysis/verizo_engine.h"
@@ -113,14 +114,8 @@ CSampleList TakeRun(Acquisition acquire, std::size_t keep) {
 }
 
 CSampleList ReplayRun(CVerizoTest& engine, const std::string& name, std::size_t keep) {
-    std::FILE* file = std::fopen((ExamplesDir() / name).c_str(), "r");
-    EXPECT_NE(file, nullptr) << name;
-    if (file == nullptr) {
-        return {};
-    }
-    CSampleList samples = TakeRun([&](int i, double out[2]) { engine.Replay(file, i, out); }, keep);
-    std::fclose(file);
-    return samples;
+    CRecording recording = LoadRecording((ExamplesDir() / name).string(), 62500);
+    return TakeRun([&](int i, double out[2]) { engine.Replay(recording, i, out); }, keep);
 }
 
 TEST_F(SoundCardTest, RecordingsHeardThroughTheCardKeepTheirReplayedVerdicts) {

@@ -162,7 +162,7 @@ TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
         {"empty test", {}, {reference, empty, ""}, "empty.raw"},
         {"only blanks", {}, {blank, blank, ""}, "blank.raw"},
         {"random bytes", {}, {random, random, ""}, "random.raw"},
-        {"a word on line 3", {}, {word, "", ""}, "Line 3 of the recording"},
+        {"a word on line 3", {}, {word, "", ""}, "line 3 holds"},
         {"folder", {}, {folder, folder, ""}, "folder.raw"},
         {"device", {}, {"/dev/zero", "/dev/zero", ""}, "/dev/zero"},
         {"cut-off audio", {}, {riff, "", ""}, "cut.wav"},
