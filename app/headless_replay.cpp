@@ -126,7 +126,7 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             Capture(referenceEngine, settings, reference.get(),
                     {"reference", ReadReferencePoints(profile)}, out);
         const int status = referenceEngine.EvaluateReference(referenceSeries);
-        out << "status\t" << LoadString(121 + status) << "\n";
+        out << "status\t" << LoadString(kIdsStatusOk + status) << "\n";
 
         if (test) {
             CVerizoTest testEngine;
@@ -135,9 +135,9 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             const CSampleList testSeries =
                 Capture(testEngine, settings, test.get(), {"test", settings.m_nPoints}, out);
             const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
-            out << "result\t" << LoadString(125 + result) << "\n";
+            out << "result\t" << LoadString(kIdsResultGood + result) << "\n";
             if (status != kStatusOk) {
-                err << "Zevodu: note: the reference is " << LoadString(121 + status)
+                err << "Zevodu: note: the reference is " << LoadString(kIdsStatusOk + status)
                     << "; the Test page starts a test only on an OK reference.\n";
             }
         }
