@@ -46,6 +46,10 @@ constexpr Entry kStrings[] = {
     {140,
      "These settings would make every measurement fail; correct them in the settings file and "
      "start the tester again:"},
+    {160, "&File"},
+    {161, "Open &Recent"},
+    {162, "Record an OK reference first"},
+    {163, "%1:"},
     {5301, "NOT COMPUTED: ZERO REFERENCE"},
     {5302, "The report could not be prepared: no file could be written in the folder %s."},
     {57345, "Ready"},

@@ -1,6 +1,7 @@
 #include "verizo_psh.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -17,26 +18,29 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
-#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
+#include "base/tick_clock.h"
 #include "dlg_status_bar.h"
 #include "job/user_file.h"
+#include "leak_test_ppg.h"
 #include "main_window.h"
 #include "press_ppg.h"
 #include "progress_bar.h"
 #include "prompter.h"
+#include "recent_jobs_menu.h"
 #include "reference_ppg.h"
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
-#include "wizard/graphs_ppg.h"
 #include "report/report_page_renderer.h"
+#include "session_state.h"
 #include "tanks_ppg.h"
-#include "leak_test_ppg.h"
 #include "user_info_ppg.h"
+#include "wizard/graphs_ppg.h"
 
 namespace zv {
 namespace {
@@ -171,6 +175,10 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
 
     // No system menu to extend here: the About item lives in a Help menu and on F1.
     m_pMenuBar = new QMenuBar(this);
+    QMenu* file = m_pMenuBar->addMenu(Text(kIdsFileMenu));
+    m_pRecentJobs = new CRecentJobsMenu(this, *m_pPrompter,
+                                        [this](const std::string& path) { OpenJobFile(path); });
+    file->addMenu(m_pRecentJobs->Menu());
     QMenu* help = m_pMenuBar->addMenu(tr("&Help"));
     m_pAboutAction = new QAction(Text(kIdsAboutMenu), this);
     m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
@@ -275,7 +283,8 @@ void CVerizoPsh::OnInitDialog() {
 
 void CVerizoPsh::AddTankList() {
     m_listTanks->setColumnCount(3);
-    m_listTanks->setHeaderLabels({Text(kIdsColumnStatus), Text(kIdsColumnTank), Text(kIdsColumnDescription)});
+    m_listTanks->setHeaderLabels(
+        {Text(kIdsColumnStatus), Text(kIdsColumnTank), Text(kIdsColumnDescription)});
     m_listTanks->setRootIsDecorated(false);
     m_listTanks->setItemsExpandable(false);
     m_listTanks->setUniformRowHeights(true);
@@ -595,7 +604,11 @@ bool CVerizoPsh::LoadUserFile(const std::string& path) {
 bool CVerizoPsh::SaveUserFile(const std::string& path) {
     CJobData job = JobFromPages();
     job.m_strUserFile = path;
-    return zv::SaveUserFile(path, job, m_tanks, *this);
+    if (!zv::SaveUserFile(path, job, m_tanks, *this)) {
+        return false;
+    }
+    m_pRecentJobs->Remember(path);
+    return true;
 }
 
 bool CVerizoPsh::OpenJobFile(const std::string& path) {
@@ -605,7 +618,9 @@ bool CVerizoPsh::OpenJobFile(const std::string& path) {
     ResetJob();
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
-        LoadUserFile(path);
+        if (LoadUserFile(path)) {
+            m_pRecentJobs->Remember(path);
+        }
     } else {
         NewJob(path);
     }
@@ -698,12 +713,33 @@ void CVerizoPsh::UpdateTitleDate() {
     setWindowTitle(Text(kIdsSheetTitle) + " - " + QString::fromLocal8Bit(date));
 }
 
+void CVerizoPsh::SetSessionState(CSessionState* state) {
+    m_pSessionState = state;
+    m_pRecentJobs->SetState(state);
+    if (state != nullptr && !state->Geometry().empty()) {
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state->Geometry())));
+    }
+}
+
 void CVerizoPsh::closeEvent(QCloseEvent* event) {
     if (m_bCloseConfirmed || !m_bModified || ConfirmSave()) {
         event->accept();
+        KeepWindowPosition();
         return;
     }
     event->ignore();
+}
+
+void CVerizoPsh::KeepWindowPosition() {
+    if (m_pSessionState == nullptr) {
+        return;
+    }
+    m_pSessionState->SetGeometry(saveGeometry().toBase64().toStdString());
+    // Where the window stood is a convenience: failing to keep it must not keep it open.
+    if (!m_pSessionState->Save()) {
+        std::cerr << "Zevodu: the window's position could not be kept: " << m_pSessionState->Error()
+                  << "\n";
+    }
 }
 
 void CVerizoPsh::keyPressEvent(QKeyEvent* event) {

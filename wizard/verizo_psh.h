@@ -14,8 +14,8 @@
 #include "job/error_reporter.h"
 #include "job/job_data.h"
 #include "page_host.h"
-#include "wizard/graphs_ppg.h"
 #include "report/report_data.h"
+#include "wizard/graphs_ppg.h"
 
 class QAction;
 class QLabel;
@@ -31,7 +31,9 @@ class CDlgStatusBar;
 class CEndPressPpg;
 class CGraphsPpg;
 class CPrintPreviewer;
+class CRecentJobsMenu;
 class CReferencePpg;
+class CSessionState;
 class CTestPpg;
 class CLockKeyState;
 class CTanksPpg;
@@ -64,6 +66,9 @@ public:
     void SetReportEngineVersion(std::function<bool(std::string&)> source);
     // What "About Zevodu..." shows; the application installs its About box.
     void SetAboutHandler(std::function<void()> showAbout);
+    // Where the recent jobs and the window's position are kept (not owned; none: nothing is
+    // remembered). Restores the position, so set it before the window is shown.
+    void SetSessionState(CSessionState* state);
 
     // CPageHost
     void OnPageChanged(CVerizoPpg& page) override;
@@ -126,6 +131,7 @@ public:
     QTreeWidget* TankList() { return m_listTanks; }
     QTabWidget* Tabs() { return m_tabs; }
     QAction* AboutAction() { return m_pAboutAction; }
+    CRecentJobsMenu& RecentJobs() { return *m_pRecentJobs; }
 
     // The selection protocol of the tank list: a row losing the selection stores the pages into
     // its tank, a row gaining it loads its tank; false refuses the change.
@@ -146,6 +152,7 @@ private:
     void SetRowCells(int row, const CTankInfo& tank);
     int SelectedRow() const;
     void SizeTankColumns();
+    void KeepWindowPosition();
 
     const CProfileReader& m_profile;
     std::unique_ptr<CPrompter> m_pOwnPrompter;
@@ -176,6 +183,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     QMenuBar* m_pMenuBar = nullptr;
     QAction* m_pAboutAction = nullptr;
+    CRecentJobsMenu* m_pRecentJobs = nullptr;
+    CSessionState* m_pSessionState = nullptr;
     QTimer* m_pDateTimer = nullptr;
     bool m_bModified = false;
     CTankArray m_tanks;
