@@ -48,7 +48,7 @@ public:
     }
     void ShowValues(const double*) override {}
     void StoreSample(int sample, const double values[2]) override {
-        if (m_pCapture->GetPoints() - sample <= m_run.keep) {
+        if (m_pCapture->IsKept(sample, m_run.keep)) {
             m_stored.push_back({values[0], values[1]});
             m_out << FormatC("%s\t%d\t%.6f\t%.6f\n", m_run.label, sample, values[0], values[1]);
         }

@@ -34,7 +34,7 @@ void CReferencePpg::LoadSeries(const CSampleList& series) {
 
 void CReferencePpg::StoreSample(int sample, const double values[2]) {
     // The first samples of a run only let the signal settle.
-    if (Run().GetPoints() - sample > m_nKeep || m_pTank == nullptr) {
+    if (!Run().IsKept(sample, m_nKeep) || m_pTank == nullptr) {
         return;
     }
     m_pTank->m_listReference.push_back({values[0], values[1]});
