@@ -46,6 +46,9 @@ constexpr Entry kStrings[] = {
     {140,
      "These settings would make every measurement fail; correct them in the settings file and "
      "start the tester again:"},
+    {141,
+     "This tank has a test judged against its present reference. Once the new reference is "
+     "complete, the test and its result are cleared."},
     {160, "&File"},
     {161, "Open &Recent"},
     {162, "Record an OK reference first"},

@@ -38,6 +38,7 @@ enum EStringId : int {
     kIdsRunning = 128,
     kIdsIncomplete = 129,
     kIdsUnusableSettings = 140,
+    kIdsNewReference = 141,
     kIdsFileMenu = 160,
     kIdsOpenRecent = 161,
     kIdsNeedOkReference = 162,

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "acquisition/sim_boards.h"
 #include "acquisition/timer_source.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
@@ -84,6 +85,10 @@ public:
             QItemSelectionModel::select(selection, command);
             return;
         }
+        // A capture run stores into the selected tank: no change until it ends.
+        if (m_sheet.IsSelectionLocked()) {
+            return;
+        }
         const int oldRow = SelectedRow();
         int newRow = -1;
         if ((command & Select) && !selection.isEmpty() && !selection.indexes().isEmpty()) {
@@ -110,6 +115,9 @@ public:
     }
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
+        if (m_sheet.IsSelectionLocked()) {
+            return;
+        }
         if ((command & Select) && index.isValid() && index.row() != SelectedRow()) {
             select(index, command | Rows);
             if (SelectedRow() != index.row()) {
@@ -143,9 +151,18 @@ private:
     bool m_bApplying = false;
 };
 
+CTimerSource& PageTimers(const CSheetServices& services) {
+    return services.m_pTimers != nullptr ? *services.m_pTimers : DefaultTimerSource();
+}
+
+const CTickClock& PageClock(const CSheetServices& services) {
+    return services.m_pClock != nullptr ? *services.m_pClock : SteadyTickClock();
+}
+
 }  // namespace
 
-CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidget* parent)
+CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
+                       const CSheetServices& services, QWidget* parent)
     : QWidget(parent),
       m_profile(profile),
       m_pPrompter(prompter),
@@ -153,8 +170,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
       m_pageUserInfo(new CUserInfoPpg),
       m_pageTanks(new CTanksPpg),
       m_pageBeginPress(new CBeginPressPpg),
-      m_pageReference(new CReferencePpg(DefaultTimerSource(), SteadyTickClock())),
-      m_pageTest(new CTestPpg(DefaultTimerSource(), SteadyTickClock())),
+      m_pageReference(new CReferencePpg(PageTimers(services), PageClock(services))),
+      m_pageTest(new CTestPpg(PageTimers(services), PageClock(services))),
       m_pageEndPress(new CEndPressPpg),
       m_pageGraphs(new CGraphsPpg(*this)),
       m_pOwnPreviewer(std::make_unique<CQtPrintPreviewer>(this)),
@@ -212,6 +229,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
     body->addWidget(m_listTanks);
 
     m_tabs = new QTabWidget(this);
+    // The tab widget's own keys (Ctrl+Tab, Ctrl+PgDn ...) would leave a locked page.
+    m_tabs->installEventFilter(this);
     m_pages = {m_pageUserInfo, m_pageTanks,    m_pageReference, m_pageBeginPress,
                m_pageTest,     m_pageEndPress, m_pageGraphs};
     for (CVerizoPpg* page : m_pages) {
@@ -234,6 +253,9 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
     m_pDateTimer->start();
     UpdateTitleDate();
 
+    if (!services.m_strBoardFile.empty()) {
+        SimLoadBoards(services.m_strBoardFile);
+    }
     OnInitDialog();
 }
 
@@ -373,6 +395,13 @@ void CVerizoPsh::OnCurrentTabChanged(int index) {
     if (m_bRevertingTab) {
         return;
     }
+    if (m_bSelectionLocked && m_nActivePage >= 0 && index != m_nActivePage) {
+        // The running page keeps the front; leaving it would cancel the run.
+        m_bRevertingTab = true;
+        m_tabs->setCurrentIndex(m_nActivePage);
+        m_bRevertingTab = false;
+        return;
+    }
     if (m_nActivePage >= 0 && m_nActivePage != index) {
         CVerizoPpg* leaving = m_pages[m_nActivePage];
         if (leaving->HasWindow() && !leaving->OnKillActive()) {
@@ -468,6 +497,7 @@ bool CVerizoPsh::ExchangeTankData(int index, bool store) {
 }
 
 void CVerizoPsh::EnableTankSelection(bool enable) {
+    m_bSelectionLocked = !enable;
     if (enable) {
         m_listTanks->viewport()->update();
     }
@@ -484,6 +514,27 @@ void CVerizoPsh::RefreshTankStatus() {
     const int tank = item->data(0, Qt::UserRole).toInt();
     if (tank >= 0 && tank < static_cast<int>(m_tanks.size())) {
         item->setText(0, QString::fromStdString(m_tanks[tank].GetResultWord(true)));
+    }
+}
+
+void CVerizoPsh::ClearTankTest() {
+    CTankInfo* tank = GetCurTank();
+    if (tank == nullptr || !tank->HasTest()) {
+        return;
+    }
+    tank->m_listTest.clear();
+    tank->m_nTestResult = -1;
+    m_pageTest->LoadSeries(tank->m_listTest);
+    RefreshTankStatus();
+    m_bModified = true;
+}
+
+void CVerizoPsh::CancelRun() {
+    for (CAnalogInputPpg* page : {static_cast<CAnalogInputPpg*>(m_pageReference),
+                                  static_cast<CAnalogInputPpg*>(m_pageTest)}) {
+        if (page->IsRunning()) {
+            page->OnCancelButton();
+        }
     }
 }
 
@@ -604,14 +655,18 @@ bool CVerizoPsh::LoadUserFile(const std::string& path) {
 bool CVerizoPsh::SaveUserFile(const std::string& path) {
     CJobData job = JobFromPages();
     job.m_strUserFile = path;
-    if (!zv::SaveUserFile(path, job, m_tanks, *this)) {
+    // The records take the file names of this save only when it succeeds.
+    CTankArray saved = m_tanks;
+    if (!zv::SaveUserFile(path, job, saved, *this)) {
         return false;
     }
+    m_tanks = std::move(saved);
     m_pRecentJobs->Remember(path);
     return true;
 }
 
 bool CVerizoPsh::OpenJobFile(const std::string& path) {
+    CancelRun();
     if (!ConfirmSave()) {
         return false;
     }
@@ -670,14 +725,27 @@ bool CVerizoPsh::PromptSave() {
         default:
             return false;
     }
-    if (userFile.empty()) {
-        const auto chosen = m_pPrompter->GetSaveFileName(UserFileDialogSpec(std::string()));
-        if (!chosen) {
-            return false;
+    std::string target = userFile;
+    bool ask = target.empty();
+    for (;;) {
+        if (ask) {
+            // After a failure the dialog offers another place; cancelling it keeps the job
+            // under its old name, unsaved.
+            const auto chosen = m_pPrompter->GetSaveFileName(UserFileDialogSpec(target));
+            if (!chosen) {
+                return false;
+            }
+            target = ApplyDefaultExtension(*chosen, "usr");
         }
-        userFile = ApplyDefaultExtension(*chosen, "usr");
+        if (SaveUserFile(target)) {
+            if (userFile != target) {
+                userFile = target;
+                m_pageUserInfo->UpdateData(false);
+            }
+            return true;
+        }
+        ask = true;
     }
-    return SaveUserFile(userFile);
 }
 
 void CVerizoPsh::SaveAndClose() {
@@ -722,6 +790,8 @@ void CVerizoPsh::SetSessionState(CSessionState* state) {
 }
 
 void CVerizoPsh::closeEvent(QCloseEvent* event) {
+    // A run in progress ends first, so the save offer sees the job as it will stay.
+    CancelRun();
     if (m_bCloseConfirmed || !m_bModified || ConfirmSave()) {
         event->accept();
         KeepWindowPosition();
@@ -740,6 +810,27 @@ void CVerizoPsh::KeepWindowPosition() {
         std::cerr << "Zevodu: the window's position could not be kept: " << m_pSessionState->Error()
                   << "\n";
     }
+}
+
+bool CVerizoPsh::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabs && m_bSelectionLocked && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = (key->modifiers() & Qt::ControlModifier) != 0;
+        switch (key->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (control) {
+                    event->accept();
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CVerizoPsh::keyPressEvent(QKeyEvent* event) {
