@@ -18,8 +18,8 @@ bool GenerateGraph(CReportSheet& sheet, CPrintPreviewer& previewer) {
     if (!contents) {
         return false;
     }
-    CExcelGraph graph(&previewer, [&sheet](const std::string& text) { sheet.ReportError(text); });
-    static_cast<CReportContents&>(graph) = std::move(*contents);
+    CExcelGraph graph(std::move(*contents), &previewer,
+                      [&sheet](const std::string& text) { sheet.ReportError(text); });
     return graph.Generate([&progress](int position) {
         if (progress != nullptr) {
             progress->SetBarPos(position);

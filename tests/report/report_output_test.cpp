@@ -24,8 +24,8 @@ protected:
     }
 
     const CWorkbook& Filled(int count) {
-        CExcelGraph graph(&m_previewer, [](const std::string& text) { ADD_FAILURE() << text; });
-        static_cast<CReportContents&>(graph) = test::TestContents(count);
+        CExcelGraph graph(test::TestContents(count), &m_previewer,
+                          [](const std::string& text) { ADD_FAILURE() << text; });
         EXPECT_TRUE(graph.Generate());
         return *m_previewer.m_kept;
     }
@@ -111,9 +111,10 @@ TEST_F(ReportOutputTest, XlsxHoldsSheetsNamesTextsAndExactChartRanges) {
 }
 
 TEST_F(ReportOutputTest, XlsxTextsNeverBecomeFormulas) {
-    CExcelGraph graph(&m_previewer, [](const std::string& text) { ADD_FAILURE() << text; });
-    static_cast<CReportContents&>(graph) = test::TestContents(2);
-    graph.m_texts[kCustomerName] = "=HYPERLINK(\"http://x\")";
+    CReportContents contents = test::TestContents(2);
+    contents.m_texts[kCustomerName] = "=HYPERLINK(\"http://x\")";
+    CExcelGraph graph(std::move(contents), &m_previewer,
+                      [](const std::string& text) { ADD_FAILURE() << text; });
     ASSERT_TRUE(graph.Generate());
     const std::string path = File("texts.xlsx");
     WriteXlsx(*m_previewer.m_kept, path);
