@@ -46,6 +46,22 @@ double ReferenceBaseline(const CSampleList& reference, double CSample::*band) {
     return sum / count;
 }
 
+CRatioAxis RatioAxis(double largestRatio) {
+    if (!std::isfinite(largestRatio) || largestRatio <= kFixedRatioAxis.m_dMax) {
+        return kFixedRatioAxis;
+    }
+    // Steps of 1, 2 or 5 times a power of ten, the smallest giving at most ten of them.
+    constexpr int kMostSteps = 10;
+    double unit = std::pow(10.0, std::floor(std::log10(largestRatio / kMostSteps)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (largestRatio / (unit * factor) <= kMostSteps) {
+            unit *= factor;
+            break;
+        }
+    }
+    return {std::ceil(largestRatio / unit) * unit, unit};
+}
+
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) {
     CReportContents report;
     auto& texts = report.m_texts;

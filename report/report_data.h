@@ -63,6 +63,15 @@ struct CReportContents {
 // one largest value; with two values or one, their mean; 0 without any.
 double ReferenceBaseline(const CSampleList& reference, double CSample::*band);
 
+// The value axis of a ratio chart: the template's fixed 0 to 5 in steps of 1 while every ratio
+// fits, else a round maximum above the largest ratio with a step that keeps about ten labels.
+struct CRatioAxis {
+    double m_dMax = 5.0;
+    double m_dMajorUnit = 1.0;
+};
+inline constexpr CRatioAxis kFixedRatioAxis{};
+CRatioAxis RatioAxis(double largestRatio);
+
 // The report of tank for job. Ratios against a zero baseline cannot be computed: their points
 // carry NaN and the mean ratio cell says so in words.
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank);

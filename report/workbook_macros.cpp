@@ -1,4 +1,8 @@
 // The template's macros, done natively: FindLastRow and RefreshChart of its ChartUtils module.
+#include <algorithm>
+#include <cmath>
+
+#include "report/report_data.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"
 
@@ -49,6 +53,22 @@ void CWorkbook::RefreshChart(const std::string& chartName, int firstRow, int fir
     }
     chart->m_categories = *categories;
     chart->m_values = *values;
+
+    // The fixed 0 to 5 axis grows when a ratio would run off its top, so the curve of a leaking
+    // tank shows.
+    double largest = 0.0;
+    const CWorksheet* data = FindSheet(kDataSheet);
+    for (int row = values->m_first.m_nRow; data != nullptr && row <= values->m_last.m_nRow; ++row) {
+        const CCellValue value = Value(*data, {row, values->m_first.m_nCol});
+        if (const auto* number = std::get_if<double>(&value); number && std::isfinite(*number)) {
+            largest = std::max(largest, *number);
+        }
+    }
+    const CRatioAxis axis = RatioAxis(largest);
+    chart->m_dValueMin = 0.0;
+    chart->m_dValueMax = axis.m_dMax;
+    chart->m_dMajorUnit = axis.m_dMajorUnit;
+    chart->m_dMinorUnit = axis.m_dMajorUnit;
 }
 
 }  // namespace zv

@@ -110,6 +110,21 @@ TEST_F(ExcelGraphTest, RatioThatCannotBeComputedLeavesItsCellEmpty) {
               "'Plot Data'!$F$6:$F$7");
 }
 
+TEST_F(ExcelGraphTest, ValueAxisGrowsOnlyForTheChartWhoseRatioExceedsFive) {
+    CReportContents contents = TestContents(25);
+    contents.m_list25k[3].m_dY = 6.95;
+    CExcelGraph graph(std::move(contents), &m_previewer,
+                      [this](const std::string& text) { m_errors.push_back(text); });
+    ASSERT_TRUE(graph.Generate());
+    const CWorksheet& plot = *m_previewer.m_kept->FindSheet("Plot");
+    ASSERT_EQ(plot.m_charts.size(), 2u);
+    EXPECT_EQ(plot.m_charts[0].m_dValueMax, 5.0);  // ratios up to 1.96
+    EXPECT_EQ(plot.m_charts[0].m_dMajorUnit, 1.0);
+    EXPECT_EQ(plot.m_charts[1].m_dValueMax, 7.0);
+    EXPECT_EQ(plot.m_charts[1].m_dMajorUnit, 1.0);
+    EXPECT_EQ(plot.m_charts[1].m_dValueMin, 0.0);
+}
+
 TEST_F(ExcelGraphTest, TemporaryFileIsGoneAfterwards) {
     Generate(3);
     ASSERT_FALSE(m_previewer.m_strPath.empty());

@@ -23,8 +23,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
 
-    const CWorkbook& Filled(int count) {
-        CExcelGraph graph(test::TestContents(count), &m_previewer,
+    const CWorkbook& Filled(int count) { return Filled(test::TestContents(count)); }
+    const CWorkbook& Filled(CReportContents contents) {
+        CExcelGraph graph(std::move(contents), &m_previewer,
                           [](const std::string& text) { ADD_FAILURE() << text; });
         EXPECT_TRUE(graph.Generate());
         return *m_previewer.m_kept;
@@ -153,6 +154,65 @@ TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {
     const std::string image = std::filesystem::current_path().string() + "/report_page";
     test::RunText("pdftoppm -png -r 100 -singlefile '" + path + "' '" + image + "'");
     EXPECT_TRUE(std::filesystem::exists(image + ".png"));
+}
+
+// The words pdftotext finds on the page, with their boxes.
+struct CPdfWord {
+    double m_dLeft, m_dTop, m_dRight, m_dBottom;
+    std::string m_strText;
+};
+std::vector<CPdfWord> PdfWords(const std::string& pdf) {
+    const std::string html = test::RunText("pdftotext -bbox '" + pdf + "' - 2>&1");
+    const std::regex word(
+        "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+        "yMax=\"([-0-9.]+)\">([^<]*)</word>");
+    std::vector<CPdfWord> words;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                         std::stod((*it)[4]), (*it)[5]});
+    }
+    return words;
+}
+
+TEST_F(ReportOutputTest, LeakingTankShowsItsCurveOnAGrownAxisInPdfAndXlsx) {
+    CReportContents contents = test::TestContents(25);
+    for (CDataPoint& point : contents.m_list12k) {
+        point.m_dY = 6.95;
+    }
+    for (CDataPoint& point : contents.m_list25k) {
+        point.m_dY = 6.69;
+    }
+    const CWorkbook& book = Filled(std::move(contents));
+
+    const std::string xlsx = File("leak.xlsx");
+    WriteXlsx(book, xlsx);
+    for (const char* name : {"xl/charts/chart1.xml", "xl/charts/chart2.xml"}) {
+        const std::string chart = test::ZipMember(xlsx, name);
+        EXPECT_NE(chart.find("<c:max val=\"7\"/>"), std::string::npos) << name;
+        EXPECT_NE(chart.find("<c:min val=\"0\"/>"), std::string::npos) << name;
+    }
+
+    // Both value axes are labelled up to 7 in the PDF, and no label goes beyond.
+    const std::string pdf = File("leak.pdf");
+    WriteSheetPdf(book, pdf);
+    int sevens = 0;
+    for (const CPdfWord& word : PdfWords(pdf)) {
+        sevens += word.m_strText == "7";
+        EXPECT_NE(word.m_strText, "8");
+    }
+    EXPECT_EQ(sevens, 2);
+}
+
+TEST_F(ReportOutputTest, RatiosUnderFiveKeepTheFixedAxis) {
+    const std::string pdf = File("fixed.pdf");
+    WriteSheetPdf(Filled(25), pdf);
+    int fives = 0;
+    for (const CPdfWord& word : PdfWords(pdf)) {
+        fives += word.m_strText == "5";
+        EXPECT_NE(word.m_strText, "6");
+    }
+    EXPECT_EQ(fives, 2);
 }
 
 }  // namespace
