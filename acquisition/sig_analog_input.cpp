@@ -1,9 +1,9 @@
 #include "sig_analog_input.h"
 
 #include "acquisition_turn.h"
-#include "analysis/c_locale.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/string_table.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
+#include "base/string_table.h"
 #include "board_library.h"
 #include "sig_exception.h"
 
@@ -41,13 +41,7 @@ void CSigAnalogInput::ScanBlock(CWordArray& readings, int count, int options) {
 }
 
 std::string FormatBoardNotInstalled(int board) {
-    // The table text holds one %d; it is replaced here rather than used as a format.
-    std::string text = LoadString(115);
-    const auto at = text.find("%d");
-    if (at != std::string::npos) {
-        text.replace(at, 2, std::to_string(board));
-    }
-    return text;
+    return FormatString(kIdsBoardNotInstalled, board);
 }
 
 std::string FormatOpenFailureMessage(int board, int channel, int rate, int gain,

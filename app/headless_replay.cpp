@@ -6,14 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "acquisition/tick_clock.h"
-#include "analysis/c_locale.h"
+#include "base/tick_clock.h"
+#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
-#include "analysis/string_table.h"
-#include "analysis/verizo_test.h"
-#include "wizard/capture_run.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
+#include "base/string_table.h"
+#include "analysis/verizo_engine.h"
+#include "analysis/capture_run.h"
 
 namespace zv {
 namespace {
@@ -48,7 +48,7 @@ public:
     }
     void ShowValues(const double*) override {}
     void StoreSample(int sample, const double values[2]) override {
-        if (m_pCapture->GetPoints() - sample <= m_run.keep) {
+        if (m_pCapture->IsKept(sample, m_run.keep)) {
             m_stored.push_back({values[0], values[1]});
             m_out << FormatC("%s\t%d\t%.6f\t%.6f\n", m_run.label, sample, values[0], values[1]);
         }
@@ -126,7 +126,7 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             Capture(referenceEngine, settings, reference.get(),
                     {"reference", ReadReferencePoints(profile)}, out);
         const int status = referenceEngine.EvaluateReference(referenceSeries);
-        out << "status\t" << LoadString(121 + status) << "\n";
+        out << "status\t" << LoadString(kIdsStatusOk + status) << "\n";
 
         if (test) {
             CVerizoTest testEngine;
@@ -135,9 +135,9 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             const CSampleList testSeries =
                 Capture(testEngine, settings, test.get(), {"test", settings.m_nPoints}, out);
             const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
-            out << "result\t" << LoadString(125 + result) << "\n";
+            out << "result\t" << LoadString(kIdsResultGood + result) << "\n";
             if (status != kStatusOk) {
-                err << "Zevodu: note: the reference is " << LoadString(121 + status)
+                err << "Zevodu: note: the reference is " << LoadString(kIdsStatusOk + status)
                     << "; the Test page starts a test only on an OK reference.\n";
             }
         }

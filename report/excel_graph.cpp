@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/framework_exceptions.h"
-#include "analysis/string_table.h"
+#include "base/framework_exceptions.h"
+#include "base/string_table.h"
 #include "report/cell_address.h"
 #include "report/sheet_application.h"
 
@@ -21,7 +21,6 @@ static void InitReportResources() {
 namespace zv {
 namespace {
 
-constexpr int kIdsNoTemporaryFile = 5302;
 
 QString TemplateResource(int id) {
     static const bool registered = (InitReportResources(), true);
@@ -97,9 +96,7 @@ bool CExcelGraph::Generate(const std::function<void(int)>& setBarPos) {
         // Without a template there is no report to make; a template that cannot be written out
         // is a failure the operator must hear of.
         if (QFile::exists(TemplateResource(kTemplateId)) && m_reportError) {
-            std::string text = LoadString(kIdsNoTemporaryFile);
-            text.replace(text.find("%s"), 2, QDir::tempPath().toStdString());
-            m_reportError(text);
+            m_reportError(FormatString(kIdsNoTemporaryFile, QDir::tempPath().toStdString()));
         }
         return false;
     }

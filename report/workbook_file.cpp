@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"
 

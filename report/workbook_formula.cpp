@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "report/workbook.h"
 
 namespace zv {

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "analysis/string_table.h"
+#include "base/string_table.h"
 
 namespace zv {
 namespace {
 
-constexpr int kIndicatorIds[] = {59137, 59138};
+constexpr int kIndicatorIds[] = {kIdsCaps, kIdsNum};
 constexpr int kIdleIntervalMs = 250;
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-#include "analysis/string_table.h"
+#include "base/string_table.h"
 #include "dlg_status_bar.h"
 #include "main_window.h"
 
@@ -137,7 +137,7 @@ void CProgressBar::RestorePane() {
     m_bShown = false;
     hide();
     const QString text =
-        m_nPaneIndex == 0 ? QString::fromStdString(LoadString(57345)) : m_strPaneText;
+        m_nPaneIndex == 0 ? QString::fromStdString(LoadString(kIdsReady)) : m_strPaneText;
     if (CDlgStatusBar* bar = FindStatusBar()) {
         bar->SetPaneText(m_nPaneIndex, text);
     }

@@ -1,8 +1,9 @@
 #include "reference_ppg.h"
 
 #include "analysis/engine_settings.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
+#include "base/string_table.h"
 #include "job/tank_info.h"
 #include "prompter.h"
 
@@ -19,11 +20,11 @@ void CReferencePpg::LoadSeries(const CSampleList& series) {
     const int required = ReadReferencePoints(Profile());
     if (count > 0 && m_pTank != nullptr) {
         if (count < static_cast<std::size_t>(std::max(required, 0))) {
-            SetStatusText(129);
+            SetStatusText(kIdsIncomplete);
         } else {
             // Classified again, so that changed thresholds apply to a stored series at once.
             m_pTank->m_nReferenceStatus = m_test.EvaluateReference(m_pTank->m_listReference);
-            SetStatusText(121 + m_pTank->m_nReferenceStatus);
+            SetStatusText(kIdsStatusOk + m_pTank->m_nReferenceStatus);
         }
     } else {
         SetStatusText(0);
@@ -33,7 +34,7 @@ void CReferencePpg::LoadSeries(const CSampleList& series) {
 
 void CReferencePpg::StoreSample(int sample, const double values[2]) {
     // The first samples of a run only let the signal settle.
-    if (Run().GetPoints() - sample > m_nKeep || m_pTank == nullptr) {
+    if (!Run().IsKept(sample, m_nKeep) || m_pTank == nullptr) {
         return;
     }
     m_pTank->m_listReference.push_back({values[0], values[1]});
@@ -61,7 +62,7 @@ void CReferencePpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
         m_pTank->m_nReferenceStatus = m_test.EvaluateReference(m_pTank->m_listReference);
-        SetStatusText(121 + m_pTank->m_nReferenceStatus);
+        SetStatusText(kIdsStatusOk + m_pTank->m_nReferenceStatus);
     }
 }
 

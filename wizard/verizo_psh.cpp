@@ -18,11 +18,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "acquisition/tick_clock.h"
+#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
-#include "analysis/c_locale.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/string_table.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
+#include "base/string_table.h"
 #include "dlg_status_bar.h"
 #include "job/user_file.h"
 #include "main_window.h"
@@ -32,17 +32,15 @@
 #include "reference_ppg.h"
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
-#include "report/graphs_ppg.h"
+#include "wizard/graphs_ppg.h"
 #include "report/report_page_renderer.h"
 #include "tanks_ppg.h"
-#include "test_ppg.h"
+#include "leak_test_ppg.h"
 #include "user_info_ppg.h"
 
 namespace zv {
 namespace {
 
-constexpr int kReadyId = 57345;
-constexpr int kAboutPromptId = 16;
 // The date in the title is refreshed this often, so it turns over at midnight.
 constexpr int kDateRefreshMs = 60 * 1000;
 
@@ -174,13 +172,13 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
     // No system menu to extend here: the About item lives in a Help menu and on F1.
     m_pMenuBar = new QMenuBar(this);
     QMenu* help = m_pMenuBar->addMenu(tr("&Help"));
-    m_pAboutAction = new QAction(Text(101), this);
+    m_pAboutAction = new QAction(Text(kIdsAboutMenu), this);
     m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
     m_pAboutAction->setShortcutContext(Qt::WindowShortcut);
     help->addAction(m_pAboutAction);
     addAction(m_pAboutAction);
-    connect(m_pAboutAction, &QAction::hovered, this, [this] { ShowMessageString(kAboutPromptId); });
-    connect(help, &QMenu::aboutToHide, this, [this] { ShowMessageString(kReadyId); });
+    connect(m_pAboutAction, &QAction::hovered, this, [this] { ShowMessageString(kIdsAboutTip); });
+    connect(help, &QMenu::aboutToHide, this, [this] { ShowMessageString(kIdsReady); });
     connect(m_pAboutAction, &QAction::triggered, this, [this] {
         if (m_showAbout) {
             m_showAbout();
@@ -190,7 +188,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(11, 8, 11, 8);
-    m_labelTanks = new QLabel(Text(109), this);
+    m_labelTanks = new QLabel(Text(kIdsSelectTank), this);
     m_labelTanks->setObjectName(QStringLiteral("65535"));
     QFont big = m_labelTanks->font();
     if (big.pointSizeF() > 0) {
@@ -272,12 +270,12 @@ void CVerizoPsh::OnInitDialog() {
     m_pageEndPress->SetModified(false);
     m_bModified = false;
     AddTankList();
-    ShowMessageString(kReadyId);
+    ShowMessageString(kIdsReady);
 }
 
 void CVerizoPsh::AddTankList() {
     m_listTanks->setColumnCount(3);
-    m_listTanks->setHeaderLabels({Text(106), Text(107), Text(108)});
+    m_listTanks->setHeaderLabels({Text(kIdsColumnStatus), Text(kIdsColumnTank), Text(kIdsColumnDescription)});
     m_listTanks->setRootIsDecorated(false);
     m_listTanks->setItemsExpandable(false);
     m_listTanks->setUniformRowHeights(true);
@@ -331,7 +329,7 @@ void CVerizoPsh::FillTankList() {
     for (int i = 0; i < kTankCount; ++i) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::fromStdString(m_tanks[i].GetResultWord(true)));
-        item->setText(1, Text(105).replace("%d", QString::number(i + 1)));
+        item->setText(1, QString::fromStdString(FormatString(kIdsTankNumber, i + 1)));
         item->setText(2, QString::fromStdString(m_tanks[i].m_strDescription));
         item->setData(0, Qt::UserRole, i);
         m_listTanks->addTopLevelItem(item);
@@ -644,9 +642,9 @@ bool CVerizoPsh::PromptSave() {
     std::string& userFile = m_pageUserInfo->m_strUserFile;
     QString question;
     if (userFile.empty()) {
-        question = Text(113);
+        question = Text(kIdsSaveChanges);
     } else {
-        question = Text(61699).replace("%1", QString::fromStdString(userFile));
+        question = QString::fromStdString(FormatString(kIdsSaveChangesTo, userFile));
     }
     switch (m_pPrompter->MessageBox(question.toStdString(), CPrompter::Icon::Question,
                                     CPrompter::Buttons::YesNoCancel)) {
@@ -691,13 +689,13 @@ void CVerizoPsh::UpdateTitleDate() {
     std::tm local{};
     char date[64] = "";
     if (localtime_r(&now, &local) != nullptr) {
-        const std::string format = LoadString(104);
+        const std::string format = LoadString(kIdsTitleDate);
         const CCLocaleScope cLocale;
         if (std::strftime(date, sizeof date, format.c_str(), &local) == 0) {
             date[0] = '\0';
         }
     }
-    setWindowTitle(Text(103) + " - " + QString::fromLocal8Bit(date));
+    setWindowTitle(Text(kIdsSheetTitle) + " - " + QString::fromLocal8Bit(date));
 }
 
 void CVerizoPsh::closeEvent(QCloseEvent* event) {

@@ -71,4 +71,18 @@ std::string LoadString(int id) {
     return found->text;
 }
 
+std::string FormatString(int id, const std::string& value) {
+    std::string text = LoadString(id);
+    for (const char* placeholder : {"%d", "%s", "%1"}) {
+        if (const std::size_t at = text.find(placeholder); at != std::string::npos) {
+            return text.replace(at, 2, value);
+        }
+    }
+    return text;
+}
+
+std::string FormatString(int id, long long value) {
+    return FormatString(id, std::to_string(value));
+}
+
 }  // namespace zv

@@ -1,21 +1,17 @@
-#include "verizo_test.h"
+#include "verizo_engine.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 
-#include "c_locale.h"
-#include "framework_exceptions.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
 #include "sig_fft.h"
-#include "string_table.h"
+#include "base/string_table.h"
 
 namespace zv {
 namespace {
-
-bool IsPowerOfTwo(int n) {
-    return n >= 1 && (n & (n - 1)) == 0;
-}
 
 // Throws unless [first, first + width) lies inside an array of length n.
 void CheckRange(std::int64_t first, std::int64_t width, std::int64_t n) {
@@ -340,12 +336,12 @@ int CVerizoTest::EvaluateTest(const CSampleList& test, const CSampleList& refere
 std::string CVerizoTest::GetBandStatus(const double values[2], int band) const {
     const double v = values[band];
     if (v > m_dHigh) {
-        return LoadString(123);
+        return LoadString(kIdsStatusHigh);
     }
     if (v < m_dLow) {
-        return LoadString(122);
+        return LoadString(kIdsStatusLow);
     }
-    return LoadString(121);
+    return LoadString(kIdsStatusOk);
 }
 
 std::string CVerizoTest::GetTestBandStatus(const double values[2], int band,
@@ -353,7 +349,7 @@ std::string CVerizoTest::GetTestBandStatus(const double values[2], int band,
     if (!reference.empty()) {
         const std::vector<double> ref = BandValues(reference, band);
         if (m_dLeak * ref[LevelIndex(ref.size())] < values[band]) {
-            return LoadString(127);
+            return LoadString(kIdsLeak);
         }
     }
     return GetBandStatus(values, band);

@@ -1,4 +1,4 @@
-#include "wizard/capture_run.h"
+#include "analysis/capture_run.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/framework_exceptions.h"
-#include "fake_tick_clock.h"
+#include "base/framework_exceptions.h"
+#include "support/fake_tick_clock.h"
 
 namespace zv {
 namespace {
@@ -179,6 +179,20 @@ TEST_F(CaptureRunTest, FailingAcquisitionsFreezeTheRunAndItsCountdown) {
         for (std::size_t i = 1; i < steps.texts.size(); ++i) {
             EXPECT_NE(steps.texts[i], steps.texts[i - 1]);
             EXPECT_LE(steps.positions[i - 1], steps.positions[i]);
+        }
+    }
+}
+
+// The Reference page keeps the last "Test-Ref" "Points" samples of a run, the Test page all.
+TEST_F(CaptureRunTest, KeepsTheLastSamplesOfARun) {
+    struct Case {
+        int keep;
+        int firstKept;
+    } const cases[] = {{11, 9}, {20, 0}, {1, 19}, {25, 0}};
+    for (const Case& c : cases) {
+        for (int sample = 0; sample < 20; ++sample) {
+            EXPECT_EQ(m_run.IsKept(sample, c.keep), sample >= c.firstKept)
+                << "keep " << c.keep << ", sample " << sample;
         }
     }
 }
