@@ -164,6 +164,11 @@ CTankInfo::CTankInfo() : CTankInfo(std::time(nullptr)) {}
 CTankInfo::CTankInfo(std::time_t when)
     : m_strTestDate(FormatTankDate(when)), m_strTestTime(FormatTankTime(when)) {}
 
+void CTankInfo::StampTestTime(std::time_t when) {
+    m_strTestDate = FormatTankDate(when);
+    m_strTestTime = FormatTankTime(when);
+}
+
 void CTankInfo::SetResultWord(const std::string& word) {
     if (EqualNoCase(word, "GOOD")) {
         m_nTestResult = 0;

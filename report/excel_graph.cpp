@@ -21,7 +21,6 @@ static void InitReportResources() {
 namespace zv {
 namespace {
 
-
 QString TemplateResource(int id) {
     static const bool registered = (InitReportResources(), true);
     (void)registered;
@@ -109,7 +108,8 @@ bool CExcelGraph::Generate(const std::function<void(int)>& setBarPos) {
         SetBarPos(setBarPos, 60);
         CSheetWorksheet data = app.Worksheet("Plot Data");
         for (std::size_t i = 0; i < kReportCellNames.size(); ++i) {
-            data.Range(kReportCellNames[i], kReportCellNames[i]).SetFormulaR1C1(m_contents.m_texts[i]);
+            data.Range(kReportCellNames[i], kReportCellNames[i])
+                .SetFormulaR1C1(m_contents.m_texts[i]);
         }
         SetBarPos(setBarPos, 70);
         // The macro reads the active sheet and leaves "Plot" active: activate the data each time.

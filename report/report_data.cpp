@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/c_locale.h"
+#include "base/path_helpers.h"
 #include "base/string_table.h"
 
 namespace zv {
@@ -114,6 +115,38 @@ bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersio
         return answer(FormatString(kIdsUsingEngine, *engineVersion), true);
     }
     return answer(LoadString(kIdsNoData), false);
+}
+
+std::string SelectedTankTitle(const CReportSheet& sheet) {
+    if (!sheet.IsTankListReady()) {
+        return {};
+    }
+    const int row = sheet.GetSelectedRow();
+    const int tank = row < 0 ? 0 : sheet.GetRowTank(row);
+    if (tank < 0 || tank >= kTankCount) {
+        return {};
+    }
+    std::string title = FormatString(kIdsTankNumber, tank + 1);
+    const std::string& description = sheet.GetTank(tank).m_strDescription;
+    if (!description.empty()) {
+        title += ": " + description;
+    }
+    return title;
+}
+
+std::string ReportPdfPath(const std::string& userFile, int tank) {
+    const std::string leaf = LeafOf(userFile);
+    if (leaf.empty()) {
+        return {};
+    }
+    const std::string extension = ExtensionOf(leaf);
+    const std::string name = leaf.substr(0, leaf.size() - extension.size());
+    const std::string file = name + "-tank" + std::to_string(tank + 1) + ".pdf";
+    if (userFile.find('/') == std::string::npos) {
+        return file;
+    }
+    const std::string folder = FolderOf(userFile);
+    return folder == "/" ? folder + file : folder + "/" + file;
 }
 
 std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {

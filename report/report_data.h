@@ -109,6 +109,15 @@ public:
 bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersion,
                       std::string* text);
 
+// Names the tank whose report the Graphs page offers: "Tank 2: T2 Diesel, south island" (the
+// tank of the selected row, the first with none; "Tank 2" without a description); empty while
+// the tank list is not ready.
+std::string SelectedTankTitle(const CReportSheet& sheet);
+
+// Where the PDF of tank's report is suggested: "<job name>-tank<N>.pdf" in the job's folder,
+// N counted from 1; empty when the job has no file yet.
+std::string ReportPdfPath(const std::string& userFile, int tank);
+
 // The selected tank's report, after storing the pages into the record; nullopt when there is
 // no valid selected row, a page refused its values, or the tank has no data to report.
 std::optional<CReportContents> PrepareReport(CReportSheet& sheet);

@@ -181,6 +181,14 @@ void ReadSheet(const QJsonObject& object, const QJsonObject& styles, CWorksheet&
     sheet.m_page.m_nScale = page["scale"].toInt(100);
     sheet.m_page.m_bCenterHorizontally = page["centerHorizontally"].toBool();
     sheet.m_page.m_bCenterVertically = page["centerVertically"].toBool();
+    const QJsonArray fit = page["fitToPages"].toArray();
+    if (fit.size() == 2) {
+        sheet.m_page.m_nFitWide = fit[0].toInt();
+        sheet.m_page.m_nFitTall = fit[1].toInt();
+        if (sheet.m_page.m_nFitWide < 0 || sheet.m_page.m_nFitTall < 0) {
+            throw BadContent("bad page fit");
+        }
+    }
     const QJsonArray margins = page["margins"].toArray();
     if (margins.size() == 6) {
         sheet.m_page.m_dLeft = margins[0].toDouble();
@@ -286,6 +294,9 @@ QJsonObject WriteSheet(const CWorksheet& sheet) {
     page["scale"] = sheet.m_page.m_nScale;
     page["centerHorizontally"] = sheet.m_page.m_bCenterHorizontally;
     page["centerVertically"] = sheet.m_page.m_bCenterVertically;
+    if (sheet.m_page.m_nFitWide > 0 || sheet.m_page.m_nFitTall > 0) {
+        page["fitToPages"] = QJsonArray{sheet.m_page.m_nFitWide, sheet.m_page.m_nFitTall};
+    }
     page["margins"] =
         QJsonArray{sheet.m_page.m_dLeft,   sheet.m_page.m_dRight,  sheet.m_page.m_dTop,
                    sheet.m_page.m_dBottom, sheet.m_page.m_dHeader, sheet.m_page.m_dFooter};

@@ -132,6 +132,11 @@ void SetUpPage(const CWorksheet& sheet, lxw_worksheet* target) {
     }
     worksheet_set_paper(target, 1);  // Letter
     worksheet_set_print_scale(target, static_cast<uint16_t>(page.m_nScale));
+    if (page.m_nFitWide > 0 || page.m_nFitTall > 0) {
+        // The report is one page in every spreadsheet program, as in the PDF.
+        worksheet_fit_to_pages(target, static_cast<uint16_t>(page.m_nFitWide),
+                               static_cast<uint16_t>(page.m_nFitTall));
+    }
     worksheet_set_margins(target, page.m_dLeft, page.m_dRight, page.m_dTop, page.m_dBottom);
     lxw_header_footer_options header{};
     header.margin = page.m_dHeader;

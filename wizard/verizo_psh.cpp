@@ -18,13 +18,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
+#include "base/tick_clock.h"
 #include "dlg_status_bar.h"
 #include "job/user_file.h"
+#include "leak_test_ppg.h"
 #include "main_window.h"
 #include "press_ppg.h"
 #include "progress_bar.h"
@@ -32,11 +33,10 @@
 #include "reference_ppg.h"
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
-#include "wizard/graphs_ppg.h"
 #include "report/report_page_renderer.h"
 #include "tanks_ppg.h"
-#include "leak_test_ppg.h"
 #include "user_info_ppg.h"
+#include "wizard/graphs_ppg.h"
 
 namespace zv {
 namespace {
@@ -275,7 +275,8 @@ void CVerizoPsh::OnInitDialog() {
 
 void CVerizoPsh::AddTankList() {
     m_listTanks->setColumnCount(3);
-    m_listTanks->setHeaderLabels({Text(kIdsColumnStatus), Text(kIdsColumnTank), Text(kIdsColumnDescription)});
+    m_listTanks->setHeaderLabels(
+        {Text(kIdsColumnStatus), Text(kIdsColumnTank), Text(kIdsColumnDescription)});
     m_listTanks->setRootIsDecorated(false);
     m_listTanks->setItemsExpandable(false);
     m_listTanks->setUniformRowHeights(true);
@@ -287,6 +288,13 @@ void CVerizoPsh::AddTankList() {
     QItemSelectionModel* standard = m_listTanks->selectionModel();
     m_listTanks->setSelectionModel(new CTankSelectionModel(m_listTanks->model(), *this));
     delete standard;
+    // The Graphs page speaks of the selected tank: a new selection while it is shown works its
+    // lines and button out again.
+    connect(m_listTanks->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_tabs != nullptr && m_tabs->currentWidget() == m_pageGraphs) {
+            m_pageGraphs->Refresh();
+        }
+    });
     FillTankList();
     // Room for the heading and the four rows.
     const int rowHeight = std::max(m_listTanks->sizeHintForRow(0), 1);

@@ -14,8 +14,8 @@
 #include "job/error_reporter.h"
 #include "job/job_data.h"
 #include "page_host.h"
-#include "wizard/graphs_ppg.h"
 #include "report/report_data.h"
+#include "wizard/graphs_ppg.h"
 
 class QAction;
 class QLabel;
@@ -76,6 +76,7 @@ public:
     bool ExchangeTankData(int index, bool store) override;
     void EnableTankSelection(bool enable) override;
     void RefreshTankStatus() override;
+    std::time_t Now() const override { return m_clock(); }
 
     // CErrorReporter and CReportSheet: file and report errors appear with the stop icon.
     void ReportError(const std::string& text) override;
@@ -92,6 +93,7 @@ public:
     // Whether a report of the selected tank can be made; fills text (when given) with the
     // sentence the Graphs page shows.
     bool CanGenerateGraph(std::string* text) const override;
+    std::string GraphTankTitle() const override { return SelectedTankTitle(*this); }
     // Makes the selected tank's report and shows it; returns when the preview is closed. False
     // when no report was made.
     bool GenerateGraph() override;

@@ -1,6 +1,7 @@
 // The report as files: the .xlsx checked from its XML, the PDF by its text and as an image.
 #include <gtest/gtest.h>
 
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <regex>
@@ -111,6 +112,27 @@ TEST_F(ReportOutputTest, XlsxHoldsSheetsNamesTextsAndExactChartRanges) {
     EXPECT_NE(drawing.find("name=\"Chart 2\""), std::string::npos);
 }
 
+TEST_F(ReportOutputTest, XlsxPlotSheetPrintsOnOneLandscapeLetterPage) {
+    const std::string path = File("report.xlsx");
+    WriteXlsx(Filled(25), path);
+    const std::string plot = test::ZipMember(path, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(plot.find("<pageSetUpPr fitToPage=\"1\"/>"), std::string::npos) << plot;
+    EXPECT_TRUE(std::regex_search(plot, std::regex("<pageSetup [^>]*orientation=\"landscape\"")));
+    EXPECT_FALSE(std::regex_search(plot, std::regex("fitTo(Width|Height)=\"0\"")));
+    EXPECT_NE(plot.find("<pageMargins left=\"0\" right=\"0.46\" top=\"0\" bottom=\"0\""),
+              std::string::npos);
+
+    // A spreadsheet program prints it so: "Plot" alone on the first page, in landscape, and
+    // "Plot Data" from the next on, upright (a "Plot" spilling over would make page 2 landscape).
+    const std::string dir = m_dir.path().toStdString();
+    test::RunText("cd '" + dir + "' && soffice -env:UserInstallation=file://" + dir +
+                  "/office --headless --convert-to pdf --outdir '" + dir + "' '" + path +
+                  "' >/dev/null 2>&1");
+    const std::string info = test::RunText("pdfinfo -f 1 -l 9 '" + File("report.pdf") + "' 2>&1");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page +1 size: +792 x 612 pts"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page +2 size: +612 x 792 pts"))) << info;
+}
+
 TEST_F(ReportOutputTest, XlsxTextsNeverBecomeFormulas) {
     CReportContents contents = test::TestContents(2);
     contents.m_texts[kCustomerName] = "=HYPERLINK(\"http://x\")";
@@ -202,6 +224,44 @@ TEST_F(ReportOutputTest, LeakingTankShowsItsCurveOnAGrownAxisInPdfAndXlsx) {
         EXPECT_NE(word.m_strText, "8");
     }
     EXPECT_EQ(sevens, 2);
+}
+
+TEST_F(ReportOutputTest, LongTextsStayInsideThePage) {
+    std::string name;
+    while (name.size() < 5000) {
+        name += "Acme Fuel ";
+    }
+    CReportContents contents = test::TestContents(5);
+    contents.m_texts[kCustomerName] = name;
+    contents.m_texts[kCustomerAddress] = std::string(5000, 'W');
+    contents.m_texts[kCustomerCity] = std::string(5000, 'C');
+    contents.m_texts[kTankDescription] = name;
+    const std::string pdf = File("long.pdf");
+    WriteSheetPdf(Filled(std::move(contents)), pdf);
+    const std::vector<CPdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    bool sawName = false;
+    bool sawAddress = false;
+    for (const CPdfWord& word : words) {
+        EXPECT_GE(word.m_dLeft, 0.0) << word.m_strText;
+        EXPECT_LE(word.m_dRight, 792.0) << word.m_strText;
+        sawName = sawName || word.m_strText == "Acme";
+        sawAddress = sawAddress || word.m_strText.rfind("WWWW", 0) == 0;
+    }
+    EXPECT_TRUE(sawName);
+    EXPECT_TRUE(sawAddress);
+}
+
+TEST_F(ReportOutputTest, PrintDialogOffersTheTanksOwnFile) {
+    const CWorksheet& plot = *Filled(3).FindSheet("Plot");
+    QPrinter printer;
+    SetUpReportPrinter(printer, plot, File("acme-tank2.pdf"));
+    EXPECT_EQ(printer.outputFileName().toStdString(), File("acme-tank2.pdf"));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+
+    QPrinter unnamed;
+    SetUpReportPrinter(unnamed, plot, "");
+    EXPECT_TRUE(unnamed.outputFileName().isEmpty());
 }
 
 TEST_F(ReportOutputTest, RatiosUnderFiveKeepTheFixedAxis) {

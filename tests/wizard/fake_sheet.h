@@ -68,6 +68,8 @@ public:
         ++statusRefreshes;
     }
 
+    std::time_t Now() const override { return now; }
+
     void Add(CAnalogInputPpg& page, bool reference) {
         page.AttachToSheet(this);
         pages.push_back({&page, reference});
@@ -77,6 +79,7 @@ public:
     FakePrompter prompter;
     std::array<CTankInfo, 4> tanks;
     int current = -1;
+    std::time_t now = 0;
     std::vector<std::pair<CAnalogInputPpg*, bool>> pages;
     std::vector<bool> selection;
     std::string statusCell;
