@@ -38,6 +38,7 @@ enum EStringId : int {
     kIdsRunning = 128,
     kIdsIncomplete = 129,
     kIdsUnusableSettings = 140,
+    kIdsNewReference = 141,
     kIdsRatioNotComputed = 5301,
     kIdsNoTemporaryFile = 5302,  // one placeholder: the folder
     kIdsReady = 57345,

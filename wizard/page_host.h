@@ -38,6 +38,9 @@ public:
     virtual void RefreshTankStatus() = 0;
     // The sheet's clock: when a test run ends, its tank is stamped with this time.
     virtual std::time_t Now() const = 0;
+    // Clears the selected tank's test series and result, whose reference was replaced; the Test
+    // page and the tank's row show it at once.
+    virtual void ClearTankTest() = 0;
 };
 
 }  // namespace zv

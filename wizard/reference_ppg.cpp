@@ -5,6 +5,7 @@
 #include "base/profile_reader.h"
 #include "base/string_table.h"
 #include "job/tank_info.h"
+#include "page_host.h"
 #include "prompter.h"
 
 namespace zv {
@@ -54,6 +55,12 @@ void CReferencePpg::ClearSeries() {
 }
 
 void CReferencePpg::StartCapture() {
+    // A test was judged against the reference this run replaces: the user hears so first.
+    if (m_pTank != nullptr && m_pTank->HasTest() &&
+        Prompter().MessageBox(LoadString(kIdsNewReference), CPrompter::Icon::Question,
+                              CPrompter::Buttons::OkCancel) != CPrompter::Answer::Ok) {
+        return;
+    }
     m_nKeep = ReadReferencePoints(Profile());
     CAnalogInputPpg::StartCapture();
 }
@@ -63,6 +70,10 @@ void CReferencePpg::StopCapture(bool cancelled) {
     if (!cancelled && m_pTank != nullptr) {
         m_pTank->m_nReferenceStatus = m_test.EvaluateReference(m_pTank->m_listReference);
         SetStatusText(kIdsStatusOk + m_pTank->m_nReferenceStatus);
+        // The stored test was judged against the reference just replaced.
+        if (m_pTank->HasTest() && GetSheet() != nullptr) {
+            GetSheet()->ClearTankTest();
+        }
     }
 }
 

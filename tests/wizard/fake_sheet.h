@@ -69,6 +69,13 @@ public:
     }
 
     std::time_t Now() const override { return now; }
+    void ClearTankTest() override {
+        if (GetCurTank() != nullptr) {
+            GetCurTank()->m_listTest.clear();
+            GetCurTank()->m_nTestResult = -1;
+        }
+        ++testClears;
+    }
 
     void Add(CAnalogInputPpg& page, bool reference) {
         page.AttachToSheet(this);
@@ -84,6 +91,7 @@ public:
     std::vector<bool> selection;
     std::string statusCell;
     int statusRefreshes = 0;
+    int testClears = 0;
     int changes = 0;
 };
 
