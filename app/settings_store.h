@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "analysis/profile_reader.h"
+#include "base/profile_reader.h"
 
 class QSettings;
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "job/mirror_file.h"
 #include "report/sheet_exception.h"
 

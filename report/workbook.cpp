@@ -12,8 +12,8 @@
 #include <functional>
 #include <string_view>
 
-#include "analysis/c_locale.h"
-#include "analysis/framework_exceptions.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
 #include "report/sheet_exception.h"
 
 namespace zv {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <regex>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "qt_test_app.h"
 #include "report/report_page_renderer.h"
 #include "report/xlsx_writer.h"
