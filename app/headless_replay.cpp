@@ -6,14 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "base/tick_clock.h"
-#include "base/c_locale.h"
+#include "analysis/capture_run.h"
 #include "analysis/engine_settings.h"
+#include "analysis/verizo_engine.h"
+#include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
 #include "base/string_table.h"
-#include "analysis/verizo_engine.h"
-#include "analysis/capture_run.h"
+#include "base/tick_clock.h"
 
 namespace zv {
 namespace {
@@ -95,6 +95,16 @@ FilePtr OpenRecording(const std::string& path, std::ostream& err) {
     return file;
 }
 
+// A spectrum file that could not be written whole is a failed run, not a verdict.
+bool SpectrumLost(CVerizoTest& engine, std::ostream& err) {
+    const std::string failure = engine.TakeCaptureFileError();
+    if (failure.empty()) {
+        return false;
+    }
+    err << "Zevodu: the spectrum was not written: " << failure << "\n";
+    return true;
+}
+
 }  // namespace
 
 int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& request,
@@ -125,6 +135,9 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
         const CSampleList referenceSeries =
             Capture(referenceEngine, settings, reference.get(),
                     {"reference", ReadReferencePoints(profile)}, out);
+        if (SpectrumLost(referenceEngine, err)) {
+            return 2;
+        }
         const int status = referenceEngine.EvaluateReference(referenceSeries);
         out << "status\t" << LoadString(121 + status) << "\n";
 
@@ -134,6 +147,9 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             testEngine.SetSpectrumPath(request.m_strSpectrum);
             const CSampleList testSeries =
                 Capture(testEngine, settings, test.get(), {"test", settings.m_nPoints}, out);
+            if (SpectrumLost(testEngine, err)) {
+                return 2;
+            }
             const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
             out << "result\t" << LoadString(125 + result) << "\n";
             if (status != kStatusOk) {

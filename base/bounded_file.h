@@ -19,16 +19,19 @@ enum class EFileReadError {
 
 struct CFileReadResult {
     EFileReadError m_error = EFileReadError::none;
-    int m_nErrno = 0;         // for open and read
-    std::string m_strText;    // the whole file when m_error is none
+    int m_nErrno = 0;       // for open and read
+    std::string m_strText;  // the whole file when m_error is none
 
     bool Ok() const { return m_error == EFileReadError::none; }
     // Why the file could not be read, in words: "not a regular file", "larger than 64 MB", ...
     std::string Reason(std::size_t maxBytes) const;
 };
 
-// Reads the whole of a regular file of at most maxBytes bytes. Symbolic links are followed; what
-// they lead to must be a regular file too.
-CFileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes);
+enum class ELinks { follow, refuse };
+
+// Reads the whole of a regular file of at most maxBytes bytes. Symbolic links are followed (what
+// they lead to must be a regular file too), or with ELinks::refuse a link is not a regular file.
+CFileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes,
+                                ELinks links = ELinks::follow);
 
 }  // namespace zv

@@ -34,6 +34,8 @@ public:
     std::string ReadAll();
     // Write mode: appends to the new content.
     void Write(std::string_view data);
+    // Write mode: hands what was written so far to the temporary file.
+    void Flush() { FlushBuffer(); }
 
     // Read mode: closes. Write mode: flushes to disk and replaces the target. Throws
     // CFileException on failure, after abandoning the new content.

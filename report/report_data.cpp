@@ -14,6 +14,7 @@ constexpr int kIdsInitializing = 111;
 constexpr int kIdsNoData = 112;
 constexpr int kIdsUsingEngine = 114;
 constexpr int kIdsRatioNotComputed = 5301;
+constexpr int kIdsTooManySamples = 5310;
 
 bool HasData(const CTankInfo& tank) {
     return !tank.m_listReference.empty() && !tank.m_listTest.empty();
@@ -44,6 +45,18 @@ double ReferenceBaseline(const CSampleList& reference, double CSample::*band) {
     }
     // Too few values to drop the extremes: their plain mean.
     return sum / count;
+}
+
+std::string ReportSizeProblem(const CTankInfo& tank) {
+    if (tank.m_listReference.size() <= kMaxReportSamples &&
+        tank.m_listTest.size() <= kMaxReportSamples) {
+        return {};
+    }
+    std::string sentence = LoadString(kIdsTooManySamples);
+    if (const auto at = sentence.find("%s"); at != std::string::npos) {
+        sentence.replace(at, 2, std::to_string(kMaxReportSamples));
+    }
+    return sentence;
 }
 
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) {
@@ -101,6 +114,9 @@ bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersio
     const int row = sheet.GetSelectedRow();
     const int tank = row < 0 ? 0 : sheet.GetRowTank(row);
     if (tank >= 0 && tank < kTankCount && HasData(sheet.GetTank(tank))) {
+        if (std::string refusal = ReportSizeProblem(sheet.GetTank(tank)); !refusal.empty()) {
+            return answer(std::move(refusal), false);
+        }
         std::string sentence = LoadString(kIdsUsingEngine);
         if (const auto at = sentence.find("%s"); at != std::string::npos) {
             sentence.replace(at, 2, *engineVersion);
@@ -120,7 +136,7 @@ std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
         return std::nullopt;
     }
     // The selected tank may have lost its data since the page offered the report.
-    if (!HasData(sheet.GetTank(tank))) {
+    if (!HasData(sheet.GetTank(tank)) || !ReportSizeProblem(sheet.GetTank(tank)).empty()) {
         return std::nullopt;
     }
     return BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank));

@@ -63,6 +63,12 @@ struct CReportContents {
 // one largest value; with two values or one, their mean; 0 without any.
 double ReferenceBaseline(const CSampleList& reference, double CSample::*band);
 
+// The most samples of either series a report is made of. Its time and memory grow with the
+// samples (a few hundred bytes each); beyond this the report is refused before anything is made.
+inline constexpr std::size_t kMaxReportSamples = 100000;
+// The sentence refusing the report of tank for its size, or the empty text when it can be made.
+std::string ReportSizeProblem(const CTankInfo& tank);
+
 // The report of tank for job. Ratios against a zero baseline cannot be computed: their points
 // carry NaN and the mean ratio cell says so in words.
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank);

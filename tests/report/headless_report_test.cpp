@@ -100,6 +100,22 @@ TEST_F(HeadlessReportTest, FailuresExitNonZeroWithAReason) {
     }
 }
 
+TEST_F(HeadlessReportTest, TankBeyondTheSampleLimitIsRefusedBeforeAnythingIsWritten) {
+    CJobData job;
+    CTankArray tanks;
+    tanks[0] = test::MakeTank({10, 20, 30}, {});
+    tanks[0].m_listTest.assign(kMaxReportSamples + 1, {25, 50});
+    tanks[1] = test::MakeTank({10, 20, 30}, {});
+    tanks[1].m_listTest.assign(kMaxReportSamples, {25, 50});
+    const std::string path = File("big.usr");
+    CFailOnError reporter;
+    ASSERT_TRUE(SaveUserFile(path, job, tanks, reporter));
+    EXPECT_EQ(Run(path, "1", File("big.pdf")), 2);
+    EXPECT_NE(m_err.str().find("at most 100000 in each series"), std::string::npos) << m_err.str();
+    EXPECT_FALSE(std::filesystem::exists(File("big.pdf")));
+    EXPECT_EQ(Run(path, "2", File("limit.xlsx")), 0) << m_err.str();
+}
+
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
