@@ -9,13 +9,6 @@
 namespace zv {
 namespace {
 
-constexpr int kIdsEngineMissing = 110;
-constexpr int kIdsInitializing = 111;
-constexpr int kIdsNoData = 112;
-constexpr int kIdsUsingEngine = 114;
-constexpr int kIdsRatioNotComputed = 5301;
-constexpr int kIdsTooManySamples = 5310;
-
 bool HasData(const CTankInfo& tank) {
     return !tank.m_listReference.empty() && !tank.m_listTest.empty();
 }
@@ -52,11 +45,7 @@ std::string ReportSizeProblem(const CTankInfo& tank) {
         tank.m_listTest.size() <= kMaxReportSamples) {
         return {};
     }
-    std::string sentence = LoadString(kIdsTooManySamples);
-    if (const auto at = sentence.find("%s"); at != std::string::npos) {
-        sentence.replace(at, 2, std::to_string(kMaxReportSamples));
-    }
-    return sentence;
+    return FormatString(kIdsTooManySamples, static_cast<long long>(kMaxReportSamples));
 }
 
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) {
@@ -117,11 +106,7 @@ bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersio
         if (std::string refusal = ReportSizeProblem(sheet.GetTank(tank)); !refusal.empty()) {
             return answer(std::move(refusal), false);
         }
-        std::string sentence = LoadString(kIdsUsingEngine);
-        if (const auto at = sentence.find("%s"); at != std::string::npos) {
-            sentence.replace(at, 2, *engineVersion);
-        }
-        return answer(sentence, true);
+        return answer(FormatString(kIdsUsingEngine, *engineVersion), true);
     }
     return answer(LoadString(kIdsNoData), false);
 }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "acquisition/sim_boards.h"
 #include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
 #include "base/c_locale.h"
@@ -41,8 +42,6 @@
 namespace zv {
 namespace {
 
-constexpr int kReadyId = 57345;
-constexpr int kAboutPromptId = 16;
 // The date in the title is refreshed this often, so it turns over at midnight.
 constexpr int kDateRefreshMs = 60 * 1000;
 
@@ -82,6 +81,10 @@ public:
             QItemSelectionModel::select(selection, command);
             return;
         }
+        // A capture run stores into the selected tank: no change until it ends.
+        if (m_sheet.IsSelectionLocked()) {
+            return;
+        }
         const int oldRow = SelectedRow();
         int newRow = -1;
         if ((command & Select) && !selection.isEmpty() && !selection.indexes().isEmpty()) {
@@ -108,6 +111,9 @@ public:
     }
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
+        if (m_sheet.IsSelectionLocked()) {
+            return;
+        }
         if ((command & Select) && index.isValid() && index.row() != SelectedRow()) {
             select(index, command | Rows);
             if (SelectedRow() != index.row()) {
@@ -141,9 +147,18 @@ private:
     bool m_bApplying = false;
 };
 
+CTimerSource& PageTimers(const CSheetServices& services) {
+    return services.m_pTimers != nullptr ? *services.m_pTimers : DefaultTimerSource();
+}
+
+const CTickClock& PageClock(const CSheetServices& services) {
+    return services.m_pClock != nullptr ? *services.m_pClock : SteadyTickClock();
+}
+
 }  // namespace
 
-CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidget* parent)
+CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
+                       const CSheetServices& services, QWidget* parent)
     : QWidget(parent),
       m_profile(profile),
       m_pPrompter(prompter),
@@ -151,8 +166,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
       m_pageUserInfo(new CUserInfoPpg),
       m_pageTanks(new CTanksPpg),
       m_pageBeginPress(new CBeginPressPpg),
-      m_pageReference(new CReferencePpg(DefaultTimerSource(), SteadyTickClock())),
-      m_pageTest(new CTestPpg(DefaultTimerSource(), SteadyTickClock())),
+      m_pageReference(new CReferencePpg(PageTimers(services), PageClock(services))),
+      m_pageTest(new CTestPpg(PageTimers(services), PageClock(services))),
       m_pageEndPress(new CEndPressPpg),
       m_pageGraphs(new CGraphsPpg(*this)),
       m_pOwnPreviewer(std::make_unique<CQtPrintPreviewer>(this)),
@@ -174,13 +189,13 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
     // No system menu to extend here: the About item lives in a Help menu and on F1.
     m_pMenuBar = new QMenuBar(this);
     QMenu* help = m_pMenuBar->addMenu(tr("&Help"));
-    m_pAboutAction = new QAction(Text(101), this);
+    m_pAboutAction = new QAction(Text(kIdsAboutMenu), this);
     m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
     m_pAboutAction->setShortcutContext(Qt::WindowShortcut);
     help->addAction(m_pAboutAction);
     addAction(m_pAboutAction);
-    connect(m_pAboutAction, &QAction::hovered, this, [this] { ShowMessageString(kAboutPromptId); });
-    connect(help, &QMenu::aboutToHide, this, [this] { ShowMessageString(kReadyId); });
+    connect(m_pAboutAction, &QAction::hovered, this, [this] { ShowMessageString(kIdsAboutTip); });
+    connect(help, &QMenu::aboutToHide, this, [this] { ShowMessageString(kIdsReady); });
     connect(m_pAboutAction, &QAction::triggered, this, [this] {
         if (m_showAbout) {
             m_showAbout();
@@ -190,7 +205,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(11, 8, 11, 8);
-    m_labelTanks = new QLabel(Text(109), this);
+    m_labelTanks = new QLabel(Text(kIdsSelectTank), this);
     m_labelTanks->setObjectName(QStringLiteral("65535"));
     QFont big = m_labelTanks->font();
     if (big.pointSizeF() > 0) {
@@ -206,6 +221,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
     body->addWidget(m_listTanks);
 
     m_tabs = new QTabWidget(this);
+    // The tab widget's own keys (Ctrl+Tab, Ctrl+PgDn ...) would leave a locked page.
+    m_tabs->installEventFilter(this);
     m_pages = {m_pageUserInfo, m_pageTanks,    m_pageReference, m_pageBeginPress,
                m_pageTest,     m_pageEndPress, m_pageGraphs};
     for (CVerizoPpg* page : m_pages) {
@@ -228,6 +245,9 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
     m_pDateTimer->start();
     UpdateTitleDate();
 
+    if (!services.m_strBoardFile.empty()) {
+        SimLoadBoards(services.m_strBoardFile);
+    }
     OnInitDialog();
 }
 
@@ -272,12 +292,12 @@ void CVerizoPsh::OnInitDialog() {
     m_pageEndPress->SetModified(false);
     m_bModified = false;
     AddTankList();
-    ShowMessageString(kReadyId);
+    ShowMessageString(kIdsReady);
 }
 
 void CVerizoPsh::AddTankList() {
     m_listTanks->setColumnCount(3);
-    m_listTanks->setHeaderLabels({Text(106), Text(107), Text(108)});
+    m_listTanks->setHeaderLabels({Text(kIdsColumnStatus), Text(kIdsColumnTank), Text(kIdsColumnDescription)});
     m_listTanks->setRootIsDecorated(false);
     m_listTanks->setItemsExpandable(false);
     m_listTanks->setUniformRowHeights(true);
@@ -331,7 +351,7 @@ void CVerizoPsh::FillTankList() {
     for (int i = 0; i < kTankCount; ++i) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::fromStdString(m_tanks[i].GetResultWord(true)));
-        item->setText(1, Text(105).replace("%d", QString::number(i + 1)));
+        item->setText(1, QString::fromStdString(FormatString(kIdsTankNumber, i + 1)));
         item->setText(2, QString::fromStdString(m_tanks[i].m_strDescription));
         item->setData(0, Qt::UserRole, i);
         m_listTanks->addTopLevelItem(item);
@@ -364,6 +384,13 @@ bool CVerizoPsh::OnTankGainingSelection(int row) {
 
 void CVerizoPsh::OnCurrentTabChanged(int index) {
     if (m_bRevertingTab) {
+        return;
+    }
+    if (m_bSelectionLocked && m_nActivePage >= 0 && index != m_nActivePage) {
+        // The running page keeps the front; leaving it would cancel the run.
+        m_bRevertingTab = true;
+        m_tabs->setCurrentIndex(m_nActivePage);
+        m_bRevertingTab = false;
         return;
     }
     if (m_nActivePage >= 0 && m_nActivePage != index) {
@@ -461,6 +488,7 @@ bool CVerizoPsh::ExchangeTankData(int index, bool store) {
 }
 
 void CVerizoPsh::EnableTankSelection(bool enable) {
+    m_bSelectionLocked = !enable;
     if (enable) {
         m_listTanks->viewport()->update();
     }
@@ -477,6 +505,27 @@ void CVerizoPsh::RefreshTankStatus() {
     const int tank = item->data(0, Qt::UserRole).toInt();
     if (tank >= 0 && tank < static_cast<int>(m_tanks.size())) {
         item->setText(0, QString::fromStdString(m_tanks[tank].GetResultWord(true)));
+    }
+}
+
+void CVerizoPsh::ClearTankTest() {
+    CTankInfo* tank = GetCurTank();
+    if (tank == nullptr || !tank->HasTest()) {
+        return;
+    }
+    tank->m_listTest.clear();
+    tank->m_nTestResult = -1;
+    m_pageTest->LoadSeries(tank->m_listTest);
+    RefreshTankStatus();
+    m_bModified = true;
+}
+
+void CVerizoPsh::CancelRun() {
+    for (CAnalogInputPpg* page : {static_cast<CAnalogInputPpg*>(m_pageReference),
+                                  static_cast<CAnalogInputPpg*>(m_pageTest)}) {
+        if (page->IsRunning()) {
+            page->OnCancelButton();
+        }
     }
 }
 
@@ -597,10 +646,17 @@ bool CVerizoPsh::LoadUserFile(const std::string& path) {
 bool CVerizoPsh::SaveUserFile(const std::string& path) {
     CJobData job = JobFromPages();
     job.m_strUserFile = path;
-    return zv::SaveUserFile(path, job, m_tanks, *this);
+    // The records take the file names of this save only when it succeeds.
+    CTankArray saved = m_tanks;
+    if (!zv::SaveUserFile(path, job, saved, *this)) {
+        return false;
+    }
+    m_tanks = std::move(saved);
+    return true;
 }
 
 bool CVerizoPsh::OpenJobFile(const std::string& path) {
+    CancelRun();
     if (!ConfirmSave()) {
         return false;
     }
@@ -644,9 +700,9 @@ bool CVerizoPsh::PromptSave() {
     std::string& userFile = m_pageUserInfo->m_strUserFile;
     QString question;
     if (userFile.empty()) {
-        question = Text(113);
+        question = Text(kIdsSaveChanges);
     } else {
-        question = Text(61699).replace("%1", QString::fromStdString(userFile));
+        question = QString::fromStdString(FormatString(kIdsSaveChangesTo, userFile));
     }
     switch (m_pPrompter->MessageBox(question.toStdString(), CPrompter::Icon::Question,
                                     CPrompter::Buttons::YesNoCancel)) {
@@ -657,14 +713,27 @@ bool CVerizoPsh::PromptSave() {
         default:
             return false;
     }
-    if (userFile.empty()) {
-        const auto chosen = m_pPrompter->GetSaveFileName(UserFileDialogSpec(std::string()));
-        if (!chosen) {
-            return false;
+    std::string target = userFile;
+    bool ask = target.empty();
+    for (;;) {
+        if (ask) {
+            // After a failure the dialog offers another place; cancelling it keeps the job
+            // under its old name, unsaved.
+            const auto chosen = m_pPrompter->GetSaveFileName(UserFileDialogSpec(target));
+            if (!chosen) {
+                return false;
+            }
+            target = ApplyDefaultExtension(*chosen, "usr");
         }
-        userFile = ApplyDefaultExtension(*chosen, "usr");
+        if (SaveUserFile(target)) {
+            if (userFile != target) {
+                userFile = target;
+                m_pageUserInfo->UpdateData(false);
+            }
+            return true;
+        }
+        ask = true;
     }
-    return SaveUserFile(userFile);
 }
 
 void CVerizoPsh::SaveAndClose() {
@@ -691,21 +760,44 @@ void CVerizoPsh::UpdateTitleDate() {
     std::tm local{};
     char date[64] = "";
     if (localtime_r(&now, &local) != nullptr) {
-        const std::string format = LoadString(104);
+        const std::string format = LoadString(kIdsTitleDate);
         const CCLocaleScope cLocale;
         if (std::strftime(date, sizeof date, format.c_str(), &local) == 0) {
             date[0] = '\0';
         }
     }
-    setWindowTitle(Text(103) + " - " + QString::fromLocal8Bit(date));
+    setWindowTitle(Text(kIdsSheetTitle) + " - " + QString::fromLocal8Bit(date));
 }
 
 void CVerizoPsh::closeEvent(QCloseEvent* event) {
+    // A run in progress ends first, so the save offer sees the job as it will stay.
+    CancelRun();
     if (m_bCloseConfirmed || !m_bModified || ConfirmSave()) {
         event->accept();
         return;
     }
     event->ignore();
+}
+
+bool CVerizoPsh::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabs && m_bSelectionLocked && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = (key->modifiers() & Qt::ControlModifier) != 0;
+        switch (key->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (control) {
+                    event->accept();
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CVerizoPsh::keyPressEvent(QKeyEvent* event) {

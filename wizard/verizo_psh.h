@@ -37,6 +37,18 @@ class CLockKeyState;
 class CTanksPpg;
 class CUserInfoPpg;
 
+class CTickClock;
+class CTimerSource;
+
+// What the sheet's capture pages take from the world. Unset members take the program's own: the
+// event loop's timers, the steady clock, and the board configuration the library finds itself.
+struct CSheetServices {
+    CTimerSource* m_pTimers = nullptr;
+    const CTickClock* m_pClock = nullptr;
+    // A board configuration file read before any page opens its board.
+    std::string m_strBoardFile;
+};
+
 class CVerizoPsh : public QWidget,
                    public CPageHost,
                    public CErrorReporter,
@@ -49,9 +61,10 @@ public:
     static constexpr int kTankListId = 100;
 
     // profile: the settings (contractor defaults of a new job); prompter: who answers the
-    // message boxes and file dialogs (none: the boxes on screen).
+    // message boxes and file dialogs (none: the boxes on screen); services: timers, clock and
+    // boards of the capture pages, which must outlive the sheet.
     explicit CVerizoPsh(const CProfileReader& profile, CPrompter* prompter = nullptr,
-                        QWidget* parent = nullptr);
+                        const CSheetServices& services = {}, QWidget* parent = nullptr);
     ~CVerizoPsh() override;
 
     // Where the date in the title comes from (default: the system clock).
@@ -76,6 +89,7 @@ public:
     bool ExchangeTankData(int index, bool store) override;
     void EnableTankSelection(bool enable) override;
     void RefreshTankStatus() override;
+    void ClearTankTest() override;
 
     // CErrorReporter and CReportSheet: file and report errors appear with the stop icon.
     void ReportError(const std::string& text) override;
@@ -112,6 +126,11 @@ public:
     // Rewrites the title with the caption and today's date.
     void UpdateTitleDate();
 
+    // Cancels a capture run in progress, as leaving its page does.
+    void CancelRun();
+    // True while a capture run holds the tank list and the tabs.
+    bool IsSelectionLocked() const { return m_bSelectionLocked; }
+
     bool IsModified() const { return m_bModified; }
     int CurrentTankIndex() const { return m_nCurTank; }
     CTankArray& Tanks() { return m_tanks; }
@@ -135,6 +154,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -185,6 +205,7 @@ private:
     bool m_bRevertingTab = false;
     bool m_bCloseConfirmed = false;
     bool m_bRebuildingList = false;
+    bool m_bSelectionLocked = false;
 };
 
 }  // namespace zv
