@@ -9,13 +9,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "job/error_reporter.h"
 #include "job/job_data.h"
+#include "job/job_session.h"
 #include "page_host.h"
-#include "wizard/graphs_ppg.h"
 #include "report/report_data.h"
+#include "wizard/graphs_ppg.h"
 
 class QAction;
 class QLabel;
@@ -131,9 +133,11 @@ public:
     // True while a capture run holds the tank list and the tabs.
     bool IsSelectionLocked() const { return m_bSelectionLocked; }
 
-    bool IsModified() const { return m_bModified; }
-    int CurrentTankIndex() const { return m_nCurTank; }
-    CTankArray& Tanks() { return m_tanks; }
+    bool IsModified() const { return m_session.IsModified(); }
+    int CurrentTankIndex() const { return m_session.CurTank(); }
+    CTankArray& Tanks() { return m_session.Tanks(); }
+    // The job in memory; its job-level texts are the pages' as of the last store from them.
+    CJobSession& Session() { return m_session; }
     std::vector<CVerizoPpg*> Pages() const { return m_pages; }
     CUserInfoPpg& UserInfoPage() { return *m_pageUserInfo; }
     CTanksPpg& TanksPage() { return *m_pageTanks; }
@@ -161,8 +165,10 @@ private:
     void OnInitDialog();
     void AddTankList();
     void OnCurrentTabChanged(int index);
-    CJobData JobFromPages() const;
-    void JobToPages(const CJobData& job);
+    // The job-level texts between the pages and the session, through m_jobFields.
+    void PagesToJob();
+    void JobToPages();
+    void BindFields();
     void SetRowCells(int row, const CTankInfo& tank);
     int SelectedRow() const;
     void SizeTankColumns();
@@ -173,6 +179,7 @@ private:
     std::unique_ptr<CLockKeyState> m_pOwnLockState;
     std::function<std::time_t()> m_clock;
     std::function<void()> m_showAbout;
+    CJobSession m_session;
 
     CUserInfoPpg* m_pageUserInfo;
     CTanksPpg* m_pageTanks;
@@ -183,11 +190,15 @@ private:
     CGraphsPpg* m_pageGraphs;
     std::vector<CVerizoPpg*> m_pages;  // in tab order
 
+    // Every field a page edits, beside the field of the job or the tank record it edits: the
+    // one place where pages and records meet.
+    std::vector<std::pair<std::string CJobData::*, std::string*>> m_jobFields;
+    std::vector<std::pair<std::string CTankInfo::*, std::string*>> m_tankTexts;
+    std::vector<std::pair<double CTankInfo::*, double*>> m_tankPressures;
+
     std::unique_ptr<CPrintPreviewer> m_pOwnPreviewer;
     CPrintPreviewer* m_pPreviewer = nullptr;
     std::function<bool(std::string&)> m_reportVersion;
-    // The job as the report last asked for it.
-    mutable CJobData m_reportJob;
 
     CDlgStatusBar* m_statusBar = nullptr;
     int m_nLastMessageId = 0;
@@ -197,9 +208,6 @@ private:
     QMenuBar* m_pMenuBar = nullptr;
     QAction* m_pAboutAction = nullptr;
     QTimer* m_pDateTimer = nullptr;
-    bool m_bModified = false;
-    CTankArray m_tanks;
-    int m_nCurTank = -1;
 
     int m_nActivePage = -1;
     bool m_bRevertingTab = false;

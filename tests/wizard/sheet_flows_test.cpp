@@ -15,10 +15,10 @@
 #include "analysis/fake_profile.h"
 #include "job/user_file.h"
 #include "scripted_prompter.h"
+#include "sheet_services.h"
 #include "support/test_files.h"
-#include "virtual_timers.h"
-#include "wizard/reference_ppg.h"
 #include "wizard/leak_test_ppg.h"
+#include "wizard/reference_ppg.h"
 #include "wizard/user_info_ppg.h"
 #include "wizard/verizo_psh.h"
 
@@ -26,7 +26,7 @@ using namespace zv;
 using zv::testing::CTestDir;
 using zv::testing::FakeProfile;
 using zv::testing::ScriptedPrompter;
-using zv::testing::VirtualTimers;
+using zv::testing::SheetServices;
 using Answer = CPrompter::Answer;
 
 Q_DECLARE_METATYPE(CPrompter::Answer)
@@ -51,12 +51,6 @@ public:
     }
 };
 
-std::string BoardFile(const CTestDir& dir, const char* signal) {
-    const auto path = dir / (std::string(signal) + ".ini");
-    zv::testing::WriteFile(path, std::string("[Board0]\nSignal = ") + signal + "\nPacing = off\n");
-    return path.string();
-}
-
 }  // namespace
 
 class SheetFlowsTest : public QObject {
@@ -66,15 +60,12 @@ private:
     std::unique_ptr<CTestDir> m_dir;
     FakeProfile m_profile;
     WatchingPrompter m_prompter;
-    VirtualTimers m_timers;
+    std::unique_ptr<SheetServices> m_services;
     std::unique_ptr<CVerizoPsh> m_sheet;
 
     CVerizoPsh& Open() {
-        CSheetServices services;
-        services.m_pTimers = &m_timers;
-        services.m_pClock = &m_timers;
-        services.m_strBoardFile = BoardFile(*m_dir, "quiet");
-        m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, services);
+        m_services = std::make_unique<SheetServices>();
+        m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, m_services->Get());
         m_prompter.running = [this] {
             return m_sheet->ReferencePage().IsRunning() || m_sheet->TestPage().IsRunning();
         };
@@ -89,7 +80,7 @@ private:
     void RunToEnd(CAnalogInputPpg& page) {
         page.StartButton()->click();
         QVERIFY(page.IsRunning());
-        m_timers.Advance(kPoints * kDelayMs + 3000);
+        m_services->Timers().Advance(kPoints * kDelayMs + 3000);
         QVERIFY(!page.IsRunning());
     }
 
@@ -121,6 +112,7 @@ private slots:
     }
     void cleanup() {
         m_sheet.reset();
+        m_services.reset();
         m_dir.reset();
     }
 
@@ -140,7 +132,7 @@ private slots:
         CTestPpg& test = sheet.TestPage();
 
         // The new reference comes out NOISEY.
-        SimLoadBoards(BoardFile(*m_dir, "unsteady"));
+        SimLoadBoards(m_services->Board("unsteady"));
         sheet.Tabs()->setCurrentWidget(&reference);
         reference.ResetButton()->click();
         m_prompter.m_answers = {answer};
@@ -149,10 +141,10 @@ private slots:
         QVERIFY(m_prompter.m_shown[0].buttons == CPrompter::Buttons::OkCancel);
         QCOMPARE(reference.IsRunning(), answer == Answer::Ok);
         if (cancelRun) {
-            m_timers.Advance(kDelayMs);
+            m_services->Timers().Advance(kDelayMs);
             reference.CancelButton()->click();
         } else {
-            m_timers.Advance(kPoints * kDelayMs + 3000);
+            m_services->Timers().Advance(kPoints * kDelayMs + 3000);
         }
         QVERIFY(!reference.IsRunning());
 
@@ -187,7 +179,7 @@ private slots:
         CReferencePpg& reference = sheet.ReferencePage();
         sheet.Tabs()->setCurrentWidget(&reference);
         reference.StartButton()->click();
-        m_timers.Advance(kDelayMs);
+        m_services->Timers().Advance(kDelayMs);
         QVERIFY(reference.IsRunning());
 
         m_prompter.m_answers = {Answer::Cancel};
@@ -218,7 +210,7 @@ private slots:
         JudgedTank(sheet);
         test.ResetButton()->click();
         test.StartButton()->click();
-        m_timers.Advance(kDelayMs);
+        m_services->Timers().Advance(kDelayMs);
         QVERIFY(test.IsRunning());
 
         m_prompter.m_answers = {Answer::No};
@@ -229,7 +221,7 @@ private slots:
         QVERIFY(sheet.TankList()->isEnabled());
         QVERIFY(sheet.Tabs()->tabBar()->isEnabled());
         QVERIFY(sheet.Tanks()[0].m_listReference.empty());
-        m_timers.Advance(10 * kDelayMs);
+        m_services->Timers().Advance(10 * kDelayMs);
         QVERIFY(sheet.Tanks()[0].m_listTest.empty());
     }
 
@@ -333,7 +325,7 @@ private slots:
         QCOMPARE(sheet.CurrentTankIndex(), 0);
 
         // The same input works again once the run is over.
-        m_timers.Advance(kPoints * kDelayMs + 3000);
+        m_services->Timers().Advance(kPoints * kDelayMs + 3000);
         QVERIFY(!reference.IsRunning());
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
             QTest::keyClick(reference.ResetButton(), Qt::Key(key),
