@@ -33,7 +33,9 @@ class CDlgStatusBar;
 class CEndPressPpg;
 class CGraphsPpg;
 class CPrintPreviewer;
+class CRecentJobsMenu;
 class CReferencePpg;
+class CSessionState;
 class CTestPpg;
 class CLockKeyState;
 class CTanksPpg;
@@ -79,6 +81,9 @@ public:
     void SetReportEngineVersion(std::function<bool(std::string&)> source);
     // What "About Zevodu..." shows; the application installs its About box.
     void SetAboutHandler(std::function<void()> showAbout);
+    // Where the recent jobs and the window's position are kept (not owned; none: nothing is
+    // remembered). Restores the position, so set it before the window is shown.
+    void SetSessionState(CSessionState* state);
 
     // CPageHost
     void OnPageChanged(CVerizoPpg& page) override;
@@ -149,6 +154,7 @@ public:
     QTreeWidget* TankList() { return m_listTanks; }
     QTabWidget* Tabs() { return m_tabs; }
     QAction* AboutAction() { return m_pAboutAction; }
+    CRecentJobsMenu& RecentJobs() { return *m_pRecentJobs; }
 
     // The selection protocol of the tank list: a row losing the selection stores the pages into
     // its tank, a row gaining it loads its tank; false refuses the change.
@@ -172,6 +178,7 @@ private:
     void SetRowCells(int row, const CTankInfo& tank);
     int SelectedRow() const;
     void SizeTankColumns();
+    void KeepWindowPosition();
 
     const CProfileReader& m_profile;
     std::unique_ptr<CPrompter> m_pOwnPrompter;
@@ -207,6 +214,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     QMenuBar* m_pMenuBar = nullptr;
     QAction* m_pAboutAction = nullptr;
+    CRecentJobsMenu* m_pRecentJobs = nullptr;
+    CSessionState* m_pSessionState = nullptr;
     QTimer* m_pDateTimer = nullptr;
 
     int m_nActivePage = -1;
