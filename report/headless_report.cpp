@@ -75,6 +75,10 @@ int RunHeadlessReport(const CReportRequest& request, std::ostream& out, std::ost
                     "\" has no data to report: it needs both reference and test samples");
     }
 
+    if (const std::string refusal = ReportSizeProblem(record); !refusal.empty()) {
+        return fail("tank " + tankText + " of \"" + request.m_strJob + "\": " + refusal);
+    }
+
     CPdfPreviewer pdf(request.m_strOutput);
     CXlsxPreviewer xlsx(request.m_strOutput);
     std::string failure;

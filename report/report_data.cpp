@@ -57,6 +57,14 @@ CRatioAxis RatioAxis(double largestRatio) {
     return {std::ceil(largestRatio / unit) * unit, unit};
 }
 
+std::string ReportSizeProblem(const CTankInfo& tank) {
+    if (tank.m_listReference.size() <= kMaxReportSamples &&
+        tank.m_listTest.size() <= kMaxReportSamples) {
+        return {};
+    }
+    return FormatString(kIdsTooManySamples, static_cast<long long>(kMaxReportSamples));
+}
+
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) {
     CReportContents report;
     auto& texts = report.m_texts;
@@ -112,6 +120,9 @@ bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersio
     const int row = sheet.GetSelectedRow();
     const int tank = row < 0 ? 0 : sheet.GetRowTank(row);
     if (tank >= 0 && tank < kTankCount && HasData(sheet.GetTank(tank))) {
+        if (std::string refusal = ReportSizeProblem(sheet.GetTank(tank)); !refusal.empty()) {
+            return answer(std::move(refusal), false);
+        }
         return answer(FormatString(kIdsUsingEngine, *engineVersion), true);
     }
     return answer(LoadString(kIdsNoData), false);
@@ -159,7 +170,7 @@ std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
         return std::nullopt;
     }
     // The selected tank may have lost its data since the page offered the report.
-    if (!HasData(sheet.GetTank(tank))) {
+    if (!HasData(sheet.GetTank(tank)) || !ReportSizeProblem(sheet.GetTank(tank)).empty()) {
         return std::nullopt;
     }
     return BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank));

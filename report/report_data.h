@@ -72,6 +72,12 @@ struct CRatioAxis {
 inline constexpr CRatioAxis kFixedRatioAxis{};
 CRatioAxis RatioAxis(double largestRatio);
 
+// The most samples of either series a report is made of. Its time and memory grow with the
+// samples (a few hundred bytes each); beyond this the report is refused before anything is made.
+inline constexpr std::size_t kMaxReportSamples = 100000;
+// The sentence refusing the report of tank for its size, or the empty text when it can be made.
+std::string ReportSizeProblem(const CTankInfo& tank);
+
 // The report of tank for job. Ratios against a zero baseline cannot be computed: their points
 // carry NaN and the mean ratio cell says so in words.
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank);

@@ -1,5 +1,6 @@
 #include "report_page_renderer.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -13,9 +14,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "base/framework_exceptions.h"
+#include "job/mirror_file.h"
 #include "report/sheet_exception.h"
 
 namespace zv {
@@ -366,28 +369,31 @@ void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksh
 }
 
 void WriteSheetPdf(const CWorkbook& workbook, const std::string& path) {
-    // Learn first whether the file can be written, to report the system's reason.
-    std::FILE* probe = std::fopen(path.c_str(), "wb");
-    if (probe == nullptr) {
-        throw CFileException(errno, path);
+    // Opened first, to report the system's reason before any drawing; the page is made in memory
+    // and replaces the file only once it is wholly on disk, like a job file.
+    CMirrorFile file;
+    file.Open(path, CMirrorFile::Mode::write);
+    QByteArray content;
+    {
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::WriteOnly);
+        const CWorksheet& sheet = workbook.ActiveSheet();
+        QPdfWriter writer(&buffer);
+        writer.setResolution(600);
+        writer.setPageLayout(SheetPageLayout(sheet));
+        writer.setCreator("Zevodu");
+        writer.setTitle("PLOT OF VERIZO TEST DATA");
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            throw CFileException(CFileException::genericException, 0, path);
+        }
+        RenderSheetPage(painter, workbook, sheet);
+        if (!painter.end()) {
+            throw CFileException(CFileException::hardIO, 0, path);
+        }
     }
-    std::fclose(probe);
-    const CWorksheet& sheet = workbook.ActiveSheet();
-    QPdfWriter writer(QString::fromStdString(path));
-    writer.setResolution(600);
-    writer.setPageLayout(SheetPageLayout(sheet));
-    writer.setCreator("Zevodu");
-    writer.setTitle("PLOT OF VERIZO TEST DATA");
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        std::remove(path.c_str());
-        throw CFileException(CFileException::genericException, 0, path);
-    }
-    RenderSheetPage(painter, workbook, sheet);
-    if (!painter.end()) {
-        std::remove(path.c_str());
-        throw CFileException(CFileException::hardIO, 0, path);
-    }
+    file.Write(std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
+    file.Close();
 }
 
 void SetUpReportPrinter(QPrinter& printer, const CWorksheet& sheet, const std::string& suggested) {

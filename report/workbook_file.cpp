@@ -4,9 +4,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
+#include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"
@@ -19,9 +24,6 @@ constexpr int kFormatVersion = 1;
 
 std::string ToStd(const QString& text) {
     return text.toStdString();
-}
-QString ToQ(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 CSheetException BadContent(const std::string& what) {
@@ -57,7 +59,7 @@ CHorizontalAlign AlignFromText(const QString& text) {
     return CHorizontalAlign::General;
 }
 
-QString AlignText(CHorizontalAlign align) {
+const char* AlignText(CHorizontalAlign align) {
     switch (align) {
         case CHorizontalAlign::Left:
             return "left";
@@ -90,16 +92,6 @@ void ReadFormat(const QJsonObject& object, CCellFormat& format) {
     }
 }
 
-void WriteFormat(const CCellFormat& format, QJsonObject& object) {
-    object["size"] = format.m_dFontSize;
-    object["bold"] = format.m_bBold;
-    object["italic"] = format.m_bItalic;
-    object["align"] = AlignText(format.m_align);
-    if (!format.m_strNumberFormat.empty()) {
-        object["numberFormat"] = ToQ(format.m_strNumberFormat);
-    }
-}
-
 unsigned ColorFromText(const QJsonValue& value, unsigned fallback) {
     if (!value.isString()) {
         return fallback;
@@ -109,8 +101,8 @@ unsigned ColorFromText(const QJsonValue& value, unsigned fallback) {
     return ok ? color : fallback;
 }
 
-QString ColorText(unsigned color) {
-    return QString("#%1").arg(color, 6, 16, QChar('0')).toUpper();
+std::string ColorText(unsigned color) {
+    return FormatC("#%06X", color & 0xFFFFFFu);
 }
 
 CChartAnchor ReadAnchor(const QJsonObject& object) {
@@ -119,14 +111,6 @@ CChartAnchor ReadAnchor(const QJsonObject& object) {
     anchor.m_dColFraction = object["colFraction"].toDouble();
     anchor.m_dRowFraction = object["rowFraction"].toDouble();
     return anchor;
-}
-
-QJsonObject WriteAnchor(const CChartAnchor& anchor) {
-    QJsonObject object;
-    object["cell"] = ToQ(FormatCellAddress(anchor.m_cell));
-    object["colFraction"] = anchor.m_dColFraction;
-    object["rowFraction"] = anchor.m_dRowFraction;
-    return object;
 }
 
 CSheetChart ReadChart(const QJsonObject& object) {
@@ -152,27 +136,6 @@ CSheetChart ReadChart(const QJsonObject& object) {
         throw BadContent("bad chart");
     }
     return chart;
-}
-
-QJsonObject WriteChart(const CSheetChart& chart) {
-    QJsonObject object;
-    object["name"] = ToQ(chart.m_strName);
-    object["from"] = WriteAnchor(chart.m_from);
-    object["to"] = WriteAnchor(chart.m_to);
-    object["seriesName"] = ToQ(chart.m_strSeriesName);
-    object["categories"] = ToQ(FormatRangeReference(chart.m_categories));
-    object["values"] = ToQ(FormatRangeReference(chart.m_values));
-    object["categoryFormat"] = ToQ(chart.m_strCategoryFormat);
-    object["categoryTitle"] = ToQ(chart.m_strCategoryTitle);
-    object["valueTitle"] = ToQ(chart.m_strValueTitle);
-    object["valueMin"] = chart.m_dValueMin;
-    object["valueMax"] = chart.m_dValueMax;
-    object["majorUnit"] = chart.m_dMajorUnit;
-    object["minorUnit"] = chart.m_dMinorUnit;
-    object["patternColor"] = ColorText(chart.m_nPatternColor);
-    object["outlineColor"] = ColorText(chart.m_nOutlineColor);
-    object["plotBorderColor"] = ColorText(chart.m_nPlotBorderColor);
-    return object;
 }
 
 void ReadSheet(const QJsonObject& object, const QJsonObject& styles, CWorksheet& sheet) {
@@ -286,63 +249,228 @@ void ReadSheet(const QJsonObject& object, const QJsonObject& styles, CWorksheet&
     }
 }
 
-QJsonObject WriteSheet(const CWorksheet& sheet) {
-    QJsonObject object;
-    object["name"] = ToQ(sheet.Name());
-    QJsonObject page;
-    page["landscape"] = sheet.m_page.m_bLandscape;
-    page["scale"] = sheet.m_page.m_nScale;
-    page["centerHorizontally"] = sheet.m_page.m_bCenterHorizontally;
-    page["centerVertically"] = sheet.m_page.m_bCenterVertically;
-    if (sheet.m_page.m_nFitWide > 0 || sheet.m_page.m_nFitTall > 0) {
-        page["fitToPages"] = QJsonArray{sheet.m_page.m_nFitWide, sheet.m_page.m_nFitTall};
+// Writes the workbook's text as it goes, so that a sheet of many cells costs a few bytes per
+// cell instead of a document tree (the report's sample columns make such sheets).
+class CJsonWriter {
+public:
+    // flush, when given, takes the text written so far whenever a chunk has gathered; the
+    // caller hands it the rest at the end.
+    explicit CJsonWriter(std::string& out, std::function<void(std::string&)> flush = {})
+        : m_out(out), m_flush(std::move(flush)) {}
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    void Key(std::string_view key) {
+        Separate();
+        String(key);
+        m_out += ':';
+        m_bPendingValue = true;
     }
-    page["margins"] =
-        QJsonArray{sheet.m_page.m_dLeft,   sheet.m_page.m_dRight,  sheet.m_page.m_dTop,
-                   sheet.m_page.m_dBottom, sheet.m_page.m_dHeader, sheet.m_page.m_dFooter};
-    object["page"] = page;
-    if (sheet.m_printArea) {
-        object["printArea"] = ToQ(FormatRangeReference(*sheet.m_printArea));
+    void Value(std::string_view text) {
+        Separate();
+        String(text);
     }
-    object["activeCell"] = ToQ(FormatCellAddress(sheet.m_activeCell));
-    object["defaultColumnWidth"] = sheet.m_dDefaultColumnWidth;
-    object["defaultRowHeight"] = sheet.m_dDefaultRowHeight;
-    QJsonArray columns;
-    for (const auto& [column, width] : sheet.ColumnWidths()) {
-        columns.append(QJsonArray{ToQ(ColumnLetters(column)), width});
+    void Value(const char* text) { Value(std::string_view(text)); }
+    void Value(bool flag) {
+        Separate();
+        m_out += flag ? "true" : "false";
     }
-    object["columns"] = columns;
-    QJsonArray rows;
-    for (const auto& [row, height] : sheet.RowHeights()) {
-        rows.append(QJsonArray{row, height});
+    void Value(int number) {
+        Separate();
+        m_out += std::to_string(number);
     }
-    object["rows"] = rows;
-    QJsonArray merges;
-    for (const CCellRange& merge : sheet.m_merges) {
-        merges.append(ToQ(FormatRangeReference(merge)));
+    void Value(double number) {
+        Separate();
+        // JSON has no infinity or NaN; the reader takes null as 0.
+        m_out += std::isfinite(number) ? FormatC("%.17g", number) : std::string("null");
     }
-    object["merges"] = merges;
-    QJsonArray cells;
-    for (const auto& [pos, cell] : sheet.Cells()) {
-        QJsonObject cellObject;
-        cellObject["ref"] = ToQ(FormatCellAddress(pos));
-        WriteFormat(cell.m_format, cellObject);
-        if (!cell.m_strFormula.empty()) {
-            cellObject["formula"] = ToQ(cell.m_strFormula);
-        } else if (const auto* text = std::get_if<std::string>(&cell.m_value)) {
-            cellObject["text"] = ToQ(*text);
-        } else if (const auto* number = std::get_if<double>(&cell.m_value)) {
-            cellObject["number"] = *number;
+    template <class T>
+    void Member(std::string_view key, const T& value) {
+        Key(key);
+        Value(value);
+    }
+
+private:
+    void Open(char bracket) {
+        Separate();
+        m_out += bracket;
+        m_bFirst = true;
+    }
+    void Close(char bracket) {
+        m_out += bracket;
+        m_bFirst = false;
+        if (m_flush && m_out.size() >= kChunk) {
+            m_flush(m_out);
+            m_out.clear();
         }
-        cells.append(cellObject);
     }
-    object["cells"] = cells;
-    QJsonArray charts;
+    void Separate() {
+        if (m_bPendingValue) {
+            m_bPendingValue = false;
+            return;
+        }
+        if (!m_bFirst && !m_out.empty()) {
+            m_out += ',';
+        }
+        m_bFirst = false;
+    }
+    void String(std::string_view text) {
+        // Texts from old job files may be in an 8-bit code page: only valid UTF-8 is written.
+        const bool ascii = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        std::string converted;
+        if (!ascii) {
+            converted =
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+            text = converted;
+        }
+        m_out += '"';
+        for (const char c : text) {
+            switch (c) {
+                case '"':
+                    m_out += "\\\"";
+                    break;
+                case '\\':
+                    m_out += "\\\\";
+                    break;
+                default:
+                    if (static_cast<unsigned char>(c) < 0x20) {
+                        m_out += FormatC("\\u%04x", static_cast<unsigned>(c));
+                    } else {
+                        m_out += c;
+                    }
+            }
+        }
+        m_out += '"';
+    }
+
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::string& m_out;
+    std::function<void(std::string&)> m_flush;
+    bool m_bFirst = true;
+    bool m_bPendingValue = false;
+};
+
+void WriteFormat(const CCellFormat& format, CJsonWriter& json) {
+    json.Member("size", format.m_dFontSize);
+    json.Member("bold", format.m_bBold);
+    json.Member("italic", format.m_bItalic);
+    json.Member("align", AlignText(format.m_align));
+    if (!format.m_strNumberFormat.empty()) {
+        json.Member("numberFormat", format.m_strNumberFormat);
+    }
+}
+
+void WriteAnchor(std::string_view key, const CChartAnchor& anchor, CJsonWriter& json) {
+    json.Key(key);
+    json.BeginObject();
+    json.Member("cell", FormatCellAddress(anchor.m_cell));
+    json.Member("colFraction", anchor.m_dColFraction);
+    json.Member("rowFraction", anchor.m_dRowFraction);
+    json.EndObject();
+}
+
+void WriteChart(const CSheetChart& chart, CJsonWriter& json) {
+    json.BeginObject();
+    json.Member("name", chart.m_strName);
+    WriteAnchor("from", chart.m_from, json);
+    WriteAnchor("to", chart.m_to, json);
+    json.Member("seriesName", chart.m_strSeriesName);
+    json.Member("categories", FormatRangeReference(chart.m_categories));
+    json.Member("values", FormatRangeReference(chart.m_values));
+    json.Member("categoryFormat", chart.m_strCategoryFormat);
+    json.Member("categoryTitle", chart.m_strCategoryTitle);
+    json.Member("valueTitle", chart.m_strValueTitle);
+    json.Member("valueMin", chart.m_dValueMin);
+    json.Member("valueMax", chart.m_dValueMax);
+    json.Member("majorUnit", chart.m_dMajorUnit);
+    json.Member("minorUnit", chart.m_dMinorUnit);
+    json.Member("patternColor", ColorText(chart.m_nPatternColor));
+    json.Member("outlineColor", ColorText(chart.m_nOutlineColor));
+    json.Member("plotBorderColor", ColorText(chart.m_nPlotBorderColor));
+    json.EndObject();
+}
+
+void WriteSheet(const CWorksheet& sheet, CJsonWriter& json) {
+    json.BeginObject();
+    json.Member("name", sheet.Name());
+    json.Key("page");
+    json.BeginObject();
+    json.Member("landscape", sheet.m_page.m_bLandscape);
+    json.Member("scale", sheet.m_page.m_nScale);
+    json.Member("centerHorizontally", sheet.m_page.m_bCenterHorizontally);
+    json.Member("centerVertically", sheet.m_page.m_bCenterVertically);
+    if (sheet.m_page.m_nFitWide > 0 || sheet.m_page.m_nFitTall > 0) {
+        json.Key("fitToPages");
+        json.BeginArray();
+        json.Value(sheet.m_page.m_nFitWide);
+        json.Value(sheet.m_page.m_nFitTall);
+        json.EndArray();
+    }
+    json.Key("margins");
+    json.BeginArray();
+    for (const double margin :
+         {sheet.m_page.m_dLeft, sheet.m_page.m_dRight, sheet.m_page.m_dTop, sheet.m_page.m_dBottom,
+          sheet.m_page.m_dHeader, sheet.m_page.m_dFooter}) {
+        json.Value(margin);
+    }
+    json.EndArray();
+    json.EndObject();
+    if (sheet.m_printArea) {
+        json.Member("printArea", FormatRangeReference(*sheet.m_printArea));
+    }
+    json.Member("activeCell", FormatCellAddress(sheet.m_activeCell));
+    json.Member("defaultColumnWidth", sheet.m_dDefaultColumnWidth);
+    json.Member("defaultRowHeight", sheet.m_dDefaultRowHeight);
+    json.Key("columns");
+    json.BeginArray();
+    for (const auto& [column, width] : sheet.ColumnWidths()) {
+        json.BeginArray();
+        json.Value(ColumnLetters(column));
+        json.Value(width);
+        json.EndArray();
+    }
+    json.EndArray();
+    json.Key("rows");
+    json.BeginArray();
+    for (const auto& [row, height] : sheet.RowHeights()) {
+        json.BeginArray();
+        json.Value(row);
+        json.Value(height);
+        json.EndArray();
+    }
+    json.EndArray();
+    json.Key("merges");
+    json.BeginArray();
+    for (const CCellRange& merge : sheet.m_merges) {
+        json.Value(FormatRangeReference(merge));
+    }
+    json.EndArray();
+    json.Key("cells");
+    json.BeginArray();
+    for (const auto& [pos, cell] : sheet.Cells()) {
+        json.BeginObject();
+        json.Member("ref", FormatCellAddress(pos));
+        WriteFormat(cell.m_format, json);
+        if (!cell.m_strFormula.empty()) {
+            json.Member("formula", cell.m_strFormula);
+        } else if (const auto* text = std::get_if<std::string>(&cell.m_value)) {
+            json.Member("text", *text);
+        } else if (const auto* number = std::get_if<double>(&cell.m_value)) {
+            json.Member("number", *number);
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("charts");
+    json.BeginArray();
     for (const CSheetChart& chart : sheet.m_charts) {
-        charts.append(WriteChart(chart));
+        WriteChart(chart, json);
     }
-    object["charts"] = charts;
-    return object;
+    json.EndArray();
+    json.EndObject();
 }
 
 }  // namespace
@@ -409,22 +537,35 @@ std::unique_ptr<CWorkbook> CWorkbook::FromText(const std::string& text) {
     return workbook;
 }
 
-std::string CWorkbook::ToText() const {
-    QJsonObject root;
-    root["format"] = kFormatName;
-    root["version"] = kFormatVersion;
-    root["activeSheet"] = ToQ(ActiveSheet().Name());
-    QJsonArray names;
+void CWorkbook::WriteText(std::string& text, const std::function<void(std::string&)>& flush) const {
+    CJsonWriter json(text, flush);
+    json.BeginObject();
+    json.Member("format", kFormatName);
+    json.Member("version", kFormatVersion);
+    json.Member("activeSheet", ActiveSheet().Name());
+    json.Key("names");
+    json.BeginArray();
     for (const auto& [name, target] : m_names) {
-        names.append(QJsonArray{ToQ(name), ToQ(FormatRangeReference(target))});
+        json.BeginArray();
+        json.Value(name);
+        json.Value(FormatRangeReference(target));
+        json.EndArray();
     }
-    root["names"] = names;
-    QJsonArray sheets;
+    json.EndArray();
+    json.Key("sheets");
+    json.BeginArray();
     for (const auto& sheet : m_sheets) {
-        sheets.append(WriteSheet(*sheet));
+        WriteSheet(*sheet, json);
     }
-    root["sheets"] = sheets;
-    return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+    json.EndArray();
+    json.EndObject();
+    text += '\n';
+}
+
+std::string CWorkbook::ToText() const {
+    std::string text;
+    WriteText(text, {});
+    return text;
 }
 
 void CWorkbook::Save() const {
@@ -432,15 +573,30 @@ void CWorkbook::Save() const {
 }
 
 void CWorkbook::SaveAs(const std::string& path) const {
-    const std::string text = ToText();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         throw CFileException(errno, path);
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int error = errno;
-    if (std::fclose(file) != 0 || !written) {
-        throw CFileException(written ? errno : error, path);
+    // Written as it is made, so that the text of a large sheet is never held whole.
+    int error = 0;
+    auto put = [&](const std::string& chunk) {
+        if (error == 0 && std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
+            error = errno != 0 ? errno : EIO;
+        }
+    };
+    std::string text;
+    try {
+        WriteText(text, put);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    put(text);
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        throw CFileException(error, path);
     }
 }
 

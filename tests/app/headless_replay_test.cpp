@@ -7,10 +7,10 @@
 #include <random>
 #include <sstream>
 
-#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
 #include "analysis/fake_profile.h"
 #include "analysis/verizo_engine.h"
+#include "base/c_locale.h"
 
 namespace zv {
 namespace {
@@ -128,6 +128,10 @@ TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
          {},
          {reference, "", m_dir.filePath("no/dir.ult").toStdString()},
          "dir.ult"},
+        {"spectrum on a full disk",
+         {},
+         {reference, "", "/dev/full"},
+         "Disk full while accessing /dev/full"},
         {"unusable settings",
          FakeProfile{}.Int("Test", "Count", 1000),
          {reference, "", ""},

@@ -1,9 +1,15 @@
 // The report as files: the .xlsx checked from its XML, the PDF by its text and as an image.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 
 #include "base/framework_exceptions.h"
@@ -150,6 +156,44 @@ TEST_F(ReportOutputTest, UnwritableOutputIsAFileError) {
     const CWorkbook& book = Filled(3);
     EXPECT_THROW(WriteXlsx(book, "/nonexistent-dir/report.xlsx"), CFileException);
     EXPECT_THROW(WriteSheetPdf(book, "/nonexistent-dir/report.pdf"), CFileException);
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ReportOutputTest, FullDiskIsAFileErrorAndKeepsTheEarlierFile) {
+    const CWorkbook& book = Filled(25);
+    using Writer = std::function<void(const CWorkbook&, const std::string&)>;
+    const std::pair<const char*, Writer> writers[] = {{"report.xlsx", WriteXlsx},
+                                                      {"report.pdf", WriteSheetPdf}};
+    for (const auto& [name, write] : writers) {
+        const std::string path = File(name);
+        write(book, path);
+        const std::string earlier = Contents(path);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // No file as large as the report fits on this process's disk.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t size = earlier.size() / 2;
+            const rlimit limit{size, size};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                write(book, path);
+            } catch (const CFileException& error) {
+                ::_exit(error.m_strFileName == path ? 2 : 3);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << name << ": " << status;
+        EXPECT_TRUE(Contents(path) == earlier) << name;
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"report.pdf", "report.xlsx"}));
 }
 
 TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {
