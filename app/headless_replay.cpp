@@ -102,6 +102,16 @@ std::optional<CRecording> LoadReplay(const std::string& path, double rate, std::
     return std::nullopt;
 }
 
+// A spectrum file that could not be written whole is a failed run, not a verdict.
+bool SpectrumLost(CVerizoTest& engine, std::ostream& err) {
+    const std::string failure = engine.TakeCaptureFileError();
+    if (failure.empty()) {
+        return false;
+    }
+    err << "Zevodu: the spectrum was not written: " << failure << "\n";
+    return true;
+}
+
 }  // namespace
 
 void CRealRunTime::WaitUntil(std::int64_t due) {
@@ -122,6 +132,9 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
         const CSampleList referenceSeries =
             Capture(referenceEngine, settings, inputs.m_reference,
                     {"reference", ReadReferencePoints(profile)}, time, inputs.m_bRetry, out);
+        if (SpectrumLost(referenceEngine, err)) {
+            return 2;
+        }
         const int status = referenceEngine.EvaluateReference(referenceSeries);
         out << "status\t" << LoadString(kIdsStatusOk + status) << "\n";
 
@@ -132,6 +145,9 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
             const CSampleList testSeries =
                 Capture(testEngine, settings, inputs.m_test, {"test", settings.m_nPoints}, time,
                         inputs.m_bRetry, out);
+            if (SpectrumLost(testEngine, err)) {
+                return 2;
+            }
             const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
             out << "result\t" << LoadString(kIdsResultGood + result) << "\n";
             if (status != kStatusOk) {

@@ -55,6 +55,7 @@ constexpr Entry kStrings[] = {
     {163, "%1:"},
     {5301, "NOT COMPUTED: ZERO REFERENCE"},
     {5302, "The report could not be prepared: no file could be written in the folder %s."},
+    {5310, "This tank holds more samples than a report is made of: at most %d in each series."},
     {5400, "The recording %s cannot be played:"},
     {5401, "it holds no reading."},
     {5402, "line %d holds something other than a reading from 0 to 65535."},

@@ -345,8 +345,13 @@ void CAnalogInputPpg::StopCapture(bool cancelled) {
         GetSheet()->EnableTankSelection(true);
     }
     m_test.SetShape(2, Profile().GetProfileInt("Test", "Count", 1024));
+    const bool captured = !m_test.GetRawPath().empty() || !m_test.GetSpectrumPath().empty();
     m_test.SetRawPath("");
     m_test.SetSpectrumPath("");
+    // Capture files that lost lines are said once, when the run ends; the samples are kept.
+    if (const std::string failure = m_test.TakeCaptureFileError(); captured && !failure.empty()) {
+        Prompter().MessageBox(failure, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
+    }
     if (cancelled) {
         SetStatusText(m_listSamples->GetItemCount() > 0 ? 129 : 0);
     }
