@@ -48,7 +48,10 @@ public:
     void Analyze(const CWordArray& readings, int sample, double out[2]);
     void WriteRaw(const CWordArray& readings) const;
 
+    // The reference status; kStatusNone for an empty series, NOISEY when a value is no number.
     int EvaluateReference(const CSampleList& reference) const;
+    // The test result; kResultNone when either series is empty. A value that is no number
+    // counts towards a leak.
     int EvaluateTest(const CSampleList& test, const CSampleList& reference) const;
     std::string GetBandStatus(const double values[2], int band) const;
     std::string GetTestBandStatus(const double values[2], int band,

@@ -126,6 +126,10 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             Capture(referenceEngine, settings, reference.get(),
                     {"reference", ReadReferencePoints(profile)}, out);
         const int status = referenceEngine.EvaluateReference(referenceSeries);
+        if (status == kStatusNone) {
+            err << "Zevodu: the reference run stored no samples; nothing can be judged.\n";
+            return 2;
+        }
         out << "status\t" << LoadString(121 + status) << "\n";
 
         if (test) {
@@ -135,6 +139,10 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             const CSampleList testSeries =
                 Capture(testEngine, settings, test.get(), {"test", settings.m_nPoints}, out);
             const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
+            if (result == kResultNone) {
+                err << "Zevodu: the test run stored no samples; nothing can be judged.\n";
+                return 2;
+            }
             out << "result\t" << LoadString(125 + result) << "\n";
             if (status != kStatusOk) {
                 err << "Zevodu: note: the reference is " << LoadString(121 + status)

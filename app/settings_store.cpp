@@ -1,9 +1,17 @@
 #include "settings_store.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -34,6 +42,53 @@ void ReportOnce(const QString& file, const QString& key, const QString& text, in
                  "Zevodu: the setting %s in %s holds \"%s\", which is not a whole number; "
                  "using %d instead.\n",
                  qPrintable(key), qPrintable(file), qPrintable(text), fallback);
+}
+
+// A settings file is a page of text; anything larger is not one.
+constexpr off_t kMaxSettingsBytes = 1024 * 1024;
+
+// The current text of the settings file: empty when it does not exist yet. A FIFO, a device or
+// an oversized file is refused without blocking on it.
+bool ReadSettingsText(const QString& path, std::string& text, std::string& error) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            text.clear();
+            return true;
+        }
+        error = "Cannot read the settings file " + path.toStdString() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSettingsBytes;
+    if (!ok) {
+        error = "The settings file " + path.toStdString() +
+                " is not a regular file of at most 1 MB; it was left unchanged.";
+    }
+    text.clear();
+    char buffer[4096];
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = "Cannot read the settings file " + path.toStdString() + ": " +
+                    std::strerror(errno);
+            ok = false;
+        } else if (got == 0) {
+            break;
+        } else {
+            text.append(buffer, static_cast<std::size_t>(got));
+            if (text.size() > static_cast<std::size_t>(kMaxSettingsBytes)) {
+                error = "The settings file " + path.toStdString() + " grew beyond 1 MB.";
+                ok = false;
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -81,6 +136,32 @@ std::string CSettingsStore::GetProfileString(const std::string& section, const s
 
 QString CSettingsStore::FileName() const {
     return m_settings->fileName();
+}
+
+bool CSettingsStore::WriteChanges(const std::vector<CSettingChange>& changes, std::string& error) {
+    const QString path = FileName();
+    std::string text;
+    if (!ReadSettingsText(path, text, error)) {
+        return false;
+    }
+    const std::string updated = ApplySettingChanges(text, changes);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        error = "Cannot create the folder of the settings file " + path.toStdString() + ".";
+        return false;
+    }
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(updated.data(), static_cast<qint64>(updated.size())) ==
+                             static_cast<qint64>(updated.size()) &&
+                         file.commit();
+    if (!written) {
+        error = "Cannot write the settings file " + path.toStdString() + ": " +
+                file.errorString().toStdString();
+        return false;
+    }
+    // The store caches the file; it must read the new text before the next value is asked for.
+    m_settings->sync();
+    return true;
 }
 
 QString SettingsApplicationName(const QString& executablePath) {

@@ -61,7 +61,8 @@ void CReferencePpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
         m_pTank->m_nReferenceStatus = m_test.EvaluateReference(m_pTank->m_listReference);
-        SetStatusText(121 + m_pTank->m_nReferenceStatus);
+        // A run that stored nothing has no status.
+        SetStatusText(m_pTank->m_nReferenceStatus >= 0 ? 121 + m_pTank->m_nReferenceStatus : 129);
     }
 }
 

@@ -60,7 +60,7 @@ void CTestPpg::StopCapture(bool cancelled) {
     if (!cancelled && m_pTank != nullptr) {
         m_pTank->m_nTestResult = m_test.EvaluateTest(m_pTank->m_listTest, m_pTank->m_listReference);
         SetModified(true);
-        SetStatusText(125 + m_pTank->m_nTestResult);
+        SetStatusText(m_pTank->m_nTestResult >= 0 ? 125 + m_pTank->m_nTestResult : 129);
         if (GetSheet() != nullptr) {
             GetSheet()->RefreshTankStatus();
         }

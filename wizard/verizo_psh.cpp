@@ -173,6 +173,22 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
 
     // No system menu to extend here: the About item lives in a Help menu and on F1.
     m_pMenuBar = new QMenuBar(this);
+    // The settings sit where desktop users look for them, on the usual preferences shortcut.
+    QMenu* settings = m_pMenuBar->addMenu(tr("&Settings"));
+    m_pSettingsAction = new QAction(tr("&Settings..."), this);
+    QList<QKeySequence> settingsKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (!settingsKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Comma))) {
+        settingsKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    }
+    m_pSettingsAction->setShortcuts(settingsKeys);
+    m_pSettingsAction->setShortcutContext(Qt::WindowShortcut);
+    settings->addAction(m_pSettingsAction);
+    addAction(m_pSettingsAction);
+    connect(m_pSettingsAction, &QAction::triggered, this, [this] {
+        if (m_showSettings) {
+            m_showSettings();
+        }
+    });
     QMenu* help = m_pMenuBar->addMenu(tr("&Help"));
     m_pAboutAction = new QAction(Text(101), this);
     m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
@@ -248,6 +264,21 @@ void CVerizoPsh::SetLockKeyState(const CLockKeyState* lockState) {
 
 void CVerizoPsh::SetAboutHandler(std::function<void()> showAbout) {
     m_showAbout = std::move(showAbout);
+}
+
+void CVerizoPsh::SetSettingsHandler(std::function<void()> showSettings) {
+    m_showSettings = std::move(showSettings);
+}
+
+void CVerizoPsh::ReloadSettings() {
+    m_pageReference->ReloadSettings();
+    m_pageTest->ReloadSettings();
+    // The stored reference is judged again with the new thresholds, as on selecting the tank.
+    if (CTankInfo* tank = GetCurTank()) {
+        m_pageReference->LoadSeries(tank->m_listReference);
+        m_pageTest->LoadSeries(tank->m_listTest);
+        RefreshTankStatus();
+    }
 }
 
 void CVerizoPsh::SetReportPreviewer(CPrintPreviewer* previewer) {
@@ -466,6 +497,8 @@ void CVerizoPsh::EnableTankSelection(bool enable) {
     }
     m_listTanks->setEnabled(enable);
     m_tabs->tabBar()->setEnabled(enable);
+    // Settings change the run in progress: they wait until it ends.
+    m_pSettingsAction->setEnabled(enable);
 }
 
 void CVerizoPsh::RefreshTankStatus() {

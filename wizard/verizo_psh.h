@@ -64,6 +64,11 @@ public:
     void SetReportEngineVersion(std::function<bool(std::string&)> source);
     // What "About Zevodu..." shows; the application installs its About box.
     void SetAboutHandler(std::function<void()> showAbout);
+    // What "Settings..." shows; the application installs its Settings dialog.
+    void SetSettingsHandler(std::function<void()> showSettings);
+    // The capture pages read the engine, run and trace settings again, as a restart would
+    // (the board and the replayed recordings stay until the next start).
+    void ReloadSettings();
 
     // CPageHost
     void OnPageChanged(CVerizoPpg& page) override;
@@ -126,6 +131,7 @@ public:
     QTreeWidget* TankList() { return m_listTanks; }
     QTabWidget* Tabs() { return m_tabs; }
     QAction* AboutAction() { return m_pAboutAction; }
+    QAction* SettingsAction() { return m_pSettingsAction; }
 
     // The selection protocol of the tank list: a row losing the selection stores the pages into
     // its tank, a row gaining it loads its tank; false refuses the change.
@@ -153,6 +159,7 @@ private:
     std::unique_ptr<CLockKeyState> m_pOwnLockState;
     std::function<std::time_t()> m_clock;
     std::function<void()> m_showAbout;
+    std::function<void()> m_showSettings;
 
     CUserInfoPpg* m_pageUserInfo;
     CTanksPpg* m_pageTanks;
@@ -176,6 +183,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QMenuBar* m_pMenuBar = nullptr;
     QAction* m_pAboutAction = nullptr;
+    QAction* m_pSettingsAction = nullptr;
     QTimer* m_pDateTimer = nullptr;
     bool m_bModified = false;
     CTankArray m_tanks;

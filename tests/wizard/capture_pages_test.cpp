@@ -155,16 +155,19 @@ private slots:
         QCOMPARE(tank.m_listReference.front().m_dBand12k, expected[9].m_dBand12k);
     }
 
-    void noPointsEndsAtOnce() {
+    void noPointsIsRefusedBeforeAnyRun() {
         Pages p;
         p.sheet.profile.Int("Test", "Points", 0);
         Make(p);
         p.reference->OnSetActive();
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        QVERIFY(p.sheet.prompter.messages[0].first.find("\"Test\" \"Points\" is 0") !=
+                std::string::npos);
+        QVERIFY(!p.reference->StartButton()->isEnabled());
         p.reference->StartButton()->click();
         QVERIFY(!p.reference->IsRunning());
         QVERIFY(p.sheet.tanks[0].m_listReference.empty());
-        QCOMPARE(p.reference->SampleList().GetItemCount(), 0);
-        QCOMPARE(p.sheet.selection, (std::vector<bool>{false, true}));
+        QCOMPARE(p.sheet.tanks[0].m_nReferenceStatus, -1);
     }
 
     void cancel_data() {
