@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "sim_boards.h"
 
 namespace zv {

@@ -1,9 +1,9 @@
 #include "sig_analog_input.h"
 
 #include "acquisition_turn.h"
-#include "analysis/c_locale.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/string_table.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
+#include "base/string_table.h"
 #include "board_library.h"
 #include "sig_exception.h"
 

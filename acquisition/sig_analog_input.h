@@ -5,7 +5,7 @@
 #include <string>
 
 #include "analysis/sample.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
 
 namespace zv {
 

@@ -9,11 +9,11 @@
 #include <cmath>
 
 #include "acquisition/acquisition_turn.h"
-#include "acquisition/tick_clock.h"
+#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
-#include "analysis/c_locale.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/verizo_test.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
+#include "analysis/verizo_engine.h"
 
 namespace zv {
 namespace {

@@ -1,6 +1,6 @@
 #include "sig_exception.h"
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "board_library.h"
 
 namespace zv {

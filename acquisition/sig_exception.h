@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 
 namespace zv {
 namespace {

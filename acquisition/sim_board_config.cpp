@@ -11,6 +11,8 @@
 #include <sstream>
 #include <type_traits>
 
+#include "base/path_helpers.h"
+
 namespace zv {
 namespace {
 
@@ -274,10 +276,7 @@ CSimLibraryConfig CSimLibraryConfig::Load(const std::string& path) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    const auto slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    return Parse(text.str(), path, slash == 0 ? std::string("/") : folder);
+    return Parse(text.str(), path, FolderOf(path));
 }
 
 std::string DefaultBoardConfigPath() {

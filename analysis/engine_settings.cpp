@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "c_locale.h"
-#include "profile_reader.h"
-#include "verizo_test.h"
+#include "base/c_locale.h"
+#include "base/profile_reader.h"
+#include "sig_fft.h"
+#include "verizo_engine.h"
 
 namespace zv {
 namespace {
@@ -14,10 +15,6 @@ namespace {
 double ReadNumber(const CProfileReader& profile, const char* section, const char* key,
                   const char* defaultText) {
     return TextSettingToDouble(profile.GetProfileString(section, key, defaultText));
-}
-
-bool IsPowerOfTwo(int n) {
-    return n >= 1 && (n & (n - 1)) == 0;
 }
 
 class CProblems {

@@ -3,6 +3,11 @@
 
 namespace zv {
 
+// The transform works on lengths that are whole powers of two.
+constexpr bool IsPowerOfTwo(int n) {
+    return n >= 1 && (n & (n - 1)) == 0;
+}
+
 // Fills entries 0 .. n-1 of the sine and cosine tables for block length n
 // (angle step -2*pi/n).
 void SigFftTables(double* sine, double* cosine, int n);

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "acquisition/tick_clock.h"
-#include "analysis/c_locale.h"
+#include "base/tick_clock.h"
+#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
-#include "analysis/string_table.h"
-#include "analysis/verizo_test.h"
-#include "wizard/capture_run.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
+#include "base/string_table.h"
+#include "analysis/verizo_engine.h"
+#include "analysis/capture_run.h"
 
 namespace zv {
 namespace {

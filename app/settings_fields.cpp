@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/profile_reader.h"
+#include "base/profile_reader.h"
 
 namespace zv {
 namespace {

@@ -5,16 +5,13 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <set>
+
+#include "base/bounded_file.h"
 
 namespace zv {
 namespace {
@@ -45,50 +42,23 @@ void ReportOnce(const QString& file, const QString& key, const QString& text, in
 }
 
 // A settings file is a page of text; anything larger is not one.
-constexpr off_t kMaxSettingsBytes = 1024 * 1024;
+constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
 
 // The current text of the settings file: empty when it does not exist yet. A FIFO, a device or
 // an oversized file is refused without blocking on it.
 bool ReadSettingsText(const QString& path, std::string& text, std::string& error) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            text.clear();
-            return true;
-        }
-        error = "Cannot read the settings file " + path.toStdString() + ": " + std::strerror(errno);
+    const CFileReadResult result = ReadRegularFile(path.toStdString(), kMaxSettingsBytes);
+    if (result.m_error == EFileReadError::open && result.m_nErrno == ENOENT) {
+        text.clear();
+        return true;
+    }
+    if (!result.Ok()) {
+        error = "Cannot read the settings file " + path.toStdString() + ": " +
+                result.Reason(kMaxSettingsBytes) + "; it was left unchanged.";
         return false;
     }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSettingsBytes;
-    if (!ok) {
-        error = "The settings file " + path.toStdString() +
-                " is not a regular file of at most 1 MB; it was left unchanged.";
-    }
-    text.clear();
-    char buffer[4096];
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            error = "Cannot read the settings file " + path.toStdString() + ": " +
-                    std::strerror(errno);
-            ok = false;
-        } else if (got == 0) {
-            break;
-        } else {
-            text.append(buffer, static_cast<std::size_t>(got));
-            if (text.size() > static_cast<std::size_t>(kMaxSettingsBytes)) {
-                error = "The settings file " + path.toStdString() + " grew beyond 1 MB.";
-                ok = false;
-            }
-        }
-    }
-    ::close(fd);
-    return ok;
+    text = result.m_strText;
+    return true;
 }
 
 }  // namespace

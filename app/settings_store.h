@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/profile_reader.h"
+#include "base/profile_reader.h"
 #include "settings_file.h"
 
 class QSettings;

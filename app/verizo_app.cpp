@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "about_dlg.h"
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "app_icon.h"
 #include "settings_dlg.h"
 #include "settings_store.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/engine_settings.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <random>
 #include <string>
 
-#include "acquisition/tick_clock.h"
-#include "analysis/c_locale.h"
+#include "base/tick_clock.h"
+#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/verizo_test.h"
-#include "wizard/capture_run.h"
+#include "analysis/verizo_engine.h"
+#include "analysis/capture_run.h"
 
 namespace {
 

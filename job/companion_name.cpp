@@ -1,6 +1,7 @@
 #include "companion_name.h"
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
+#include "base/path_helpers.h"
 
 namespace zv {
 namespace {
@@ -8,12 +9,9 @@ namespace {
 // Folder (with its closing slash) and base name of path; the extension, from the last dot
 // of the last component, plays no part.
 void SplitUserPath(const std::string& path, std::string& folder, std::string& base) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
-    folder = path.substr(0, leafStart);
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t leafEnd = (dot == std::string::npos || dot < leafStart) ? path.size() : dot;
-    base = path.substr(leafStart, leafEnd - leafStart);
+    const std::string leaf = LeafOf(path);
+    folder = path.substr(0, path.size() - leaf.size());
+    base = leaf.substr(0, leaf.size() - ExtensionOf(leaf).size());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "error_reporter.h"
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 
 namespace zv {
 

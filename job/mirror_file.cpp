@@ -9,26 +9,14 @@
 #include <chrono>
 #include <string>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
+#include "base/path_helpers.h"
 
 namespace zv {
 namespace {
 
 // Bytes gathered before they are handed to the system.
 constexpr std::size_t kBufferSize = 64 * 1024;
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string LeafOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Creates a new, exclusive file beside path; returns its descriptor or -1 with errno set.
 int CreateTemporary(const std::string& path, std::string& tempPath) {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/c_locale.h"
-#include "analysis/framework_exceptions.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
 #include "job/error_reporter.h"
 #include "job/mirror_file.h"
 #include "job/text_lines.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
 #include "job/city_state_zip.h"
 #include "job/companion_name.h"
 #include "job/error_reporter.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/framework_exceptions.h"
-#include "analysis/string_table.h"
+#include "base/framework_exceptions.h"
+#include "base/string_table.h"
 #include "report/cell_address.h"
 #include "report/sheet_application.h"
 

@@ -1,6 +1,6 @@
 #include "graph_generation.h"
 
-#include "analysis/string_table.h"
+#include "base/string_table.h"
 #include "report/excel_graph.h"
 #include "report/report_data.h"
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "base/path_helpers.h"
 #include "job/error_reporter.h"
 #include "job/user_file.h"
 #include "report/excel_graph.h"
@@ -30,12 +31,7 @@ private:
 };
 
 std::string LowerExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return {};
-    }
-    std::string extension = path.substr(dot);
+    std::string extension = ExtensionOf(path);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;

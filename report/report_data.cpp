@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/c_locale.h"
-#include "analysis/string_table.h"
+#include "base/c_locale.h"
+#include "base/string_table.h"
 
 namespace zv {
 namespace {

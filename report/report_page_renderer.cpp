@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "report/sheet_exception.h"
 
 namespace zv {

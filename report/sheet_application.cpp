@@ -1,6 +1,6 @@
 #include "sheet_application.h"
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "report/sheet_exception.h"
 
 namespace zv {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 
 namespace zv {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/c_locale.h"
-#include "analysis/framework_exceptions.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
 #include "report/sheet_exception.h"
 
 namespace zv {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <tuple>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"
 

@@ -8,13 +8,13 @@
 #include <QPushButton>
 
 #include "acquisition/acquisition_turn.h"
-#include "acquisition/tick_clock.h"
+#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
-#include "analysis/string_table.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
+#include "base/string_table.h"
 #include "data_exchange.h"
 #include "page_host.h"
 #include "progress_bar.h"

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "analysis/c_locale.h"
-#include "analysis/string_table.h"
+#include "base/c_locale.h"
+#include "base/string_table.h"
 #include "page_host.h"
 #include "prompter.h"
 #include "verizo_ppg.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "analysis/string_table.h"
+#include "base/string_table.h"
 
 namespace zv {
 namespace {

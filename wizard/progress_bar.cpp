@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-#include "analysis/string_table.h"
+#include "base/string_table.h"
 #include "dlg_status_bar.h"
 #include "main_window.h"
 

@@ -1,8 +1,8 @@
 #include "reference_ppg.h"
 
 #include "analysis/engine_settings.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
 #include "job/tank_info.h"
 #include "prompter.h"
 

@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 
 namespace zv {
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "analysis/string_table.h"
+#include "base/string_table.h"
 #include "data_exchange.h"
 #include "page_host.h"
 #include "prompter.h"

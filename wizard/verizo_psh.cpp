@@ -18,11 +18,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "acquisition/tick_clock.h"
+#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
-#include "analysis/c_locale.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/string_table.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
+#include "base/string_table.h"
 #include "dlg_status_bar.h"
 #include "job/user_file.h"
 #include "main_window.h"
@@ -32,10 +32,10 @@
 #include "reference_ppg.h"
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
-#include "report/graphs_ppg.h"
+#include "wizard/graphs_ppg.h"
 #include "report/report_page_renderer.h"
 #include "tanks_ppg.h"
-#include "test_ppg.h"
+#include "leak_test_ppg.h"
 #include "user_info_ppg.h"
 
 namespace zv {

@@ -14,7 +14,7 @@
 #include "job/error_reporter.h"
 #include "job/job_data.h"
 #include "page_host.h"
-#include "report/graphs_ppg.h"
+#include "wizard/graphs_ppg.h"
 #include "report/report_data.h"
 
 class QAction;

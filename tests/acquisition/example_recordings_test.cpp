@@ -12,7 +12,7 @@
 #include <string>
 
 #include "analysis/engine_settings.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
 #include "support/test_files.h"
 
 extern char** environ;

@@ -1,4 +1,4 @@
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "analysis/engine_settings.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
 
 namespace zv {
 namespace {

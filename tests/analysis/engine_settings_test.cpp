@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
 #include "fake_profile.h"
 
 namespace zv {

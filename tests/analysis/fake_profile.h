@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "analysis/profile_reader.h"
+#include "base/profile_reader.h"
 
 namespace zv::testing {
 

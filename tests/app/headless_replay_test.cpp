@@ -9,10 +9,10 @@
 #include <random>
 #include <sstream>
 
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
 #include "analysis/fake_profile.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
 #include "app/settings_store.h"
 
 namespace zv {

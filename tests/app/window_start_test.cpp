@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "app/about_dlg.h"
 #include "app/splash_dlg.h"
 #include "app/verizo_app.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "job_test_support.h"
 
 namespace zv {

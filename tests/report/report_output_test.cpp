@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "qt_test_app.h"
 #include "report/report_page_renderer.h"
 #include "report/xlsx_writer.h"

@@ -12,13 +12,13 @@
 
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/sim_boards.h"
-#include "analysis/c_locale.h"
+#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
 #include "fake_sheet.h"
 #include "virtual_timers.h"
 #include "wizard/reference_ppg.h"
-#include "wizard/test_ppg.h"
+#include "wizard/leak_test_ppg.h"
 
 using namespace zv;
 using zv::testing::FakeSheet;

@@ -11,7 +11,7 @@
 #include "acquisition/sim_boards.h"
 #include "fake_sheet.h"
 #include "wizard/reference_ppg.h"
-#include "wizard/test_ppg.h"
+#include "wizard/leak_test_ppg.h"
 #include "wizard/verizo_psh.h"
 
 using namespace zv;

@@ -12,7 +12,7 @@
 
 #include "analysis/fake_profile.h"
 #include "report/excel_graph.h"
-#include "report/graphs_ppg.h"
+#include "wizard/graphs_ppg.h"
 #include "report/report_files.h"
 #include "scripted_prompter.h"
 #include "wizard/dlg_status_bar.h"

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "analysis/fake_profile.h"
-#include "analysis/string_table.h"
+#include "base/string_table.h"
 #include "job/user_file.h"
 #include "scripted_prompter.h"
 #include "wizard/dlg_status_bar.h"

@@ -9,8 +9,8 @@
 
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/sig_analog_input_wnd.h"
-#include "analysis/framework_exceptions.h"
-#include "analysis/verizo_test.h"
+#include "base/framework_exceptions.h"
+#include "analysis/verizo_engine.h"
 #include "virtual_timers.h"
 
 using namespace zv;

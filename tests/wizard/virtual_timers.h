@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "acquisition/tick_clock.h"
+#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
 
 namespace zv::testing {

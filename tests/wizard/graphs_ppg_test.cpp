@@ -8,12 +8,12 @@
 
 #include <functional>
 
-#include "fake_report_sheet.h"
+#include "report/fake_report_sheet.h"
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
-#include "report/graphs_ppg.h"
+#include "wizard/graphs_ppg.h"
 #include "report/report_page_renderer.h"
-#include "report_files.h"
+#include "report/report_files.h"
 
 namespace zv {
 namespace {

@@ -1,4 +1,4 @@
-#include "analysis/verizo_test.h"
+#include "analysis/verizo_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "analysis/engine_settings.h"
-#include "analysis/framework_exceptions.h"
+#include "base/framework_exceptions.h"
 #include "analysis/sig_fft.h"
 #include "fft_transcription.h"
 #include "support/test_files.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "acquisition/tick_clock.h"
-#include "analysis/c_locale.h"
-#include "analysis/string_table.h"
+#include "base/tick_clock.h"
+#include "base/c_locale.h"
+#include "base/string_table.h"
 
 namespace zv {
 

@@ -1,4 +1,4 @@
-#include "wizard/capture_run.h"
+#include "analysis/capture_run.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/framework_exceptions.h"
-#include "fake_tick_clock.h"
+#include "base/framework_exceptions.h"
+#include "support/fake_tick_clock.h"
 
 namespace zv {
 namespace {

@@ -1,21 +1,17 @@
-#include "verizo_test.h"
+#include "verizo_engine.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 
-#include "c_locale.h"
-#include "framework_exceptions.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
 #include "sig_fft.h"
-#include "string_table.h"
+#include "base/string_table.h"
 
 namespace zv {
 namespace {
-
-bool IsPowerOfTwo(int n) {
-    return n >= 1 && (n & (n - 1)) == 0;
-}
 
 // Throws unless [first, first + width) lies inside an array of length n.
 void CheckRange(std::int64_t first, std::int64_t width, std::int64_t n) {

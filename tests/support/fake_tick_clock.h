@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "acquisition/tick_clock.h"
+#include "base/tick_clock.h"
 
 namespace zv::testing {
 

@@ -1,7 +1,7 @@
-#include "test_ppg.h"
+#include "leak_test_ppg.h"
 
-#include "analysis/framework_exceptions.h"
-#include "analysis/profile_reader.h"
+#include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "reference_ppg.h"
