@@ -34,16 +34,16 @@ public:
     void CheckFinite(const char* section, const char* key, double value) {
         if (!std::isfinite(value)) {
             Add(section, key,
-                FormatC("The setting \"%s\" \"%s\" is %g; it must be a finite number.",
-                        section, key, value));
+                FormatC("The setting \"%s\" \"%s\" is %g; it must be a finite number.", section,
+                        key, value));
         }
     }
     void CheckRange(const char* section, const char* key, int value, int low, int high,
                     const char* meaning) {
         if (value < low || value > high) {
             Add(section, key,
-                FormatC("The setting \"%s\" \"%s\" is %d; %s must be from %d to %d.", section,
-                        key, value, meaning, low, high));
+                FormatC("The setting \"%s\" \"%s\" is %d; %s must be from %d to %d.", section, key,
+                        value, meaning, low, high));
         }
     }
     void CheckBand(const char* section, int first, int width, int count, bool countUsable) {
@@ -55,12 +55,12 @@ public:
         }
         if (width < 1) {
             Add(section, "Width",
-                FormatC("The setting \"%s\" \"Width\" is %d; a band needs at least 1 bin.",
-                        section, width));
+                FormatC("The setting \"%s\" \"Width\" is %d; a band needs at least 1 bin.", section,
+                        width));
         }
         if (first >= 0 && width >= 1 && countUsable &&
             static_cast<std::int64_t>(first) + width > count) {
-            Add(section, "Width",
+            Add(section, "Index",
                 FormatC("The band of \"%s\" (\"Index\" %d, \"Width\" %d) reaches past "
                         "the last transform bin %d of a block of \"Test\" \"Count\" %d "
                         "readings.",
@@ -136,8 +136,8 @@ std::vector<CEngineSettingProblem> CEngineSettings::Check() const {
                      FormatC("The settings \"Test\" \"Samples\" %d and \"Test\" \"Count\" "
                              "%d ask for %lld readings in one acquisition; at most %d are "
                              "allowed.",
-                             m_nSamples, m_nCount,
-                             static_cast<long long>(m_nSamples) * m_nCount, kMaxReadings));
+                             m_nSamples, m_nCount, static_cast<long long>(m_nSamples) * m_nCount,
+                             kMaxReadings));
     }
 
     // Conversion of the readings.

@@ -7,8 +7,8 @@
 
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
-#include "sig_fft.h"
 #include "base/string_table.h"
+#include "sig_fft.h"
 
 namespace zv {
 namespace {

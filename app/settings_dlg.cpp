@@ -34,7 +34,8 @@ QString UnitAndDefault(const CSettingField& field) {
     QString text = QString::fromUtf8(field.m_pszUnit);
     QString fallback;
     if (field.m_kind == Kind::Switch) {
-        fallback = std::atoi(field.m_pszDefault) != 0 ? QStringLiteral("on") : QStringLiteral("off");
+        fallback =
+            std::atoi(field.m_pszDefault) != 0 ? QStringLiteral("on") : QStringLiteral("off");
     } else if (*field.m_pszDefault == '\0') {
         fallback = QStringLiteral("empty");
     } else {
@@ -81,10 +82,9 @@ CSettingsDlg::CSettingsDlg(CSettingsStore& store, CPrompter& prompter, QWidget* 
                 control = new QCheckBox(page);
             } else {
                 auto* edit = new QLineEdit(page);
-                edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() *
-                                      (field.m_kind == Kind::Int || field.m_kind == Kind::Number
-                                           ? 12
-                                           : 32));
+                edit->setMinimumWidth(
+                    edit->fontMetrics().averageCharWidth() *
+                    (field.m_kind == Kind::Int || field.m_kind == Kind::Number ? 12 : 32));
                 control = edit;
             }
             control->setObjectName(FieldName(field));
@@ -188,8 +188,7 @@ void CSettingsDlg::RestoreDefaults() {
 bool CSettingsDlg::Save() {
     const std::vector<std::string> values = Values();
     if (const auto problem = CheckSettingValues(values)) {
-        m_prompter.MessageBox(problem->m_strText, CPrompter::Icon::Warning,
-                              CPrompter::Buttons::Ok);
+        m_prompter.MessageBox(problem->m_strText, CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
         QWidget* field = m_fields[problem->m_nField];
         m_tabs->setCurrentWidget(field->parentWidget());
         field->setFocus();

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
+#include "base/c_locale.h"
 #include "base/profile_reader.h"
 
 namespace zv {

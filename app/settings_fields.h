@@ -35,7 +35,7 @@ const std::vector<CSettingField>& SettingFields();
 std::vector<std::string> ReadSettingValues(const CProfileReader& profile);
 
 struct CSettingProblem {
-    std::size_t m_nField;  // index into SettingFields()
+    std::size_t m_nField;   // index into SettingFields()
     std::string m_strText;  // one sentence naming the setting
 };
 

@@ -17,7 +17,8 @@ struct CSettingChange {
 // The INI text with every change applied: each "Key=..." line of the key's section is rewritten
 // in place; a key the section lacks is added after the section's last entry; a section the text
 // lacks is added at its end.
-std::string ApplySettingChanges(const std::string& text, const std::vector<CSettingChange>& changes);
+std::string ApplySettingChanges(const std::string& text,
+                                const std::vector<CSettingChange>& changes);
 
 // The value as it must stand after "Key=" so that the settings store reads back exactly this
 // text: plain where that is safe, otherwise quoted with backslash escapes.

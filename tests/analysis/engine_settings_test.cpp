@@ -97,7 +97,8 @@ TEST(EngineSettings, ProblemsNameEachOffendingSettingAndItsValue) {
         {"too many readings in one acquisition",
          FakeProfile{}.Int("Test", "Samples", 1024).Int("Test", "Count", 2048),
          {"\"Test\" \"Samples\" 1024 and \"Test\" \"Count\" 2048"}},
-        {"too many blocks", FakeProfile{}.Int("Test", "Samples", 1025),
+        {"too many blocks",
+         FakeProfile{}.Int("Test", "Samples", 1025),
          {"\"Test\" \"Samples\" is 1025"}},
         {"a block too long to transform in a tick",
          FakeProfile{}.Int("Test", "Count", 536870912).Int("Test", "Samples", 2),
@@ -108,13 +109,17 @@ TEST(EngineSettings, ProblemsNameEachOffendingSettingAndItsValue) {
         {"a band of negative width",
          FakeProfile{}.Int("Test-25KHz", "Width", -3),
          {"\"Test-25KHz\" \"Width\" is -3"}},
-        {"a run of no samples", FakeProfile{}.Int("Test", "Points", 0),
+        {"a run of no samples",
+         FakeProfile{}.Int("Test", "Points", 0),
          {"\"Test\" \"Points\" is 0"}},
-        {"a run without end", FakeProfile{}.Int("Test", "Points", 1073741824),
+        {"a run without end",
+         FakeProfile{}.Int("Test", "Points", 1073741824),
          {"\"Test\" \"Points\" is 1073741824"}},
-        {"a reference of no samples", FakeProfile{}.Int("Test-Ref", "Points", 0),
+        {"a reference of no samples",
+         FakeProfile{}.Int("Test-Ref", "Points", 0),
          {"\"Test-Ref\" \"Points\" is 0"}},
-        {"a reference of minus one sample", FakeProfile{}.Int("Test-Ref", "Points", -1),
+        {"a reference of minus one sample",
+         FakeProfile{}.Int("Test-Ref", "Points", -1),
          {"\"Test-Ref\" \"Points\" is -1"}},
         {"the largest bounds are accepted",
          FakeProfile{}
@@ -123,7 +128,8 @@ TEST(EngineSettings, ProblemsNameEachOffendingSettingAndItsValue) {
              .Int("Test", "Count", kMaxCount)
              .Int("Test", "Samples", kMaxReadings / kMaxCount),
          {}},
-        {"a reference longer than the run is allowed", FakeProfile{}.Int("Test-Ref", "Points", 30),
+        {"a reference longer than the run is allowed",
+         FakeProfile{}.Int("Test-Ref", "Points", 30),
          {}},
     };
     for (const Case& c : cases) {
@@ -145,17 +151,17 @@ TEST(EngineSettings, ProblemsNameThresholdsThatMakeAVerdictMeaningless) {
         bool refused;
     };
     const Case cases[] = {
-        {"Test-Threshold", "Leak", "nan", true},      {"Test-Threshold", "Leak", "inf", true},
-        {"Test-Threshold", "Leak", "0", true},        {"Test-Threshold", "Leak", "-1.5", true},
-        {"Test-Threshold", "Leak", "0.5", false},     {"Test-Threshold", "Low", "0", true},
-        {"Test-Threshold", "Low", "nan", true},       {"Test-Threshold", "Low", "-5", true},
-        {"Test-Threshold", "High", "inf", true},      {"Test-Threshold", "High", "5", true},
-        {"Test-Threshold", "High", "5.01", false},    {"Test-Threshold", "Var", "0.99", true},
-        {"Test-Threshold", "Var", "1", false},        {"Test-Threshold", "Var", "infinity", true},
-        {"Test-Threshold", "Max", "-1", true},        {"Test-Threshold", "Max", "0", false},
-        {"Test-Threshold", "Max", "19", false},       {"Test-Threshold", "Max", "20", true},
-        {"Test-DC", "Threshold", "nan", true},        {"Test-DC", "Value", "-inf", true},
-        {"Test-Log", "Scale", "inf", true},           {"Test-Log", "Zero", "nan", true},
+        {"Test-Threshold", "Leak", "nan", true},   {"Test-Threshold", "Leak", "inf", true},
+        {"Test-Threshold", "Leak", "0", true},     {"Test-Threshold", "Leak", "-1.5", true},
+        {"Test-Threshold", "Leak", "0.5", false},  {"Test-Threshold", "Low", "0", true},
+        {"Test-Threshold", "Low", "nan", true},    {"Test-Threshold", "Low", "-5", true},
+        {"Test-Threshold", "High", "inf", true},   {"Test-Threshold", "High", "5", true},
+        {"Test-Threshold", "High", "5.01", false}, {"Test-Threshold", "Var", "0.99", true},
+        {"Test-Threshold", "Var", "1", false},     {"Test-Threshold", "Var", "infinity", true},
+        {"Test-Threshold", "Max", "-1", true},     {"Test-Threshold", "Max", "0", false},
+        {"Test-Threshold", "Max", "19", false},    {"Test-Threshold", "Max", "20", true},
+        {"Test-DC", "Threshold", "nan", true},     {"Test-DC", "Value", "-inf", true},
+        {"Test-Log", "Scale", "inf", true},        {"Test-Log", "Zero", "nan", true},
         {"Test-Log", "Scale", "0", false},
     };
     for (const Case& c : cases) {
@@ -181,10 +187,10 @@ TEST(EngineSettings, ProblemsNameThresholdsThatMakeAVerdictMeaningless) {
 
 TEST(EngineSettings, MaxMustLeaveTheShortestSeriesAVerdict) {
     // A reference of 3 values in two bands holds 6 values: Max 6 could never make it LOW.
-    const auto problems = CEngineSettings::Read(FakeProfile{}
-                                                    .Int("Test-Ref", "Points", 3)
-                                                    .Int("Test-Threshold", "Max", 6))
-                              .Problems();
+    const auto problems =
+        CEngineSettings::Read(
+            FakeProfile{}.Int("Test-Ref", "Points", 3).Int("Test-Threshold", "Max", 6))
+            .Problems();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("from 0 to 5"), std::string::npos) << problems[0];
 }

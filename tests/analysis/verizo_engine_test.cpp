@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "analysis/engine_settings.h"
-#include "base/framework_exceptions.h"
 #include "analysis/sig_fft.h"
+#include "base/framework_exceptions.h"
 #include "fft_transcription.h"
 #include "support/test_files.h"
 
@@ -483,8 +483,8 @@ TEST(EvaluateReference, ValuesThatAreNotNumbersAreNeverOk) {
         {"one value no number among steady ones",
          Series({{10, 10}, {11, 10}, {12, nan}, {10, 10}, {11, 10}}), kStatusNoisey},
         {"a single sample that is no number", Series({{nan, nan}}), kStatusNoisey},
-        {"high values still win", Series({{401, nan}, {401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}}),
-         kStatusHigh},
+        {"high values still win",
+         Series({{401, nan}, {401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}}), kStatusHigh},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(engine.EvaluateReference(c.samples), c.status) << c.name;

@@ -9,11 +9,11 @@
 #include <random>
 #include <sstream>
 
-#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
 #include "analysis/fake_profile.h"
 #include "analysis/verizo_engine.h"
 #include "app/settings_store.h"
+#include "base/c_locale.h"
 
 namespace zv {
 namespace {
@@ -90,9 +90,9 @@ TEST_F(HeadlessReplayTest, PrintsEachRetainedSampleOfItsOwnAcquisition) {
         int number = -1;
         double band12k = 0;
         double band25k = 0;
-        ASSERT_EQ(std::sscanf(lines[row].c_str(), "reference\t%d\t%lf\t%lf", &number, &band12k,
-                              &band25k),
-                  3)
+        ASSERT_EQ(
+            std::sscanf(lines[row].c_str(), "reference\t%d\t%lf\t%lf", &number, &band12k, &band25k),
+            3)
             << lines[row];
         const double bin = amplitude(sample) * 20 / 4095 * 512;
         EXPECT_EQ(number, sample);
@@ -136,7 +136,8 @@ TEST_F(HeadlessReplayTest, SpectrumFileReceivesEveryAcquisitionOfBothRuns) {
     const std::string reference = Recording("ref.raw", 1, 20);
     const std::string spectrum = m_dir.filePath("run.ult").toStdString();
     ASSERT_EQ(Run(FakeProfile{}.Int("Test", "Points", 2).Int("Test-Threshold", "Max", 1),
-                  {reference, reference, spectrum}), 0);
+                  {reference, reference, spectrum}),
+              0);
     std::ifstream in(spectrum);
     int summaries = 0;
     for (std::string line; std::getline(in, line);) {

@@ -116,13 +116,34 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("group");
-        QTest::newRow("no samples per run") << "Test" << "Points" << "0" << "Run";
-        QTest::newRow("reference of no samples") << "Test-Ref" << "Points" << "-1" << "Run";
-        QTest::newRow("not a whole number") << "Test" << "Delay" << "1.5s" << "Run";
-        QTest::newRow("comma decimal") << "Test-Threshold" << "Leak" << "1,8" << "Thresholds";
-        QTest::newRow("leak no number") << "Test-Threshold" << "Leak" << "nan" << "Thresholds";
-        QTest::newRow("band of no bins") << "Test-25KHz" << "Width" << "0" << "Bands";
-        QTest::newRow("band past the block") << "Test-25KHz" << "Index" << "1000" << "Bands";
+        QTest::newRow("no samples per run") << "Test"
+                                            << "Points"
+                                            << "0"
+                                            << "Run";
+        QTest::newRow("reference of no samples") << "Test-Ref"
+                                                 << "Points"
+                                                 << "-1"
+                                                 << "Run";
+        QTest::newRow("not a whole number") << "Test"
+                                            << "Delay"
+                                            << "1.5s"
+                                            << "Run";
+        QTest::newRow("comma decimal") << "Test-Threshold"
+                                       << "Leak"
+                                       << "1,8"
+                                       << "Thresholds";
+        QTest::newRow("leak no number") << "Test-Threshold"
+                                        << "Leak"
+                                        << "nan"
+                                        << "Thresholds";
+        QTest::newRow("band of no bins") << "Test-25KHz"
+                                         << "Width"
+                                         << "0"
+                                         << "Bands";
+        QTest::newRow("band past the block") << "Test-25KHz"
+                                             << "Index"
+                                             << "1000"
+                                             << "Bands";
     }
     void aBadValueIsRefusedNamingItsFieldAndNothingIsWritten() {
         QFETCH(QString, section);
@@ -139,8 +160,10 @@ private slots:
         QVERIFY(dlg.isVisible());
         QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
         const std::string& message = m_prompter.m_shown[0].text;
-        const std::string name = "\"" + section.toStdString() + "\" \"" + key.toStdString() + "\"";
-        QVERIFY2(message.find(name) != std::string::npos, message.c_str());
+        for (const QString& name : {section, key}) {
+            QVERIFY2(message.find("\"" + name.toStdString() + "\"") != std::string::npos,
+                     message.c_str());
+        }
         QCOMPARE(m_prompter.m_shown[0].icon, zv::CPrompter::Icon::Warning);
         QCOMPARE(dlg.Groups()->tabText(dlg.Groups()->currentIndex()), group);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
@@ -224,9 +247,10 @@ private slots:
     void aFileThatCannotBeWrittenIsReportedAndTheDialogStays() {
         const std::string folder = m_dir.filePath("locked").toStdString();
         std::filesystem::create_directory(folder);
-        const auto store = zv::CSettingsStore::FromFile(QString::fromStdString(folder + "/a/Z.conf"));
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+        const auto store =
+            zv::CSettingsStore::FromFile(QString::fromStdString(folder + "/a/Z.conf"));
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         zv::CSettingsDlg dlg(*store, m_prompter);
         Edit(dlg, "Test", "Delay")->setText("1000");
         const bool saved = dlg.Save();

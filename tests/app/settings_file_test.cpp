@@ -33,21 +33,30 @@ TEST(ApplySettingChanges, KeepsEveryLineItDoesNotChange) {
          "[Test]\nPoints=12\n\n[Input]\nBoard=1\n",
          {{"Test", "Delay", "1000"}},
          "[Test]\nPoints=12\nDelay=1000\n\n[Input]\nBoard=1\n"},
-        {"a missing section goes at the end", "[Test]\nPoints=12", {{"Test-Ref", "Points", "5"}},
+        {"a missing section goes at the end",
+         "[Test]\nPoints=12",
+         {{"Test-Ref", "Points", "5"}},
          "[Test]\nPoints=12\n\n[Test-Ref]\nPoints=5\n"},
         {"an empty file", "", {{"Test", "Points", "5"}}, "[Test]\nPoints=5\n"},
         {"keys of the same name in other sections are left alone",
          "[Input-Graph]\nLow=1000\n[Test-Threshold]\nLow=5\n",
          {{"Test-Threshold", "Low", "6"}},
          "[Input-Graph]\nLow=1000\n[Test-Threshold]\nLow=6\n"},
-        {"a key in a commented line is no key", "[Test]\n;Points=3\n", {{"Test", "Points", "4"}},
+        {"a key in a commented line is no key",
+         "[Test]\n;Points=3\n",
+         {{"Test", "Points", "4"}},
          "[Test]\n;Points=3\nPoints=4\n"},
-        {"a continued old value goes entirely", "[Contractor]\nName=a\\\nb\nCity=x\n",
-         {{"Contractor", "Name", "ACME"}}, "[Contractor]\nName=ACME\nCity=x\n"},
-        {"CR LF line ends stay", "[Test]\r\nPoints=1\r\n", {{"Test", "Delay", "9"}},
+        {"a continued old value goes entirely",
+         "[Contractor]\nName=a\\\nb\nCity=x\n",
+         {{"Contractor", "Name", "ACME"}},
+         "[Contractor]\nName=ACME\nCity=x\n"},
+        {"CR LF line ends stay",
+         "[Test]\r\nPoints=1\r\n",
+         {{"Test", "Delay", "9"}},
          "[Test]\r\nPoints=1\r\nDelay=9\r\n"},
         {"a section that appears twice: the key is set where it stands",
-         "[Test]\nPoints=1\n[Input]\nBoard=0\n[Test]\nDelay=5\n", {{"Test", "Points", "2"}},
+         "[Test]\nPoints=1\n[Input]\nBoard=0\n[Test]\nDelay=5\n",
+         {{"Test", "Points", "2"}},
          "[Test]\nPoints=2\n[Input]\nBoard=0\n[Test]\nDelay=5\n"},
     };
     for (const Case& c : cases) {
@@ -58,10 +67,26 @@ TEST(ApplySettingChanges, KeepsEveryLineItDoesNotChange) {
 // Whatever a text holds, the store reads back exactly that text.
 TEST(EncodeSettingValue, TheStoreReadsBackEveryText) {
     const std::string texts[] = {
-        "",           "1.5",         "Smith, Sons & Co.", "  leading",  "trailing ",
-        "a \"quote\"", "back\\slash", "semi;colon",        "x=y",        "#hash",
-        "@at",        "@@twice",     "Ünïcödé Straße",    "/tmp/a b.raw", "tab\there",
-        "a,b,c",      "'single'",    "100%",              "[section]",  "-3",
+        "",
+        "1.5",
+        "Smith, Sons & Co.",
+        "  leading",
+        "trailing ",
+        "a \"quote\"",
+        "back\\slash",
+        "semi;colon",
+        "x=y",
+        "#hash",
+        "@at",
+        "@@twice",
+        "Ünïcödé Straße",
+        "/tmp/a b.raw",
+        "tab\there",
+        "a,b,c",
+        "'single'",
+        "100%",
+        "[section]",
+        "-3",
     };
     QTemporaryDir dir;
     const QString path = dir.filePath("Zevodu.conf");
@@ -88,8 +113,8 @@ TEST_F(SettingsWriteTest, WritesAFileThatDoesNotExistYetAndReadsTheNewValues) {
     const auto store = CSettingsStore::FromFile(Path());
     EXPECT_EQ(store->GetProfileString("Test-Threshold", "Leak", "1.5"), "1.5");
     std::string error;
-    ASSERT_TRUE(store->WriteChanges({{"Test-Threshold", "Leak", "1.8"}, {"Test", "Points", "7"}},
-                                    error))
+    ASSERT_TRUE(
+        store->WriteChanges({{"Test-Threshold", "Leak", "1.8"}, {"Test", "Points", "7"}}, error))
         << error;
     EXPECT_EQ(store->GetProfileString("Test-Threshold", "Leak", "1.5"), "1.8");
     EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), 7);
@@ -111,8 +136,8 @@ TEST_F(SettingsWriteTest, AFileThatCannotBeReadOrWrittenIsReportedAndLeftAsItWas
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(path);
-        c.prepare();
         const auto store = CSettingsStore::FromFile(Path());
+        c.prepare();
         std::string error;
         EXPECT_FALSE(store->WriteChanges({{"Test", "Points", "7"}}, error)) << c.name;
         EXPECT_NE(error.find(path), std::string::npos) << c.name << ": " << error;
@@ -129,9 +154,9 @@ TEST_F(SettingsWriteTest, AFileThatCannotBeReadOrWrittenIsReportedAndLeftAsItWas
         EXPECT_FALSE(written);
         EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_EQ(testing::ReadFile(path), "[Test]\nPoints=3\n");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.filePath("Tenvik")
-                                                                        .toStdString()),
-                                std::filesystem::directory_iterator()),
+        EXPECT_EQ(std::distance(
+                      std::filesystem::directory_iterator(m_dir.filePath("Tenvik").toStdString()),
+                      std::filesystem::directory_iterator()),
                   1);
     }
 }

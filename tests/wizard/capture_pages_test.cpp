@@ -12,13 +12,13 @@
 
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/sim_boards.h"
-#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
 #include "analysis/verizo_engine.h"
+#include "base/c_locale.h"
 #include "fake_sheet.h"
 #include "virtual_timers.h"
-#include "wizard/reference_ppg.h"
 #include "wizard/leak_test_ppg.h"
+#include "wizard/reference_ppg.h"
 
 using namespace zv;
 using zv::testing::FakeSheet;
@@ -168,6 +168,42 @@ private slots:
         QVERIFY(!p.reference->IsRunning());
         QVERIFY(p.sheet.tanks[0].m_listReference.empty());
         QCOMPARE(p.sheet.tanks[0].m_nReferenceStatus, -1);
+    }
+
+    void savedSettingsApplyWithoutARestartButNotToARunningRun() {
+        Pages p;
+        p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"));
+        Make(p);
+        CReferencePpg& page = *p.reference;
+        page.OnSetActive();
+        m_timers.Advance(1'100);
+        QCOMPARE(page.ValueStatusText(0), QString("OK"));
+
+        p.sheet.profile.Text("Test-Threshold", "High", "6")
+            .Int("Test", "Points", 3)
+            .Int("Test-Threshold", "Max", 2);
+        page.ReloadSettings();
+        m_timers.Advance(1'100);
+        QCOMPARE(page.ValueStatusText(0), QString("HIGH"));
+        page.StartButton()->click();
+        QCOMPARE(page.Run().GetPoints(), 3);
+
+        // A run keeps the length it started with.
+        p.sheet.profile.Int("Test", "Points", 5).Int("Test-Threshold", "Max", 4);
+        page.ReloadSettings();
+        QCOMPARE(page.Run().GetPoints(), 3);
+        for (int t = 0; t < 30'000 && page.IsRunning(); t += 100) {
+            m_timers.Advance(100);
+        }
+        QCOMPARE(p.sheet.tanks[0].m_listReference.size(), std::size_t{3});
+        QCOMPARE(page.StatusText(), QString("HIGH"));
+        QVERIFY(p.sheet.prompter.messages.empty());
+
+        // Refused values: named once, and no run can start.
+        p.sheet.profile.Int("Test-Ref", "Points", 0);
+        page.ReloadSettings();
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        QVERIFY(!page.StartButton()->isEnabled());
     }
 
     void cancel_data() {
@@ -360,7 +396,8 @@ private slots:
         Pages p;
         p.sheet.profile.Int("Settings", "ShowSaveSamples", 1)
             .Int("Settings", "ShowSaveTrace", 1)
-            .Int("Test", "Points", 2);
+            .Int("Test", "Points", 2)
+            .Int("Test-Threshold", "Max", 1);
         Make(p);
         CReferencePpg& page = *p.reference;
         page.OnSetActive();

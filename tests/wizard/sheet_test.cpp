@@ -462,7 +462,7 @@ private slots:
         sheet.AboutAction()->hover();
         QCOMPARE(sheet.StatusBar()->GetPaneText(0),
                  QStringLiteral("Displays the program information and copyright"));
-        QMenu* help = sheet.findChild<QMenuBar*>()->actions().front()->menu();
+        QMenu* help = sheet.findChild<QMenuBar*>()->actions().back()->menu();
         QVERIFY(help != nullptr);
         help->popup(QPoint(0, 0));
         help->hide();
