@@ -41,13 +41,7 @@ void CSigAnalogInput::ScanBlock(CWordArray& readings, int count, int options) {
 }
 
 std::string FormatBoardNotInstalled(int board) {
-    // The table text holds one %d; it is replaced here rather than used as a format.
-    std::string text = LoadString(115);
-    const auto at = text.find("%d");
-    if (at != std::string::npos) {
-        text.replace(at, 2, std::to_string(board));
-    }
-    return text;
+    return FormatString(kIdsBoardNotInstalled, board);
 }
 
 std::string FormatOpenFailureMessage(int board, int channel, int rate, int gain,

@@ -19,7 +19,7 @@ void CCaptureRun::DueNow() {
 }
 
 void CCaptureRun::Begin() {
-    m_strProgress = LoadString(119);
+    m_strProgress = LoadString(kIdsTimeRemaining);
     m_bRunning = true;
     m_nCount = 0;
     m_nNextDue = m_clock.NowMs();
@@ -74,7 +74,7 @@ void CCaptureRun::ShowProgress(std::int64_t now) {
 std::string FormatRemaining(std::int64_t ms) {
     // The prefix is the table text without its "2:00", kept whole so that runs of ten minutes
     // or more show every digit of the minutes.
-    std::string prefix = LoadString(119);
+    std::string prefix = LoadString(kIdsTimeRemaining);
     prefix.resize(prefix.size() >= 4 ? prefix.size() - 4 : 0);
     const std::int64_t seconds = std::max<std::int64_t>(0, ms) / 1000;
     return prefix + FormatC("%1lld:%02lld", static_cast<long long>(seconds / 60),

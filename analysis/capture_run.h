@@ -36,6 +36,9 @@ public:
     // Samples per run and milliseconds between them ("Test" "Points", "Test" "Delay").
     void SetLength(int points, int delay);
     int GetPoints() const { return m_nPoints; }
+    // Whether a run that keeps its last `keep` samples stores this one: the Reference page keeps
+    // the last "Test-Ref" "Points", the Test page all of them.
+    bool IsKept(int sample, int keep) const { return m_nPoints - sample <= keep; }
     int GetDelay() const { return m_nDelay; }
 
     // Makes the next acquisition due at once (a page that becomes active shows values at once).

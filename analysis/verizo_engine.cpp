@@ -353,12 +353,12 @@ int CVerizoTest::EvaluateTest(const CSampleList& test, const CSampleList& refere
 std::string CVerizoTest::GetBandStatus(const double values[2], int band) const {
     const double v = values[band];
     if (v > m_dHigh) {
-        return LoadString(123);
+        return LoadString(kIdsStatusHigh);
     }
     if (v < m_dLow) {
-        return LoadString(122);
+        return LoadString(kIdsStatusLow);
     }
-    return LoadString(121);
+    return LoadString(kIdsStatusOk);
 }
 
 std::string CVerizoTest::GetTestBandStatus(const double values[2], int band,
@@ -366,7 +366,7 @@ std::string CVerizoTest::GetTestBandStatus(const double values[2], int band,
     if (!reference.empty()) {
         const std::vector<double> ref = BandValues(reference, band);
         if (IsBeyond(values[band], m_dLeak * ref[LevelIndex(ref.size())])) {
-            return LoadString(127);
+            return LoadString(kIdsLeak);
         }
     }
     return GetBandStatus(values, band);

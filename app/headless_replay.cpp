@@ -48,7 +48,7 @@ public:
     }
     void ShowValues(const double*) override {}
     void StoreSample(int sample, const double values[2]) override {
-        if (m_pCapture->GetPoints() - sample <= m_run.keep) {
+        if (m_pCapture->IsKept(sample, m_run.keep)) {
             m_stored.push_back({values[0], values[1]});
             m_out << FormatC("%s\t%d\t%.6f\t%.6f\n", m_run.label, sample, values[0], values[1]);
         }
@@ -130,7 +130,7 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             err << "Zevodu: the reference run stored no samples; nothing can be judged.\n";
             return 2;
         }
-        out << "status\t" << LoadString(121 + status) << "\n";
+        out << "status\t" << LoadString(kIdsStatusOk + status) << "\n";
 
         if (test) {
             CVerizoTest testEngine;
@@ -143,9 +143,9 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
                 err << "Zevodu: the test run stored no samples; nothing can be judged.\n";
                 return 2;
             }
-            out << "result\t" << LoadString(125 + result) << "\n";
+            out << "result\t" << LoadString(kIdsResultGood + result) << "\n";
             if (status != kStatusOk) {
-                err << "Zevodu: note: the reference is " << LoadString(121 + status)
+                err << "Zevodu: note: the reference is " << LoadString(kIdsStatusOk + status)
                     << "; the Test page starts a test only on an OK reference.\n";
             }
         }

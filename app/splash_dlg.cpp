@@ -35,7 +35,7 @@ CSplashDlg::CSplashDlg(QWidget* parent, int showMs)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     left->addWidget(line);
-    // The platform edition, where the original named its own.
+    // The edition names the platform it runs on.
     left->addWidget(new QLabel(tr("Linux"), frame));
     left->addWidget(new QLabel(tr("Version 1.4"), frame));
     left->addWidget(new QLabel(tr("Copyright (C) 2011 Tenvik"), frame));

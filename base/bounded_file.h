@@ -19,8 +19,8 @@ enum class EFileReadError {
 
 struct CFileReadResult {
     EFileReadError m_error = EFileReadError::none;
-    int m_nErrno = 0;         // for open and read
-    std::string m_strText;    // the whole file when m_error is none
+    int m_nErrno = 0;       // for open and read
+    std::string m_strText;  // the whole file when m_error is none
 
     bool Ok() const { return m_error == EFileReadError::none; }
     // Why the file could not be read, in words: "not a regular file", "larger than 64 MB", ...

@@ -46,6 +46,9 @@ constexpr Entry kStrings[] = {
     {140,
      "These settings would make every measurement fail; correct them in the settings file and "
      "start the tester again:"},
+    {141,
+     "This tank has a test judged against its present reference. Once the new reference is "
+     "complete, the test and its result are cleared."},
     {5301, "NOT COMPUTED: ZERO REFERENCE"},
     {5302, "The report could not be prepared: no file could be written in the folder %s."},
     {57345, "Ready"},
@@ -69,6 +72,20 @@ std::string LoadString(int id) {
         return {};
     }
     return found->text;
+}
+
+std::string FormatString(int id, const std::string& value) {
+    std::string text = LoadString(id);
+    for (const char* placeholder : {"%d", "%s", "%1"}) {
+        if (const std::size_t at = text.find(placeholder); at != std::string::npos) {
+            return text.replace(at, 2, value);
+        }
+    }
+    return text;
+}
+
+std::string FormatString(int id, long long value) {
+    return FormatString(id, std::to_string(value));
 }
 
 }  // namespace zv

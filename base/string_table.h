@@ -1,12 +1,61 @@
-// The tester's user-visible texts, loaded by their numbers. It sits in the lowest library so
-// every layer loads its texts from the one table.
+// The tester's user-visible texts, loaded by their numbers through named ids. It sits in the
+// lowest folder so every layer loads its texts from the one table.
 #pragma once
 
 #include <string>
 
 namespace zv {
 
+// The numbers are the table's own and stay fixed; a reference status or test result picks its
+// word by offset (kIdsStatusOk + status, kIdsResultGood + result).
+enum EStringId : int {
+    kIdsAboutTip = 16,
+    kIdsAboutMenu = 101,
+    kIdsSheetTitle = 103,
+    kIdsTitleDate = 104,   // a strftime format
+    kIdsTankNumber = 105,  // one placeholder: the tank's number
+    kIdsColumnStatus = 106,
+    kIdsColumnTank = 107,
+    kIdsColumnDescription = 108,
+    kIdsSelectTank = 109,
+    kIdsEngineMissing = 110,
+    kIdsInitializing = 111,
+    kIdsNoData = 112,
+    kIdsSaveChanges = 113,
+    kIdsUsingEngine = 114,        // one placeholder: the engine's version
+    kIdsBoardNotInstalled = 115,  // one placeholder: the board number
+    kIdsBand12k = 116,
+    kIdsBand25k = 117,
+    kIdsGeneratingGraph = 118,
+    kIdsTimeRemaining = 119,
+    kIdsStatusOk = 121,
+    kIdsStatusLow = 122,
+    kIdsStatusHigh = 123,
+    kIdsStatusNoisey = 124,
+    kIdsResultGood = 125,
+    kIdsResultFail = 126,
+    kIdsLeak = 127,
+    kIdsRunning = 128,
+    kIdsIncomplete = 129,
+    kIdsUnusableSettings = 140,
+    kIdsNewReference = 141,
+    kIdsRatioNotComputed = 5301,
+    kIdsNoTemporaryFile = 5302,  // one placeholder: the folder
+    kIdsReady = 57345,
+    kIdsCaps = 59137,
+    kIdsNum = 59138,
+    kIdsSaveChangesTo = 61699,  // one placeholder: the user file
+    kIdsEnterNumber = 61715,
+    kIdsMaxChars = 61720,    // one placeholder: the number of characters
+    kIdsCreateFile = 61740,  // one placeholder: the path
+};
+
 // The text numbered id, or an empty text when there is none.
 std::string LoadString(int id);
+
+// The text numbered id with its placeholder ("%d", "%s" or "%1") replaced by value, as plain text:
+// a value holding '%' stays as it is.
+std::string FormatString(int id, const std::string& value);
+std::string FormatString(int id, long long value);
 
 }  // namespace zv

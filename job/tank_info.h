@@ -40,6 +40,8 @@ public:
     // already empty (then nothing changes and the job is not modified).
     bool ClearReference();
     bool ClearTest();
+    // A test series or a verdict is stored (a verdict may come from a file without samples).
+    bool HasTest() const { return !m_listTest.empty() || m_nTestResult >= 0; }
 
     // Companion files. Each takes the full path, reports its own failure through the
     // reporter and returns false; a reader keeps whatever it applied before the failure.

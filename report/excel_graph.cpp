@@ -21,7 +21,6 @@ static void InitReportResources() {
 namespace zv {
 namespace {
 
-constexpr int kIdsNoTemporaryFile = 5302;
 
 QString TemplateResource(int id) {
     static const bool registered = (InitReportResources(), true);
@@ -95,9 +94,7 @@ bool CExcelGraph::Generate(const std::function<void(int)>& setBarPos) {
         // Without a template there is no report to make; a template that cannot be written out
         // is a failure the operator must hear of.
         if (QFile::exists(TemplateResource(kTemplateId)) && m_reportError) {
-            std::string text = LoadString(kIdsNoTemporaryFile);
-            text.replace(text.find("%s"), 2, QDir::tempPath().toStdString());
-            m_reportError(text);
+            m_reportError(FormatString(kIdsNoTemporaryFile, QDir::tempPath().toStdString()));
         }
         return false;
     }

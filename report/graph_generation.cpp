@@ -7,7 +7,6 @@
 namespace zv {
 namespace {
 
-constexpr int kIdsGeneratingGraph = 118;
 
 }  // namespace
 

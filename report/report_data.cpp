@@ -9,12 +9,6 @@
 namespace zv {
 namespace {
 
-constexpr int kIdsEngineMissing = 110;
-constexpr int kIdsInitializing = 111;
-constexpr int kIdsNoData = 112;
-constexpr int kIdsUsingEngine = 114;
-constexpr int kIdsRatioNotComputed = 5301;
-
 bool HasData(const CTankInfo& tank) {
     return !tank.m_listReference.empty() && !tank.m_listTest.empty();
 }
@@ -101,11 +95,7 @@ bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersio
     const int row = sheet.GetSelectedRow();
     const int tank = row < 0 ? 0 : sheet.GetRowTank(row);
     if (tank >= 0 && tank < kTankCount && HasData(sheet.GetTank(tank))) {
-        std::string sentence = LoadString(kIdsUsingEngine);
-        if (const auto at = sentence.find("%s"); at != std::string::npos) {
-            sentence.replace(at, 2, *engineVersion);
-        }
-        return answer(sentence, true);
+        return answer(FormatString(kIdsUsingEngine, *engineVersion), true);
     }
     return answer(LoadString(kIdsNoData), false);
 }

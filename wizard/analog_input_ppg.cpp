@@ -207,8 +207,8 @@ void CAnalogInputPpg::OpenInput() {
 }
 
 void CAnalogInputPpg::InitSampleList() {
-    m_listSamples->InsertColumns(QString::fromStdString(LoadString(116)),
-                                 QString::fromStdString(LoadString(117)));
+    m_listSamples->InsertColumns(QString::fromStdString(LoadString(kIdsBand12k)),
+                                 QString::fromStdString(LoadString(kIdsBand25k)));
 }
 
 void CAnalogInputPpg::LoadTestSettings() {
@@ -219,7 +219,7 @@ void CAnalogInputPpg::LoadTestSettings() {
     const std::vector<std::string> problems = settings.Problems();
     m_bSettingsUsable = problems.empty();
     if (!m_bSettingsUsable) {
-        std::string text = LoadString(140);
+        std::string text = LoadString(kIdsUnusableSettings);
         for (const std::string& problem : problems) {
             text += "\n\n" + problem;
         }
@@ -314,7 +314,7 @@ void CAnalogInputPpg::StartCapture() {
     const CProfileReader& profile = Profile();
     m_test.SetShape(profile.GetProfileInt("Test", "Samples", 10),
                     profile.GetProfileInt("Test", "Count", 1024));
-    SetStatusText(128);
+    SetStatusText(kIdsRunning);
     CaptureTick();
 }
 

@@ -68,7 +68,7 @@ void DDX_Text(CDataExchange& dx, QLineEdit* edit, double& value) {
     if (dx.m_bSaveAndValidate) {
         double parsed = 0.0;
         if (!ScanDouble(edit->text().toStdString(), parsed)) {
-            dx.Fail(edit, LoadString(61715));
+            dx.Fail(edit, LoadString(kIdsEnterNumber));
         }
         value = parsed;
     } else {
@@ -78,9 +78,7 @@ void DDX_Text(CDataExchange& dx, QLineEdit* edit, double& value) {
 
 void DDV_MaxChars(CDataExchange& dx, QLineEdit* edit, const std::string& value, int maxChars) {
     if (dx.m_bSaveAndValidate && static_cast<int>(value.size()) > maxChars) {
-        QString message = QString::fromStdString(LoadString(61720));
-        message.replace("%1", QString::number(maxChars));
-        dx.Fail(edit, message.toStdString());
+        dx.Fail(edit, FormatString(kIdsMaxChars, maxChars));
     }
 }
 

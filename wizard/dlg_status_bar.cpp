@@ -10,7 +10,7 @@
 namespace zv {
 namespace {
 
-constexpr int kIndicatorIds[] = {59137, 59138};
+constexpr int kIndicatorIds[] = {kIdsCaps, kIdsNum};
 constexpr int kIdleIntervalMs = 250;
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
+#include "base/string_table.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "reference_ppg.h"
@@ -60,7 +61,8 @@ void CTestPpg::StopCapture(bool cancelled) {
     if (!cancelled && m_pTank != nullptr) {
         m_pTank->m_nTestResult = m_test.EvaluateTest(m_pTank->m_listTest, m_pTank->m_listReference);
         SetModified(true);
-        SetStatusText(m_pTank->m_nTestResult >= 0 ? 125 + m_pTank->m_nTestResult : 129);
+        SetStatusText(m_pTank->m_nTestResult >= 0 ? kIdsResultGood + m_pTank->m_nTestResult
+                                                  : kIdsIncomplete);
         if (GetSheet() != nullptr) {
             GetSheet()->RefreshTankStatus();
         }

@@ -34,6 +34,9 @@ public:
     virtual void EnableTankSelection(bool enable) = 0;
     // Rewrites the Status cell of the selected tank's row.
     virtual void RefreshTankStatus() = 0;
+    // Clears the selected tank's test series and result, whose reference was replaced; the Test
+    // page and the tank's row show it at once.
+    virtual void ClearTankTest() = 0;
 };
 
 }  // namespace zv

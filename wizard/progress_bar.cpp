@@ -137,7 +137,7 @@ void CProgressBar::RestorePane() {
     m_bShown = false;
     hide();
     const QString text =
-        m_nPaneIndex == 0 ? QString::fromStdString(LoadString(57345)) : m_strPaneText;
+        m_nPaneIndex == 0 ? QString::fromStdString(LoadString(kIdsReady)) : m_strPaneText;
     if (CDlgStatusBar* bar = FindStatusBar()) {
         bar->SetPaneText(m_nPaneIndex, text);
     }

@@ -197,17 +197,13 @@ void CUserInfoPpg::OnOpen() {
         const std::string path = ApplyDefaultExtension(*chosen, "usr");
         // A longer path could never be validated out of the user-file box again.
         if (static_cast<int>(path.size()) > kMaxUserFile) {
-            QString message = QString::fromStdString(LoadString(61720));
-            message.replace("%1", QString::number(kMaxUserFile));
-            prompter.MessageBox(message.toStdString(), CPrompter::Icon::Warning,
+            prompter.MessageBox(FormatString(kIdsMaxChars, kMaxUserFile), CPrompter::Icon::Warning,
                                 CPrompter::Buttons::Ok);
             return;
         }
         std::error_code error;
         if (!std::filesystem::exists(path, error)) {
-            QString question = QString::fromStdString(LoadString(61740));
-            question.replace("%1", QString::fromStdString(path));
-            if (prompter.MessageBox(question.toStdString(), CPrompter::Icon::Question,
+            if (prompter.MessageBox(FormatString(kIdsCreateFile, path), CPrompter::Icon::Question,
                                     CPrompter::Buttons::YesNo) != CPrompter::Answer::Yes) {
                 initial = path;
                 continue;

@@ -18,13 +18,15 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "base/tick_clock.h"
+#include "acquisition/sim_boards.h"
 #include "acquisition/timer_source.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
+#include "base/tick_clock.h"
 #include "dlg_status_bar.h"
 #include "job/user_file.h"
+#include "leak_test_ppg.h"
 #include "main_window.h"
 #include "press_ppg.h"
 #include "progress_bar.h"
@@ -32,17 +34,14 @@
 #include "reference_ppg.h"
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
-#include "wizard/graphs_ppg.h"
 #include "report/report_page_renderer.h"
 #include "tanks_ppg.h"
-#include "leak_test_ppg.h"
 #include "user_info_ppg.h"
+#include "wizard/graphs_ppg.h"
 
 namespace zv {
 namespace {
 
-constexpr int kReadyId = 57345;
-constexpr int kAboutPromptId = 16;
 // The date in the title is refreshed this often, so it turns over at midnight.
 constexpr int kDateRefreshMs = 60 * 1000;
 
@@ -82,6 +81,10 @@ public:
             QItemSelectionModel::select(selection, command);
             return;
         }
+        // A capture run stores into the selected tank: no change until it ends.
+        if (m_sheet.IsSelectionLocked()) {
+            return;
+        }
         const int oldRow = SelectedRow();
         int newRow = -1;
         if ((command & Select) && !selection.isEmpty() && !selection.indexes().isEmpty()) {
@@ -108,6 +111,9 @@ public:
     }
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
+        if (m_sheet.IsSelectionLocked()) {
+            return;
+        }
         if ((command & Select) && index.isValid() && index.row() != SelectedRow()) {
             select(index, command | Rows);
             if (SelectedRow() != index.row()) {
@@ -141,18 +147,57 @@ private:
     bool m_bApplying = false;
 };
 
+// The save prompt's questions, put to the user through the sheet's prompter.
+class CPrompterSaveQuestions : public CSaveQuestions {
+public:
+    explicit CPrompterSaveQuestions(CPrompter& prompter) : m_prompter(prompter) {}
+
+    Answer AskToSave(const std::string& question) override {
+        switch (m_prompter.MessageBox(question, CPrompter::Icon::Question,
+                                      CPrompter::Buttons::YesNoCancel)) {
+            case CPrompter::Answer::Yes:
+                return Answer::Yes;
+            case CPrompter::Answer::No:
+                return Answer::No;
+            default:
+                return Answer::Cancel;
+        }
+    }
+    std::optional<std::string> AskWhereToSave(const std::string& initialName) override {
+        const std::optional<std::string> chosen =
+            m_prompter.GetSaveFileName(UserFileDialogSpec(initialName));
+        if (!chosen) {
+            return std::nullopt;
+        }
+        return ApplyDefaultExtension(*chosen, "usr");
+    }
+
+private:
+    CPrompter& m_prompter;
+};
+
+CTimerSource& PageTimers(const CSheetServices& services) {
+    return services.m_pTimers != nullptr ? *services.m_pTimers : DefaultTimerSource();
+}
+
+const CTickClock& PageClock(const CSheetServices& services) {
+    return services.m_pClock != nullptr ? *services.m_pClock : SteadyTickClock();
+}
+
 }  // namespace
 
-CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidget* parent)
+CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
+                       const CSheetServices& services, QWidget* parent)
     : QWidget(parent),
       m_profile(profile),
       m_pPrompter(prompter),
       m_clock([] { return std::time(nullptr); }),
+      m_session(*this, [this] { return m_clock(); }),
       m_pageUserInfo(new CUserInfoPpg),
       m_pageTanks(new CTanksPpg),
       m_pageBeginPress(new CBeginPressPpg),
-      m_pageReference(new CReferencePpg(DefaultTimerSource(), SteadyTickClock())),
-      m_pageTest(new CTestPpg(DefaultTimerSource(), SteadyTickClock())),
+      m_pageReference(new CReferencePpg(PageTimers(services), PageClock(services))),
+      m_pageTest(new CTestPpg(PageTimers(services), PageClock(services))),
       m_pageEndPress(new CEndPressPpg),
       m_pageGraphs(new CGraphsPpg(*this)),
       m_pOwnPreviewer(std::make_unique<CQtPrintPreviewer>(this)),
@@ -163,6 +208,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
         m_pPrompter = m_pOwnPrompter.get();
     }
     m_pOwnLockState = std::make_unique<CLedLockKeyState>();
+    BindFields();
     setWindowFlag(Qt::Window);
     SetMainWindow(this);
 
@@ -190,13 +236,13 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
         }
     });
     QMenu* help = m_pMenuBar->addMenu(tr("&Help"));
-    m_pAboutAction = new QAction(Text(101), this);
+    m_pAboutAction = new QAction(Text(kIdsAboutMenu), this);
     m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
     m_pAboutAction->setShortcutContext(Qt::WindowShortcut);
     help->addAction(m_pAboutAction);
     addAction(m_pAboutAction);
-    connect(m_pAboutAction, &QAction::hovered, this, [this] { ShowMessageString(kAboutPromptId); });
-    connect(help, &QMenu::aboutToHide, this, [this] { ShowMessageString(kReadyId); });
+    connect(m_pAboutAction, &QAction::hovered, this, [this] { ShowMessageString(kIdsAboutTip); });
+    connect(help, &QMenu::aboutToHide, this, [this] { ShowMessageString(kIdsReady); });
     connect(m_pAboutAction, &QAction::triggered, this, [this] {
         if (m_showAbout) {
             m_showAbout();
@@ -206,7 +252,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(11, 8, 11, 8);
-    m_labelTanks = new QLabel(Text(109), this);
+    m_labelTanks = new QLabel(Text(kIdsSelectTank), this);
     m_labelTanks->setObjectName(QStringLiteral("65535"));
     QFont big = m_labelTanks->font();
     if (big.pointSizeF() > 0) {
@@ -222,6 +268,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
     body->addWidget(m_listTanks);
 
     m_tabs = new QTabWidget(this);
+    // The tab widget's own keys (Ctrl+Tab, Ctrl+PgDn ...) would leave a locked page.
+    m_tabs->installEventFilter(this);
     m_pages = {m_pageUserInfo, m_pageTanks,    m_pageReference, m_pageBeginPress,
                m_pageTest,     m_pageEndPress, m_pageGraphs};
     for (CVerizoPpg* page : m_pages) {
@@ -244,6 +292,9 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter, QWidg
     m_pDateTimer->start();
     UpdateTitleDate();
 
+    if (!services.m_strBoardFile.empty()) {
+        SimLoadBoards(services.m_strBoardFile);
+    }
     OnInitDialog();
 }
 
@@ -289,6 +340,62 @@ void CVerizoPsh::SetReportEngineVersion(std::function<bool(std::string&)> source
     m_reportVersion = std::move(source);
 }
 
+void CVerizoPsh::BindFields() {
+    CUserInfoPpg& user = *m_pageUserInfo;
+    CTanksPpg& site = *m_pageTanks;
+    m_jobFields = {
+        {&CJobData::m_strUserFile, &user.m_strUserFile},
+        {&CJobData::m_strJobAssignment, &user.m_strJobAssignment},
+        {&CJobData::m_strCustName, &user.m_strCustName},
+        {&CJobData::m_strCustAddress, &user.m_strCustAddress},
+        {&CJobData::m_strCustCity, &user.m_strCustCity},
+        {&CJobData::m_strCustState, &user.m_strCustState},
+        {&CJobData::m_strCustZip, &user.m_strCustZip},
+        {&CJobData::m_strCustPhone, &user.m_strCustPhone},
+        {&CJobData::m_strContName, &user.m_strContName},
+        {&CJobData::m_strContAddress, &user.m_strContAddress},
+        {&CJobData::m_strContCity, &user.m_strContCity},
+        {&CJobData::m_strContState, &user.m_strContState},
+        {&CJobData::m_strContZip, &user.m_strContZip},
+        {&CJobData::m_strContPhone, &user.m_strContPhone},
+        {&CJobData::m_strOperator, &user.m_strOperator},
+        {&CJobData::m_strCertification, &user.m_strCertification},
+        {&CJobData::m_strExpiration, &user.m_strExpiration},
+        {&CJobData::m_strSiteAddress, &site.m_strSiteAddress},
+        {&CJobData::m_strSiteCity, &site.m_strSiteCity},
+        {&CJobData::m_strSiteState, &site.m_strSiteState},
+        {&CJobData::m_strSiteZip, &site.m_strSiteZip},
+    };
+    m_tankTexts = {
+        {&CTankInfo::m_strDescription, &site.m_strDescription},
+        {&CTankInfo::m_strCapacity, &site.m_strCapacity},
+        {&CTankInfo::m_strDiameter, &site.m_strDiameter},
+        {&CTankInfo::m_strMaterial, &site.m_strMaterial},
+        {&CTankInfo::m_strManufacturer, &site.m_strManufacturer},
+        {&CTankInfo::m_strProductType, &site.m_strProductType},
+        {&CTankInfo::m_strLevel, &site.m_strLevel},
+        {&CTankInfo::m_strSGU, &site.m_strSGU},
+    };
+    m_tankPressures = {
+        {&CTankInfo::m_dBeginBottlePressure, &m_pageBeginPress->m_dBottlePressure},
+        {&CTankInfo::m_dBeginTankPressure, &m_pageBeginPress->m_dTankPressure},
+        {&CTankInfo::m_dEndBottlePressure, &m_pageEndPress->m_dBottlePressure},
+        {&CTankInfo::m_dEndTankPressure, &m_pageEndPress->m_dTankPressure},
+    };
+}
+
+void CVerizoPsh::PagesToJob() {
+    for (const auto& [field, page] : m_jobFields) {
+        m_session.Job().*field = *page;
+    }
+}
+
+void CVerizoPsh::JobToPages() {
+    for (const auto& [field, page] : m_jobFields) {
+        *page = m_session.Job().*field;
+    }
+}
+
 void CVerizoPsh::OnInitDialog() {
     // Every page is shown once, last to first, so each has its controls filled from its
     // members; the User Info page ends up in front.
@@ -301,14 +408,15 @@ void CVerizoPsh::OnInitDialog() {
     // Their first transfer turned the empty pressure boxes into "0", which is no change.
     m_pageBeginPress->SetModified(false);
     m_pageEndPress->SetModified(false);
-    m_bModified = false;
+    m_session.SetModified(false);
     AddTankList();
-    ShowMessageString(kReadyId);
+    ShowMessageString(kIdsReady);
 }
 
 void CVerizoPsh::AddTankList() {
     m_listTanks->setColumnCount(3);
-    m_listTanks->setHeaderLabels({Text(106), Text(107), Text(108)});
+    m_listTanks->setHeaderLabels(
+        {Text(kIdsColumnStatus), Text(kIdsColumnTank), Text(kIdsColumnDescription)});
     m_listTanks->setRootIsDecorated(false);
     m_listTanks->setItemsExpandable(false);
     m_listTanks->setUniformRowHeights(true);
@@ -361,13 +469,14 @@ void CVerizoPsh::FillTankList() {
     m_bRebuildingList = false;
     for (int i = 0; i < kTankCount; ++i) {
         auto* item = new QTreeWidgetItem;
-        item->setText(0, QString::fromStdString(m_tanks[i].GetResultWord(true)));
-        item->setText(1, Text(105).replace("%d", QString::number(i + 1)));
-        item->setText(2, QString::fromStdString(m_tanks[i].m_strDescription));
+        const CTankInfo& tank = m_session.Tanks()[i];
+        item->setText(0, QString::fromStdString(tank.GetResultWord(true)));
+        item->setText(1, QString::fromStdString(FormatString(kIdsTankNumber, i + 1)));
+        item->setText(2, QString::fromStdString(tank.m_strDescription));
         item->setData(0, Qt::UserRole, i);
         m_listTanks->addTopLevelItem(item);
     }
-    m_nCurTank = m_listTanks->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    m_session.SelectTank(m_listTanks->topLevelItem(0)->data(0, Qt::UserRole).toInt());
     m_listTanks->setCurrentItem(m_listTanks->topLevelItem(0));
 }
 
@@ -380,7 +489,7 @@ bool CVerizoPsh::OnTankLosingSelection(int row) {
     if (!ExchangeTankData(tank, true)) {
         return false;
     }
-    SetRowCells(row, m_tanks[tank]);
+    SetRowCells(row, m_session.Tank(tank));
     return true;
 }
 
@@ -389,12 +498,25 @@ bool CVerizoPsh::OnTankGainingSelection(int row) {
     if (item == nullptr) {
         return true;
     }
-    m_nCurTank = item->data(0, Qt::UserRole).toInt();
-    return ExchangeTankData(m_nCurTank, false);
+    const int tank = item->data(0, Qt::UserRole).toInt();
+    try {
+        m_session.SelectTank(tank);
+    } catch (const CException& e) {
+        ReportError(e.ErrorText());
+        return false;
+    }
+    return ExchangeTankData(tank, false);
 }
 
 void CVerizoPsh::OnCurrentTabChanged(int index) {
     if (m_bRevertingTab) {
+        return;
+    }
+    if (m_bSelectionLocked && m_nActivePage >= 0 && index != m_nActivePage) {
+        // The running page keeps the front; leaving it would cancel the run.
+        m_bRevertingTab = true;
+        m_tabs->setCurrentIndex(m_nActivePage);
+        m_bRevertingTab = false;
         return;
     }
     if (m_nActivePage >= 0 && m_nActivePage != index) {
@@ -414,7 +536,7 @@ void CVerizoPsh::OnCurrentTabChanged(int index) {
 }
 
 void CVerizoPsh::OnPageChanged(CVerizoPpg&) {
-    m_bModified = true;
+    m_session.SetModified();
 }
 
 void CVerizoPsh::ShowPage(CVerizoPpg& page) {
@@ -428,15 +550,11 @@ void CVerizoPsh::ShowPage(CVerizoPpg& page) {
 }
 
 CTankInfo* CVerizoPsh::GetCurTank() {
-    if (m_nCurTank < 0 || m_nCurTank >= static_cast<int>(m_tanks.size())) {
-        return nullptr;
-    }
-    return &m_tanks[m_nCurTank];
+    return m_session.GetCurTank();
 }
 
 bool CVerizoPsh::IsReferenceOk() {
-    const CTankInfo* tank = GetCurTank();
-    return tank != nullptr && tank->m_nReferenceStatus == kStatusOk;
+    return m_session.IsReferenceOk();
 }
 
 bool CVerizoPsh::UpdateAllPages(bool saveAndValidate) {
@@ -453,45 +571,36 @@ bool CVerizoPsh::ExchangeTankData(int index, bool store) {
     if (!UpdateAllPages(true)) {
         return false;
     }
-    if (index < 0 || index >= static_cast<int>(m_tanks.size())) {
-        ReportError(CInvalidArgException().ErrorText());
+    CTankInfo* record = nullptr;
+    try {
+        record = &m_session.Tank(index);
+    } catch (const CException& e) {
+        ReportError(e.ErrorText());
         return false;
     }
-    CTankInfo& tank = m_tanks[index];
-    CTanksPpg& page = *m_pageTanks;
+    CTankInfo& tank = *record;
     if (store) {
-        tank.m_strDescription = page.m_strDescription;
-        tank.m_strCapacity = page.m_strCapacity;
-        tank.m_strDiameter = page.m_strDiameter;
-        tank.m_strMaterial = page.m_strMaterial;
-        tank.m_strManufacturer = page.m_strManufacturer;
-        tank.m_strProductType = page.m_strProductType;
-        tank.m_strLevel = page.m_strLevel;
-        tank.m_strSGU = page.m_strSGU;
-        tank.m_dBeginBottlePressure = m_pageBeginPress->m_dBottlePressure;
-        tank.m_dEndBottlePressure = m_pageEndPress->m_dBottlePressure;
-        tank.m_dBeginTankPressure = m_pageBeginPress->m_dTankPressure;
-        tank.m_dEndTankPressure = m_pageEndPress->m_dTankPressure;
+        for (const auto& [field, page] : m_tankTexts) {
+            tank.*field = *page;
+        }
+        for (const auto& [field, page] : m_tankPressures) {
+            tank.*field = *page;
+        }
         return UpdateAllPages(true);
     }
-    page.m_strDescription = tank.m_strDescription;
-    page.m_strCapacity = tank.m_strCapacity;
-    page.m_strDiameter = tank.m_strDiameter;
-    page.m_strMaterial = tank.m_strMaterial;
-    page.m_strManufacturer = tank.m_strManufacturer;
-    page.m_strProductType = tank.m_strProductType;
-    page.m_strLevel = tank.m_strLevel;
-    page.m_strSGU = tank.m_strSGU;
-    m_pageBeginPress->m_dBottlePressure = tank.m_dBeginBottlePressure;
-    m_pageBeginPress->m_dTankPressure = tank.m_dBeginTankPressure;
-    m_pageEndPress->m_dBottlePressure = tank.m_dEndBottlePressure;
-    m_pageEndPress->m_dTankPressure = tank.m_dEndTankPressure;
+    for (const auto& [field, page] : m_tankTexts) {
+        *page = tank.*field;
+    }
+    for (const auto& [field, page] : m_tankPressures) {
+        *page = tank.*field;
+    }
     m_pageReference->LoadSeries(tank.m_listReference);
     m_pageTest->LoadSeries(tank.m_listTest);
     return UpdateAllPages(false);
 }
 
 void CVerizoPsh::EnableTankSelection(bool enable) {
+    m_bSelectionLocked = !enable;
     if (enable) {
         m_listTanks->viewport()->update();
     }
@@ -508,8 +617,24 @@ void CVerizoPsh::RefreshTankStatus() {
     }
     QTreeWidgetItem* item = m_listTanks->topLevelItem(row);
     const int tank = item->data(0, Qt::UserRole).toInt();
-    if (tank >= 0 && tank < static_cast<int>(m_tanks.size())) {
-        item->setText(0, QString::fromStdString(m_tanks[tank].GetResultWord(true)));
+    if (tank >= 0 && tank < kTankCount) {
+        item->setText(0, QString::fromStdString(m_session.Tanks()[tank].GetResultWord(true)));
+    }
+}
+
+void CVerizoPsh::ClearTankTest() {
+    if (m_session.ClearOutdatedTest()) {
+        m_pageTest->LoadSeries(m_session.GetCurTank()->m_listTest);
+        RefreshTankStatus();
+    }
+}
+
+void CVerizoPsh::CancelRun() {
+    for (CAnalogInputPpg* page : {static_cast<CAnalogInputPpg*>(m_pageReference),
+                                  static_cast<CAnalogInputPpg*>(m_pageTest)}) {
+        if (page->IsRunning()) {
+            page->OnCancelButton();
+        }
     }
 }
 
@@ -528,19 +653,19 @@ int CVerizoPsh::GetRowTank(int row) const {
 }
 
 const CTankInfo& CVerizoPsh::GetTank(int tank) const {
-    if (tank < 0 || tank >= static_cast<int>(m_tanks.size())) {
-        throw CInvalidArgException();
-    }
-    return m_tanks[tank];
+    return m_session.Tank(tank);
 }
 
 const CJobData& CVerizoPsh::GetJobData() const {
-    m_reportJob = JobFromPages();
-    return m_reportJob;
+    return m_session.Job();
 }
 
 bool CVerizoPsh::StoreForReport(int tank) {
-    return UpdateAllPages(true) && ExchangeTankData(tank, true);
+    if (!UpdateAllPages(true) || !ExchangeTankData(tank, true)) {
+        return false;
+    }
+    PagesToJob();
+    return true;
 }
 
 std::unique_ptr<CReportProgress> CVerizoPsh::BeginReportProgress(const std::string& text) {
@@ -557,83 +682,29 @@ bool CVerizoPsh::GenerateGraph() {
     return m_pPreviewer != nullptr && zv::GenerateGraph(*this, *m_pPreviewer);
 }
 
-CJobData CVerizoPsh::JobFromPages() const {
-    const CUserInfoPpg& user = *m_pageUserInfo;
-    const CTanksPpg& site = *m_pageTanks;
-    CJobData job;
-    job.m_strUserFile = user.m_strUserFile;
-    job.m_strJobAssignment = user.m_strJobAssignment;
-    job.m_strCustName = user.m_strCustName;
-    job.m_strCustAddress = user.m_strCustAddress;
-    job.m_strCustCity = user.m_strCustCity;
-    job.m_strCustState = user.m_strCustState;
-    job.m_strCustZip = user.m_strCustZip;
-    job.m_strCustPhone = user.m_strCustPhone;
-    job.m_strContName = user.m_strContName;
-    job.m_strContAddress = user.m_strContAddress;
-    job.m_strContCity = user.m_strContCity;
-    job.m_strContState = user.m_strContState;
-    job.m_strContZip = user.m_strContZip;
-    job.m_strContPhone = user.m_strContPhone;
-    job.m_strOperator = user.m_strOperator;
-    job.m_strCertification = user.m_strCertification;
-    job.m_strExpiration = user.m_strExpiration;
-    job.m_strSiteAddress = site.m_strSiteAddress;
-    job.m_strSiteCity = site.m_strSiteCity;
-    job.m_strSiteState = site.m_strSiteState;
-    job.m_strSiteZip = site.m_strSiteZip;
-    return job;
-}
-
-void CVerizoPsh::JobToPages(const CJobData& job) {
-    CUserInfoPpg& user = *m_pageUserInfo;
-    CTanksPpg& site = *m_pageTanks;
-    user.m_strUserFile = job.m_strUserFile;
-    user.m_strJobAssignment = job.m_strJobAssignment;
-    user.m_strCustName = job.m_strCustName;
-    user.m_strCustAddress = job.m_strCustAddress;
-    user.m_strCustCity = job.m_strCustCity;
-    user.m_strCustState = job.m_strCustState;
-    user.m_strCustZip = job.m_strCustZip;
-    user.m_strCustPhone = job.m_strCustPhone;
-    user.m_strContName = job.m_strContName;
-    user.m_strContAddress = job.m_strContAddress;
-    user.m_strContCity = job.m_strContCity;
-    user.m_strContState = job.m_strContState;
-    user.m_strContZip = job.m_strContZip;
-    user.m_strContPhone = job.m_strContPhone;
-    user.m_strOperator = job.m_strOperator;
-    user.m_strCertification = job.m_strCertification;
-    user.m_strExpiration = job.m_strExpiration;
-    site.m_strSiteAddress = job.m_strSiteAddress;
-    site.m_strSiteCity = job.m_strSiteCity;
-    site.m_strSiteState = job.m_strSiteState;
-    site.m_strSiteZip = job.m_strSiteZip;
-}
-
 bool CVerizoPsh::NewJob(const std::string& path) {
-    CJobData job = JobFromPages();
-    zv::NewJob(path, CContractorDefaults::Read(m_profile), job, m_tanks, m_clock());
-    JobToPages(job);
+    PagesToJob();
+    m_session.New(path, CContractorDefaults::Read(m_profile));
+    JobToPages();
     return UpdateAllPages(false);
 }
 
 bool CVerizoPsh::LoadUserFile(const std::string& path) {
-    CJobData job = JobFromPages();
-    if (!zv::LoadUserFile(path, job, m_tanks, *this, m_clock())) {
+    PagesToJob();
+    if (!m_session.Load(path)) {
         return false;
     }
-    JobToPages(job);
+    JobToPages();
     return UpdateAllPages(false);
 }
 
 bool CVerizoPsh::SaveUserFile(const std::string& path) {
-    CJobData job = JobFromPages();
-    job.m_strUserFile = path;
-    return zv::SaveUserFile(path, job, m_tanks, *this);
+    PagesToJob();
+    return m_session.Save(path);
 }
 
 bool CVerizoPsh::OpenJobFile(const std::string& path) {
+    CancelRun();
     if (!ConfirmSave()) {
         return false;
     }
@@ -656,7 +727,7 @@ void CVerizoPsh::ResetJob() {
     for (CVerizoPpg* page : m_pages) {
         page->ResetPage();
     }
-    m_bModified = false;
+    m_session.SetModified(false);
     for (int i = 0; i < m_listTanks->topLevelItemCount(); ++i) {
         m_listTanks->topLevelItem(i)->setText(0, QString());
         m_listTanks->topLevelItem(i)->setText(2, QString());
@@ -670,34 +741,20 @@ bool CVerizoPsh::ConfirmSave() {
         // had.
         ExchangeTankData(m_listTanks->topLevelItem(row)->data(0, Qt::UserRole).toInt(), true);
     }
-    return m_bModified ? PromptSave() : true;
+    return IsModified() ? PromptSave() : true;
 }
 
 bool CVerizoPsh::PromptSave() {
+    PagesToJob();
+    CPrompterSaveQuestions questions(*m_pPrompter);
+    const bool goOn = m_session.PromptSave(questions);
+    // A save under a new name makes it the job's user file.
     std::string& userFile = m_pageUserInfo->m_strUserFile;
-    QString question;
-    if (userFile.empty()) {
-        question = Text(113);
-    } else {
-        question = Text(61699).replace("%1", QString::fromStdString(userFile));
+    if (userFile != m_session.Job().m_strUserFile) {
+        userFile = m_session.Job().m_strUserFile;
+        m_pageUserInfo->UpdateData(false);
     }
-    switch (m_pPrompter->MessageBox(question.toStdString(), CPrompter::Icon::Question,
-                                    CPrompter::Buttons::YesNoCancel)) {
-        case CPrompter::Answer::No:
-            return true;
-        case CPrompter::Answer::Yes:
-            break;
-        default:
-            return false;
-    }
-    if (userFile.empty()) {
-        const auto chosen = m_pPrompter->GetSaveFileName(UserFileDialogSpec(std::string()));
-        if (!chosen) {
-            return false;
-        }
-        userFile = ApplyDefaultExtension(*chosen, "usr");
-    }
-    return SaveUserFile(userFile);
+    return goOn;
 }
 
 void CVerizoPsh::SaveAndClose() {
@@ -724,21 +781,44 @@ void CVerizoPsh::UpdateTitleDate() {
     std::tm local{};
     char date[64] = "";
     if (localtime_r(&now, &local) != nullptr) {
-        const std::string format = LoadString(104);
+        const std::string format = LoadString(kIdsTitleDate);
         const CCLocaleScope cLocale;
         if (std::strftime(date, sizeof date, format.c_str(), &local) == 0) {
             date[0] = '\0';
         }
     }
-    setWindowTitle(Text(103) + " - " + QString::fromLocal8Bit(date));
+    setWindowTitle(Text(kIdsSheetTitle) + " - " + QString::fromLocal8Bit(date));
 }
 
 void CVerizoPsh::closeEvent(QCloseEvent* event) {
-    if (m_bCloseConfirmed || !m_bModified || ConfirmSave()) {
+    // A run in progress ends first, so the save offer sees the job as it will stay.
+    CancelRun();
+    if (m_bCloseConfirmed || !IsModified() || ConfirmSave()) {
         event->accept();
         return;
     }
     event->ignore();
+}
+
+bool CVerizoPsh::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabs && m_bSelectionLocked && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = (key->modifiers() & Qt::ControlModifier) != 0;
+        switch (key->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (control) {
+                    event->accept();
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CVerizoPsh::keyPressEvent(QKeyEvent* event) {

@@ -9,13 +9,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "job/error_reporter.h"
 #include "job/job_data.h"
+#include "job/job_session.h"
 #include "page_host.h"
-#include "wizard/graphs_ppg.h"
 #include "report/report_data.h"
+#include "wizard/graphs_ppg.h"
 
 class QAction;
 class QLabel;
@@ -37,6 +39,18 @@ class CLockKeyState;
 class CTanksPpg;
 class CUserInfoPpg;
 
+class CTickClock;
+class CTimerSource;
+
+// What the sheet's capture pages take from the world. Unset members take the program's own: the
+// event loop's timers, the steady clock, and the board configuration the library finds itself.
+struct CSheetServices {
+    CTimerSource* m_pTimers = nullptr;
+    const CTickClock* m_pClock = nullptr;
+    // A board configuration file read before any page opens its board.
+    std::string m_strBoardFile;
+};
+
 class CVerizoPsh : public QWidget,
                    public CPageHost,
                    public CErrorReporter,
@@ -49,9 +63,10 @@ public:
     static constexpr int kTankListId = 100;
 
     // profile: the settings (contractor defaults of a new job); prompter: who answers the
-    // message boxes and file dialogs (none: the boxes on screen).
+    // message boxes and file dialogs (none: the boxes on screen); services: timers, clock and
+    // boards of the capture pages, which must outlive the sheet.
     explicit CVerizoPsh(const CProfileReader& profile, CPrompter* prompter = nullptr,
-                        QWidget* parent = nullptr);
+                        const CSheetServices& services = {}, QWidget* parent = nullptr);
     ~CVerizoPsh() override;
 
     // Where the date in the title comes from (default: the system clock).
@@ -81,6 +96,7 @@ public:
     bool ExchangeTankData(int index, bool store) override;
     void EnableTankSelection(bool enable) override;
     void RefreshTankStatus() override;
+    void ClearTankTest() override;
 
     // CErrorReporter and CReportSheet: file and report errors appear with the stop icon.
     void ReportError(const std::string& text) override;
@@ -117,9 +133,16 @@ public:
     // Rewrites the title with the caption and today's date.
     void UpdateTitleDate();
 
-    bool IsModified() const { return m_bModified; }
-    int CurrentTankIndex() const { return m_nCurTank; }
-    CTankArray& Tanks() { return m_tanks; }
+    // Cancels a capture run in progress, as leaving its page does.
+    void CancelRun();
+    // True while a capture run holds the tank list and the tabs.
+    bool IsSelectionLocked() const { return m_bSelectionLocked; }
+
+    bool IsModified() const { return m_session.IsModified(); }
+    int CurrentTankIndex() const { return m_session.CurTank(); }
+    CTankArray& Tanks() { return m_session.Tanks(); }
+    // The job in memory; its job-level texts are the pages' as of the last store from them.
+    CJobSession& Session() { return m_session; }
     std::vector<CVerizoPpg*> Pages() const { return m_pages; }
     CUserInfoPpg& UserInfoPage() { return *m_pageUserInfo; }
     CTanksPpg& TanksPage() { return *m_pageTanks; }
@@ -141,14 +164,17 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void OnInitDialog();
     void AddTankList();
     void OnCurrentTabChanged(int index);
-    CJobData JobFromPages() const;
-    void JobToPages(const CJobData& job);
+    // The job-level texts between the pages and the session, through m_jobFields.
+    void PagesToJob();
+    void JobToPages();
+    void BindFields();
     void SetRowCells(int row, const CTankInfo& tank);
     int SelectedRow() const;
     void SizeTankColumns();
@@ -160,6 +186,7 @@ private:
     std::function<std::time_t()> m_clock;
     std::function<void()> m_showAbout;
     std::function<void()> m_showSettings;
+    CJobSession m_session;
 
     CUserInfoPpg* m_pageUserInfo;
     CTanksPpg* m_pageTanks;
@@ -170,11 +197,15 @@ private:
     CGraphsPpg* m_pageGraphs;
     std::vector<CVerizoPpg*> m_pages;  // in tab order
 
+    // Every field a page edits, beside the field of the job or the tank record it edits: the
+    // one place where pages and records meet.
+    std::vector<std::pair<std::string CJobData::*, std::string*>> m_jobFields;
+    std::vector<std::pair<std::string CTankInfo::*, std::string*>> m_tankTexts;
+    std::vector<std::pair<double CTankInfo::*, double*>> m_tankPressures;
+
     std::unique_ptr<CPrintPreviewer> m_pOwnPreviewer;
     CPrintPreviewer* m_pPreviewer = nullptr;
     std::function<bool(std::string&)> m_reportVersion;
-    // The job as the report last asked for it.
-    mutable CJobData m_reportJob;
 
     CDlgStatusBar* m_statusBar = nullptr;
     int m_nLastMessageId = 0;
@@ -185,14 +216,12 @@ private:
     QAction* m_pAboutAction = nullptr;
     QAction* m_pSettingsAction = nullptr;
     QTimer* m_pDateTimer = nullptr;
-    bool m_bModified = false;
-    CTankArray m_tanks;
-    int m_nCurTank = -1;
 
     int m_nActivePage = -1;
     bool m_bRevertingTab = false;
     bool m_bCloseConfirmed = false;
     bool m_bRebuildingList = false;
+    bool m_bSelectionLocked = false;
 };
 
 }  // namespace zv

@@ -183,6 +183,20 @@ TEST_F(CaptureRunTest, FailingAcquisitionsFreezeTheRunAndItsCountdown) {
     }
 }
 
+// The Reference page keeps the last "Test-Ref" "Points" samples of a run, the Test page all.
+TEST_F(CaptureRunTest, KeepsTheLastSamplesOfARun) {
+    struct Case {
+        int keep;
+        int firstKept;
+    } const cases[] = {{11, 9}, {20, 0}, {1, 19}, {25, 0}};
+    for (const Case& c : cases) {
+        for (int sample = 0; sample < 20; ++sample) {
+            EXPECT_EQ(m_run.IsKept(sample, c.keep), sample >= c.firstKept)
+                << "keep " << c.keep << ", sample " << sample;
+        }
+    }
+}
+
 TEST_F(CaptureRunTest, LongRunsShowEveryDigitOfTheMinutes) {
     m_run.SetLength(200, 6000);
     m_run.Begin();

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "fft_transcription.h"
+#include "reference_transform.h"
 
 namespace zv {
 namespace {
@@ -41,9 +41,9 @@ TEST(SigFftTables, FillsEveryEntryFromOneAngleStep) {
     }
 }
 
-class SigFftMatchesTranscription : public ::testing::TestWithParam<int> {};
+class SigFftMatchesReferenceTransform : public ::testing::TestWithParam<int> {};
 
-TEST_P(SigFftMatchesTranscription, BitForBitOnRandomComplexInput) {
+TEST_P(SigFftMatchesReferenceTransform, BitForBitOnRandomComplexInput) {
     const int n = GetParam();
     std::mt19937_64 random(1234 + n);
     std::uniform_real_distribution<double> value(-2048.0, 2048.0);
@@ -54,7 +54,7 @@ TEST_P(SigFftMatchesTranscription, BitForBitOnRandomComplexInput) {
     }
     Signal expected = s;
     Tables t(n);
-    testing::TranscribedFft(expected.re.data(), expected.im.data(), t.sine.data(), t.cosine.data(),
+    testing::ReferenceFft(expected.re.data(), expected.im.data(), t.sine.data(), t.cosine.data(),
                             n);
     const Signal actual = Transform(s, n);
     EXPECT_TRUE(BitIdentical(actual.re, expected.re));
@@ -62,7 +62,7 @@ TEST_P(SigFftMatchesTranscription, BitForBitOnRandomComplexInput) {
 }
 
 // Real input, including exact zeros whose signs the shortcut must keep.
-TEST_P(SigFftMatchesTranscription, RealInputShortcutBitForBit) {
+TEST_P(SigFftMatchesReferenceTransform, RealInputShortcutBitForBit) {
     const int n = GetParam();
     std::mt19937_64 random(99 + n);
     std::uniform_int_distribution<int> reading(-3, 3);
@@ -73,7 +73,7 @@ TEST_P(SigFftMatchesTranscription, RealInputShortcutBitForBit) {
     x[0] = -0.0;
     Signal expected{x, std::vector<double>(n, 0.0)};
     Tables t(n);
-    testing::TranscribedFft(expected.re.data(), expected.im.data(), t.sine.data(), t.cosine.data(),
+    testing::ReferenceFft(expected.re.data(), expected.im.data(), t.sine.data(), t.cosine.data(),
                             n);
     Signal actual{std::vector<double>(n, 7.0), std::vector<double>(n, 7.0)};
     SigFftRealStart(x.data(), actual.re.data(), actual.im.data(), t.sine.data(), t.cosine.data(),
@@ -83,7 +83,7 @@ TEST_P(SigFftMatchesTranscription, RealInputShortcutBitForBit) {
     EXPECT_TRUE(BitIdentical(actual.im, expected.im));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, SigFftMatchesTranscription,
+INSTANTIATE_TEST_SUITE_P(Lengths, SigFftMatchesReferenceTransform,
                          ::testing::Values(1, 2, 4, 8, 16, 64, 256, 1024, 4096));
 
 TEST(SigFft, LengthOneLeavesTheArraysUnchanged) {

@@ -12,7 +12,7 @@
 #include "analysis/engine_settings.h"
 #include "analysis/sig_fft.h"
 #include "base/framework_exceptions.h"
-#include "fft_transcription.h"
+#include "reference_transform.h"
 #include "support/test_files.h"
 
 namespace zv {
@@ -42,7 +42,7 @@ CWordArray RandomReadings(std::size_t count, unsigned seed, int spread = 300) {
     return readings;
 }
 
-// The band values computed the long way, from the transcribed transform.
+// The band values computed the long way, from the plain reference transform.
 std::pair<double, double> ExpectedBandValues(const CWordArray& readings, int blocks, int n) {
     const CEngineSettings s;
     std::vector<double> sine(n), cosine(n), e12, e25;
@@ -53,7 +53,7 @@ std::pair<double, double> ExpectedBandValues(const CWordArray& readings, int blo
             const int d = readings[j * n + i] - s.m_nReadingZero;
             re[i] = d * s.m_dValueSpan / s.m_nReadingSpan + s.m_dValueOffset;
         }
-        testing::TranscribedFft(re.data(), im.data(), sine.data(), cosine.data(), n);
+        testing::ReferenceFft(re.data(), im.data(), sine.data(), cosine.data(), n);
         auto band = [&](int first, int width) {
             double e = 0.0;
             for (int i = first; i < first + width; ++i) {
@@ -71,7 +71,7 @@ std::pair<double, double> ExpectedBandValues(const CWordArray& readings, int blo
     return {e12[h - 1] + e12[h], e25[h - 1] + e25[h]};
 }
 
-TEST(Analyze, MatchesTheTranscribedComputationBitForBit) {
+TEST(Analyze, MatchesTheReferenceTransformBitForBit) {
     // Readings around the zero, over the whole 12-bit range, and beyond it (a replayed file
     // can hold any 16-bit value).
     for (int spread : {300, 2048, 40000}) {
@@ -186,7 +186,7 @@ TEST(Analyze, SaturatedBlocksTakeTheOverloadValueOnlyAboveTheThreshold) {
     for (int i = 0; i < 1024; ++i) {
         re[i] = 2047 * 20.0 / 4095;
     }
-    testing::TranscribedFft(re.data(), im.data(), sine.data(), cosine.data(), 1024);
+    testing::ReferenceFft(re.data(), im.data(), sine.data(), cosine.data(), 1024);
     exact.SetDcTest(re[0], 15000.0);
     exact.Analyze(readings, 0, out);
     EXPECT_NE(out[0], 30000.0);

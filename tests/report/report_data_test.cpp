@@ -20,7 +20,7 @@ TEST(ReferenceBaselineTest, DropsOneSmallestAndOneLargest) {
         double expected;
     };
     const Case cases[] = {
-        {{10, 20, 30, 40}, 25.0},          // the worked example
+        {{10, 20, 30, 40}, 25.0},          // a plain mean of the middle two
         {{10, 10, 30, 40, 40}, 80.0 / 3},  // an extreme occurring twice is removed once
         {{7}, 7.0},                        // one sample: its own value
         {{10, 30}, 20.0},                  // two samples: their mean

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "acquisition/sim_boards.h"
 #include "fake_sheet.h"
-#include "wizard/reference_ppg.h"
+#include "sheet_services.h"
 #include "wizard/leak_test_ppg.h"
+#include "wizard/reference_ppg.h"
 #include "wizard/verizo_psh.h"
 
 using namespace zv;
@@ -38,12 +38,6 @@ class CaptureSheetTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        CSimLibraryConfig config = CSimLibraryConfig::BuiltIn();
-        config.m_boards[0].m_bPacing = false;
-        SimUseBoards(config);
-    }
-
     void verdictsReachTheTankList() {
         testing::FakeProfile profile;
         profile.Int("Test", "Points", 8)
@@ -52,7 +46,8 @@ private slots:
             .Text("Settings", "Debug-Reference", Example("quiet_tank.raw"))
             .Text("Settings", "Debug-Test", Example("leaking_tank.raw"));
         testing::FakePrompter prompter;
-        auto sheet = std::make_unique<CVerizoPsh>(profile, &prompter);
+        testing::SheetServices services;
+        auto sheet = std::make_unique<CVerizoPsh>(profile, &prompter, services.Get());
         QCOMPARE(sheet->CurrentTankIndex(), 0);
         CReferencePpg& reference = sheet->ReferencePage();
         CTestPpg& test = sheet->TestPage();

@@ -68,6 +68,14 @@ public:
         ++statusRefreshes;
     }
 
+    void ClearTankTest() override {
+        if (GetCurTank() != nullptr) {
+            GetCurTank()->m_listTest.clear();
+            GetCurTank()->m_nTestResult = -1;
+        }
+        ++testClears;
+    }
+
     void Add(CAnalogInputPpg& page, bool reference) {
         page.AttachToSheet(this);
         pages.push_back({&page, reference});
@@ -81,6 +89,7 @@ public:
     std::vector<bool> selection;
     std::string statusCell;
     int statusRefreshes = 0;
+    int testClears = 0;
     int changes = 0;
 };
 

@@ -12,10 +12,11 @@
 
 #include "analysis/fake_profile.h"
 #include "report/excel_graph.h"
-#include "wizard/graphs_ppg.h"
 #include "report/report_files.h"
 #include "scripted_prompter.h"
+#include "sheet_services.h"
 #include "wizard/dlg_status_bar.h"
+#include "wizard/graphs_ppg.h"
 #include "wizard/press_ppg.h"
 #include "wizard/progress_bar.h"
 #include "wizard/tanks_ppg.h"
@@ -47,11 +48,12 @@ class GraphsSheetTest : public QObject {
 private:
     FakeProfile m_profile;
     ScriptedPrompter m_prompter;
+    zv::testing::SheetServices m_services;
     zv::test::CKeepingPreviewer m_previewer;
     std::unique_ptr<CVerizoPsh> m_sheet;
 
     CVerizoPsh& Open() {
-        m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter);
+        m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, m_services.Get());
         m_sheet->SetReportPreviewer(&m_previewer);
         m_sheet->show();
         if (!QTest::qWaitForWindowExposed(m_sheet.get())) {

@@ -18,6 +18,7 @@
 #include "base/string_table.h"
 #include "job/user_file.h"
 #include "scripted_prompter.h"
+#include "sheet_services.h"
 #include "wizard/dlg_status_bar.h"
 #include "wizard/press_ppg.h"
 #include "wizard/progress_bar.h"
@@ -68,10 +69,11 @@ class SheetTest : public QObject {
 private:
     FakeProfile m_profile;
     ScriptedPrompter m_prompter;
+    zv::testing::SheetServices m_services;
     std::unique_ptr<CVerizoPsh> m_sheet;
 
     CVerizoPsh& Open() {
-        m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter);
+        m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, m_services.Get());
         m_sheet->SetClock([] { return kJuly4th2011; });
         m_sheet->show();
         if (!QTest::qWaitForWindowExposed(m_sheet.get())) {

@@ -1,8 +1,8 @@
-#include "fft_transcription.h"
+#include "reference_transform.h"
 
 namespace zv::testing {
 
-void TranscribedFft(double* re, double* im, const double* sine, const double* cosine, int n) {
+void ReferenceFft(double* re, double* im, const double* sine, const double* cosine, int n) {
     int j = 0;
     for (int i = 0; i <= n - 2; ++i) {
         if (i < j) {

@@ -1,0 +1,127 @@
+#include "job_session.h"
+
+#include <utility>
+
+#include "analysis/verizo_engine.h"
+#include "base/framework_exceptions.h"
+#include "base/string_table.h"
+
+namespace zv {
+namespace {
+
+bool IsTankIndex(int index) {
+    return index >= 0 && index < kTankCount;
+}
+
+}  // namespace
+
+CJobSession::CJobSession(CErrorReporter& reporter, Clock clock)
+    : m_reporter(reporter), m_clock(std::move(clock)) {}
+
+CTankInfo& CJobSession::Tank(int index) {
+    if (!IsTankIndex(index)) {
+        throw CInvalidArgException();
+    }
+    return m_tanks[index];
+}
+
+const CTankInfo& CJobSession::Tank(int index) const {
+    if (!IsTankIndex(index)) {
+        throw CInvalidArgException();
+    }
+    return m_tanks[index];
+}
+
+void CJobSession::SelectTank(int index) {
+    if (index != -1 && !IsTankIndex(index)) {
+        throw CInvalidArgException();
+    }
+    m_nCurTank = index;
+}
+
+CTankInfo* CJobSession::GetCurTank() {
+    return IsTankIndex(m_nCurTank) ? &m_tanks[m_nCurTank] : nullptr;
+}
+
+const CTankInfo* CJobSession::GetCurTank() const {
+    return IsTankIndex(m_nCurTank) ? &m_tanks[m_nCurTank] : nullptr;
+}
+
+bool CJobSession::IsReferenceOk() const {
+    const CTankInfo* tank = GetCurTank();
+    return tank != nullptr && tank->m_nReferenceStatus == kStatusOk;
+}
+
+bool CJobSession::ClearOutdatedTest() {
+    CTankInfo* tank = GetCurTank();
+    if (tank == nullptr || !tank->HasTest()) {
+        return false;
+    }
+    tank->m_listTest.clear();
+    tank->m_nTestResult = -1;
+    m_bModified = true;
+    return true;
+}
+
+bool CJobSession::Load(const std::string& path) {
+    return LoadUserFile(path, m_job, m_tanks, m_reporter, m_clock());
+}
+
+void CJobSession::New(const std::string& path, const CContractorDefaults& defaults) {
+    NewJob(path, defaults, m_job, m_tanks, m_clock());
+}
+
+bool CJobSession::Save(const std::string& path) {
+    CJobData job = m_job;
+    job.m_strUserFile = path;
+    CTankArray tanks = m_tanks;
+    if (!SaveUserFile(path, job, tanks, m_reporter)) {
+        return false;
+    }
+    m_job.m_strUserFile = path;
+    // Move each record's contents; pages keep pointing at the same four records.
+    for (int i = 0; i < kTankCount; ++i) {
+        m_tanks[i] = std::move(tanks[i]);
+    }
+    return true;
+}
+
+std::string CJobSession::SaveQuestion() const {
+    if (m_job.m_strUserFile.empty()) {
+        return LoadString(kIdsSaveChanges);
+    }
+    return FormatString(kIdsSaveChangesTo, m_job.m_strUserFile);
+}
+
+bool CJobSession::PromptSave(CSaveQuestions& questions) {
+    switch (questions.AskToSave(SaveQuestion())) {
+        case CSaveQuestions::Answer::No:
+            return true;
+        case CSaveQuestions::Answer::Yes:
+            break;
+        case CSaveQuestions::Answer::Cancel:
+            return false;
+    }
+    std::string target = m_job.m_strUserFile;
+    bool ask = target.empty();
+    for (;;) {
+        if (ask) {
+            std::optional<std::string> chosen = questions.AskWhereToSave(target);
+            if (!chosen) {
+                return false;
+            }
+            target = std::move(*chosen);
+        }
+        if (Save(target)) {
+            return true;
+        }
+        // The failure was reported; the job stays as it was and another place is offered.
+        ask = true;
+    }
+}
+
+bool CJobSession::ConfirmSave(CSaveQuestions& questions) {
+    return m_bModified ? PromptSave(questions) : true;
+}
+
+}  // namespace zv

@@ -1,0 +1,90 @@
+// The job in memory, apart from any window: its texts and four tanks, the selected tank, whether
+// it changed since it was taken in, and the open, new and save flows with the decisions of the
+// save prompt. The sheet drives it and puts the user's answers to its questions.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "job/job_data.h"
+#include "job/user_file.h"
+
+namespace zv {
+
+class CErrorReporter;
+
+// What the save prompt asks the user.
+class CSaveQuestions {
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~CSaveQuestions() = default;
+    // Whether to save the job before it is replaced or closed.
+    virtual Answer AskToSave(const std::string& question) = 0;
+    // Where to save it, starting from initialName; none when the user cancelled.
+    virtual std::optional<std::string> AskWhereToSave(const std::string& initialName) = 0;
+};
+
+class CJobSession {
+public:
+    using Clock = std::function<std::time_t()>;
+
+    // Reporter and clock must outlive the session; the clock stamps the records of new tanks.
+    explicit CJobSession(
+        CErrorReporter& reporter, Clock clock = [] { return std::time(nullptr); });
+
+    CJobData& Job() { return m_job; }
+    const CJobData& Job() const { return m_job; }
+    CTankArray& Tanks() { return m_tanks; }
+    const CTankArray& Tanks() const { return m_tanks; }
+    // The record at index; an index outside the four tanks throws CInvalidArgException.
+    CTankInfo& Tank(int index);
+    const CTankInfo& Tank(int index) const;
+
+    bool IsModified() const { return m_bModified; }
+    void SetModified(bool modified = true) { m_bModified = modified; }
+
+    // The selected tank's index, -1 while none is.
+    int CurTank() const { return m_nCurTank; }
+    // Selects the tank at index, or none with -1; any other index outside the four tanks throws
+    // CInvalidArgException and changes nothing.
+    void SelectTank(int index);
+    // The selected record, or none while no tank (or no existing one) is selected.
+    CTankInfo* GetCurTank();
+    const CTankInfo* GetCurTank() const;
+    // The selected tank's reference is classified OK: only then may its test be taken.
+    bool IsReferenceOk() const;
+    // The selected tank got a new reference: its test and verdict, judged against the one
+    // replaced, are cleared and the job is modified. False when there was nothing to clear.
+    bool ClearOutdatedTest();
+
+    // Reads the job at path. False, after reporting, when the user file cannot be read; then
+    // nothing of the job changes.
+    bool Load(const std::string& path);
+    // Starts an empty job under path with the contractor defaults (the site fields stay).
+    void New(const std::string& path, const CContractorDefaults& defaults);
+    // Writes the job under path. Only a save that succeeded makes path the job's user file and
+    // gives the records their derived file names; a failed one changes nothing of the job.
+    bool Save(const std::string& path);
+
+    // "Save changes?" for a job without a user file, else "Save changes to <path>?".
+    std::string SaveQuestion() const;
+    // The save prompt: No goes on unsaved, Cancel stops, Yes saves (asking where when the job
+    // has no user file). A failed save offers another place until one succeeds or the user
+    // cancels. True when the caller may go on and replace or close the job.
+    bool PromptSave(CSaveQuestions& questions);
+    // The prompt, when the job is modified; true otherwise.
+    bool ConfirmSave(CSaveQuestions& questions);
+
+private:
+    CErrorReporter& m_reporter;
+    Clock m_clock;
+    CJobData m_job;
+    CTankArray m_tanks;
+    int m_nCurTank = -1;
+    bool m_bModified = false;
+};
+
+}  // namespace zv

@@ -1,0 +1,226 @@
+#include "job/job_session.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/verizo_engine.h"
+#include "base/framework_exceptions.h"
+#include "job_test_support.h"
+
+namespace zv {
+namespace {
+
+using testing::CaptureReporter;
+using testing::Exists;
+using testing::ScratchFolder;
+using testing::WriteWhole;
+using Answer = CSaveQuestions::Answer;
+
+constexpr std::time_t kMoment = 1309780800;
+
+// Answers from a script and notes what was asked.
+class ScriptedQuestions : public CSaveQuestions {
+public:
+    Answer m_answer = Answer::Cancel;
+    std::deque<std::optional<std::string>> m_paths;
+    std::vector<std::string> m_questions;
+    std::vector<std::string> m_offered;
+
+    Answer AskToSave(const std::string& question) override {
+        m_questions.push_back(question);
+        return m_answer;
+    }
+    std::optional<std::string> AskWhereToSave(const std::string& initialName) override {
+        m_offered.push_back(initialName);
+        if (m_paths.empty()) {
+            return std::nullopt;
+        }
+        auto path = m_paths.front();
+        m_paths.pop_front();
+        return path;
+    }
+};
+
+class JobSessionTest : public ::testing::Test {
+protected:
+    CaptureReporter m_reporter;
+    CJobSession m_session{m_reporter, [] { return kMoment; }};
+    ScratchFolder m_folder;
+    ScriptedQuestions m_questions;
+
+    // A modified job with a customer and a judged tank 2.
+    void Fill() {
+        m_session.Job().m_strCustName = "Smith Oil";
+        m_session.Tanks()[1].m_listReference.push_back({1.5, 2.5});
+        m_session.Tanks()[1].m_nReferenceStatus = kStatusOk;
+        m_session.Tanks()[1].m_listTest.push_back({1.0, 2.0});
+        m_session.Tanks()[1].m_nTestResult = 0;
+        m_session.SetModified();
+    }
+    // A path whose folder is a plain file: no save can succeed there, whoever runs the test.
+    std::string Unwritable() {
+        WriteWhole(m_folder / "plain", "x");
+        return m_folder / "plain/Job.usr";
+    }
+};
+
+TEST_F(JobSessionTest, TankSelectionRules) {
+    EXPECT_EQ(m_session.CurTank(), -1);
+    EXPECT_EQ(m_session.GetCurTank(), nullptr);
+    EXPECT_FALSE(m_session.IsReferenceOk());
+    m_session.SelectTank(1);
+    EXPECT_EQ(m_session.GetCurTank(), &m_session.Tanks()[1]);
+    EXPECT_FALSE(m_session.IsReferenceOk());
+    m_session.Tanks()[1].m_nReferenceStatus = kStatusOk;
+    EXPECT_TRUE(m_session.IsReferenceOk());
+    for (int bad : {-2, 4, 100}) {
+        EXPECT_THROW(m_session.SelectTank(bad), CInvalidArgException);
+        EXPECT_THROW(m_session.Tank(bad), CInvalidArgException);
+        EXPECT_EQ(m_session.CurTank(), 1);
+    }
+    m_session.SelectTank(-1);
+    EXPECT_EQ(m_session.GetCurTank(), nullptr);
+}
+
+TEST_F(JobSessionTest, NewReferenceClearsTheTestJudgedAgainstTheOldOne) {
+    Fill();
+    m_session.SetModified(false);
+    m_session.SelectTank(0);
+    EXPECT_FALSE(m_session.ClearOutdatedTest());
+    EXPECT_FALSE(m_session.IsModified());
+
+    m_session.SelectTank(1);
+    EXPECT_TRUE(m_session.ClearOutdatedTest());
+    EXPECT_TRUE(m_session.Tanks()[1].m_listTest.empty());
+    EXPECT_EQ(m_session.Tanks()[1].m_nTestResult, -1);
+    EXPECT_EQ(m_session.Tanks()[1].m_listReference.size(), 1u);
+    EXPECT_TRUE(m_session.IsModified());
+
+    // A verdict read from a file without samples is a test too.
+    m_session.Tanks()[2].m_nTestResult = 1;
+    m_session.SelectTank(2);
+    EXPECT_TRUE(m_session.ClearOutdatedTest());
+    EXPECT_EQ(m_session.Tanks()[2].m_nTestResult, -1);
+}
+
+TEST_F(JobSessionTest, SaveQuestionNamesTheUserFile) {
+    EXPECT_EQ(m_session.SaveQuestion(), "Save changes?");
+    m_session.Job().m_strUserFile = "/jobs/A.usr";
+    EXPECT_EQ(m_session.SaveQuestion(), "Save changes to /jobs/A.usr?");
+}
+
+TEST_F(JobSessionTest, ConfirmSaveAsksOnlyWhenModified) {
+    EXPECT_TRUE(m_session.ConfirmSave(m_questions));
+    EXPECT_TRUE(m_questions.m_questions.empty());
+    m_session.SetModified();
+    EXPECT_FALSE(m_session.ConfirmSave(m_questions));
+    EXPECT_EQ(m_questions.m_questions.size(), 1u);
+}
+
+struct PromptCase {
+    const char* name;
+    bool named;  // the job has a user file
+    Answer answer;
+    std::vector<std::optional<std::string>> paths;  // "bad", "good" or none, in dialog order
+    bool goesOn;
+    bool saved;
+    std::size_t dialogs;
+};
+
+class SavePrompt : public JobSessionTest, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(SavePrompt, Decides) {
+    const PromptCase& c = GetParam();
+    const std::string bad = Unwritable();
+    const std::string good = m_folder / "Good.usr";
+    Fill();
+    const std::string before = c.named ? bad : std::string();
+    m_session.Job().m_strUserFile = before;
+    m_questions.m_answer = c.answer;
+    for (const auto& path : c.paths) {
+        m_questions.m_paths.push_back(!path            ? std::nullopt
+                                      : *path == "bad" ? std::optional<std::string>(bad)
+                                                       : std::optional<std::string>(good));
+    }
+
+    EXPECT_EQ(m_session.PromptSave(m_questions), c.goesOn);
+    EXPECT_EQ(m_questions.m_questions.size(), 1u);
+    EXPECT_EQ(m_questions.m_offered.size(), c.dialogs);
+    EXPECT_EQ(Exists(good), c.saved);
+    if (c.saved) {
+        EXPECT_EQ(m_session.Job().m_strUserFile, good);
+        EXPECT_EQ(m_session.Tanks()[0].m_strConfigFile, "Good.cf1");
+    } else {
+        // Until a save succeeds the job stays as it was.
+        EXPECT_EQ(m_session.Job().m_strUserFile, before);
+        EXPECT_EQ(m_session.Tanks()[0].m_strConfigFile, "");
+    }
+    // After a failure the dialog starts from the place that failed.
+    for (std::size_t i = 1; i < m_questions.m_offered.size(); ++i) {
+        EXPECT_EQ(m_questions.m_offered[i], bad);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavePrompt,
+    ::testing::Values(
+        PromptCase{"NoGoesOnUnsaved", true, Answer::No, {}, true, false, 0},
+        PromptCase{"CancelStops", true, Answer::Cancel, {}, false, false, 0},
+        PromptCase{
+            "UnnamedCancelledDialogStops", false, Answer::Yes, {std::nullopt}, false, false, 1},
+        PromptCase{"UnnamedSaves", false, Answer::Yes, {"good"}, true, true, 1},
+        PromptCase{
+            "FailedSaveCancelledKeepsTheJob", true, Answer::Yes, {std::nullopt}, false, false, 1},
+        PromptCase{"FailedSaveThenElsewhere", true, Answer::Yes, {"good"}, true, true, 1},
+        PromptCase{"UnnamedFailsTwiceThenSaves",
+                   false,
+                   Answer::Yes,
+                   {"bad", "bad", "good"},
+                   true,
+                   true,
+                   3},
+        PromptCase{"UnnamedFailsThenCancelled",
+                   false,
+                   Answer::Yes,
+                   {"bad", std::nullopt},
+                   false,
+                   false,
+                   2}),
+    [](const ::testing::TestParamInfo<PromptCase>& info) { return info.param.name; });
+
+TEST_F(JobSessionTest, SaveLoadAndNew) {
+    Fill();
+    const std::string path = m_folder / "A.usr";
+    ASSERT_TRUE(m_session.Save(path));
+    EXPECT_TRUE(m_reporter.m_texts.empty());
+
+    CJobSession other(m_reporter, [] { return kMoment; });
+    ASSERT_TRUE(other.Load(path));
+    EXPECT_EQ(other.Job().m_strCustName, "Smith Oil");
+    EXPECT_EQ(other.Job().m_strUserFile, path);
+    EXPECT_EQ(other.Tanks()[1].m_nTestResult, 0);
+
+    // A user file that cannot be read changes nothing.
+    EXPECT_FALSE(other.Load(m_folder / "missing.usr"));
+    EXPECT_EQ(m_reporter.m_texts.size(), 1u);
+    EXPECT_EQ(other.Job().m_strUserFile, path);
+    EXPECT_EQ(other.Tanks()[1].m_listTest.size(), 1u);
+
+    CContractorDefaults defaults;
+    defaults.m_strName = "Tank Testers Inc";
+    other.Job().m_strSiteCity = "Fort Worth";
+    other.New(m_folder / "B.usr", defaults);
+    EXPECT_EQ(other.Job().m_strUserFile, m_folder / "B.usr");
+    EXPECT_EQ(other.Job().m_strCustName, "");
+    EXPECT_EQ(other.Job().m_strContName, "Tank Testers Inc");
+    EXPECT_EQ(other.Job().m_strSiteCity, "Fort Worth");
+    EXPECT_TRUE(other.Tanks()[1].m_listTest.empty());
+    EXPECT_FALSE(Exists(m_folder / "B.usr"));
+}
+
+}  // namespace
+}  // namespace zv
