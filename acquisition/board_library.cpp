@@ -1,17 +1,18 @@
-// The board library over simulated boards. Like the vendor's library it is one state per
-// process; SimReloadBoards and its companions reset it.
+// The board library: checks what every kind shares and hands each board's calls to the object of
+// its kind. Like the vendor's library it is one state per process; SimReloadBoards and its
+// companions reset it.
 #include "board_library.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <chrono>
-#include <cmath>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "base/c_locale.h"
 #include "sim_boards.h"
@@ -19,40 +20,12 @@
 namespace zv {
 namespace {
 
-// The scan clock: rates are whole divisions of it, as on a real board.
-constexpr double kClock = 10'000'000.0;
-constexpr int kMaxGain = 15;
-
-// A raw readings file played the way a replay reads it: each reading a number after optional
-// white space, the file starting again at its end, and 65535 for good once text that is not a
-// number is met.
-struct CRecording {
-    std::vector<std::uint16_t> readings;
-    bool stoppedByText = false;
-    std::size_t position = 0;
-
-    std::uint16_t Next() {
-        if (position == readings.size()) {
-            if (stoppedByText || readings.empty()) {
-                return 65535;
-            }
-            position = 0;
-        }
-        return readings[position++];
-    }
-};
-
-struct CBoardState {
-    CSimScanRecord scan;
-    std::unique_ptr<CSignalModel> model;
-    std::unique_ptr<CRecording> recording;
-    bool recordingFailed = false;
-};
-
 struct CLibraryState {
     bool loaded = false;
     CSimLibraryConfig config;
-    std::array<CBoardState, kBoardCount> boards;
+    std::array<std::unique_ptr<CBoardKind>, kBoardCount> boards;
+    int failureCode = kNoErrors;  // the last failure a device explained,
+    std::string failureDetail;    // and its explanation
 };
 
 CLibraryState& RawState() {
@@ -60,11 +33,41 @@ CLibraryState& RawState() {
     return state;
 }
 
+void CloseBoards(CLibraryState& state) {
+    for (auto& board : state.boards) {
+        if (board) {
+            board->Close();
+            board.reset();
+        }
+    }
+}
+
 void Reset(CSimLibraryConfig config) {
     CLibraryState& state = RawState();
+    CloseBoards(state);
     state.config = std::move(config);
-    state.boards = {};
+    state.failureCode = kNoErrors;
+    state.failureDetail.clear();
     state.loaded = true;
+    for (int n = 0; n < kBoardCount && state.config.m_strProblem.empty(); ++n) {
+        const CSimBoardConfig& board = state.config.m_boards[n];
+        if (!board.m_bInstalled) {
+            continue;
+        }
+        if (board.m_strKind == "simulated") {
+            state.boards[n] = std::make_unique<CSimulatedBoard>(board);
+            continue;
+        }
+        const CBoardKindEntry* kind = FindBoardKind(board.m_strKind);
+        std::string problem = "unknown kind of board \"" + board.m_strKind + "\"";
+        if (kind != nullptr) {
+            state.boards[n] = kind->m_pfnCreate(board.m_section, problem);
+        }
+        if (!state.boards[n]) {
+            state.config.m_strProblem = problem;
+            CloseBoards(state);
+        }
+    }
 }
 
 CLibraryState& State() {
@@ -75,58 +78,25 @@ CLibraryState& State() {
     return state;
 }
 
-std::unique_ptr<CRecording> ReadRecording(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        return nullptr;
-    }
-    auto recording = std::make_unique<CRecording>();
-    CCLocaleScope c;
-    unsigned short value = 0;
-    while (std::fscanf(file, " %hu", &value) == 1) {
-        recording->readings.push_back(value);
-    }
-    recording->stoppedByText = !std::feof(file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? nullptr : std::move(recording);
-}
-
-// The board's signal source, made at its first use. Returns an error code.
-int PrepareSignal(int board) {
-    CBoardState& b = State().boards[board];
-    const CSimBoardConfig& config = State().config.m_boards[board];
-    if (!config.m_strRecording.empty()) {
-        if (!b.recording && !b.recordingFailed) {
-            b.recording = ReadRecording(config.m_strRecording);
-            b.recordingFailed = !b.recording;
-        }
-        return b.recordingFailed ? kErrRecording : kNoErrors;
-    }
-    if (!b.model) {
-        b.model = std::make_unique<CSignalModel>(config.m_signal, config.m_nSeed);
-    }
-    return kNoErrors;
-}
-
-std::uint16_t NextReading(int board) {
-    CBoardState& b = State().boards[board];
-    return b.recording ? b.recording->Next() : b.model->Next();
-}
-
-// Checks that an analog input board is installed at board. Returns an error code.
-int CheckAnalogBoard(int board) {
-    const CLibraryState& state = State();
+// The board at a number, or null with the error code when the call cannot reach one.
+CBoardKind* Board(int board, int& error) {
+    CLibraryState& state = State();
+    error = kNoErrors;
     if (!state.config.m_strProblem.empty()) {
-        return kErrConfigFile;
+        error = kErrConfigFile;
+    } else if (board < 0 || board >= kBoardCount || !state.boards[board]) {
+        error = kErrBadBoard;
     }
-    if (board < 0 || board >= kBoardCount || !state.config.m_boards[board].m_bInstalled) {
-        return kErrBadBoard;
+    return error == kNoErrors ? state.boards[board].get() : nullptr;
+}
+
+// Keeps the device's words on a failure for the error's text.
+int Note(CBoardKind& board, int error) {
+    if (error != kNoErrors) {
+        State().failureCode = error;
+        State().failureDetail = board.FailureDetail();
     }
-    if (!state.config.m_boards[board].m_bAnalogInput) {
-        return kErrNoAnalogInput;
-    }
-    return kNoErrors;
+    return error;
 }
 
 const char* MessageText(int code) {
@@ -165,6 +135,16 @@ const char* MessageText(int code) {
             return "Invalid port number.";
         case kErrPortLog:
             return "The port log file cannot be written.";
+        case kErrNoDevice:
+            return "No such device: the device the board configuration names is not present.";
+        case kErrDeviceBusy:
+            return "Device busy: another program is using the device.";
+        case kErrDeviceGone:
+            return "Device gone: the device stopped answering or was removed.";
+        case kErrScanTimeout:
+            return "Scan timed out: the device delivered too few readings in time.";
+        case kErrDeviceFailed:
+            return "The device refused the request.";
         default:
             return nullptr;
     }
@@ -186,13 +166,14 @@ void SimReloadBoards() {
         Reset(CSimLibraryConfig::Load(named));
         return;
     }
+    // Only an absent default file means the built-in board; anything else there is read (and
+    // refused when it is no regular file), never opened just to look.
     const std::string path = DefaultBoardConfigPath();
-    std::FILE* probe = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
-    if (probe == nullptr) {
+    struct stat status;
+    if (path.empty() || (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)) {
         Reset(CSimLibraryConfig::BuiltIn());
         return;
     }
-    std::fclose(probe);
     Reset(CSimLibraryConfig::Load(path));
 }
 
@@ -208,11 +189,24 @@ const CSimLibraryConfig& SimBoardConfiguration() {
     return State().config;
 }
 
+void InstallBoardKind(int board, std::unique_ptr<CBoardKind> kind) {
+    CLibraryState& state = State();
+    if (board < 0 || board >= kBoardCount) {
+        return;
+    }
+    if (state.boards[board]) {
+        state.boards[board]->Close();
+    }
+    state.boards[board] = std::move(kind);
+    state.config.m_boards[board].m_bInstalled = state.boards[board] != nullptr;
+}
+
 CSimScanRecord SimLastScan(int board) {
     if (board < 0 || board >= kBoardCount) {
         return {};
     }
-    return State().boards[board].scan;
+    const auto* simulated = dynamic_cast<const CSimulatedBoard*>(State().boards[board].get());
+    return simulated != nullptr ? simulated->LastScan() : CSimScanRecord{};
 }
 
 int cbErrHandling(int reporting, int handling) {
@@ -237,82 +231,25 @@ int cbDeclareRevision(float* revision) {
 }
 
 int cbAIn(int board, int channel, int gain, std::uint16_t* value) {
-    if (const int error = CheckAnalogBoard(board)) {
+    int error = kNoErrors;
+    CBoardKind* kind = Board(board, error);
+    if (kind == nullptr) {
         return error;
     }
-    const CSimBoardConfig& config = State().config.m_boards[board];
-    if (config.m_nOpenError != 0) {
-        return config.m_nOpenError;
+    if ((error = kind->Open()) != kNoErrors) {
+        return Note(*kind, error);
     }
-    if (channel < 0 || channel >= config.m_nChannels) {
-        return kErrBadChannel;
-    }
-    if (gain < 0 || gain > kMaxGain) {
-        return kErrBadGain;
-    }
-    if (value == nullptr) {
-        return kErrNullPointer;
-    }
-    if (const int error = PrepareSignal(board)) {
-        return error;
-    }
-    *value = NextReading(board);
-    return kNoErrors;
+    return Note(*kind, kind->AIn(channel, gain, value));
 }
 
 int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate, int gain,
               std::uint16_t* buffer, int options) {
-    if (const int error = CheckAnalogBoard(board)) {
+    int error = kNoErrors;
+    CBoardKind* kind = Board(board, error);
+    if (kind == nullptr) {
         return error;
     }
-    const CSimBoardConfig& config = State().config.m_boards[board];
-    if (lowChannel < 0 || highChannel < lowChannel || highChannel >= config.m_nChannels) {
-        return kErrBadChannel;
-    }
-    if (gain < 0 || gain > kMaxGain) {
-        return kErrBadGain;
-    }
-    if (count < 1) {
-        return kErrBadCount;
-    }
-    if (rate == nullptr || buffer == nullptr) {
-        return kErrNullPointer;
-    }
-    if (*rate < 1 || *rate > config.m_nMaxRate) {
-        return kErrBadRate;
-    }
-
-    CSimScanRecord& scan = State().boards[board].scan;
-    ++scan.m_nScans;
-    scan.m_nLowChannel = lowChannel;
-    scan.m_nHighChannel = highChannel;
-    scan.m_nCount = count;
-    scan.m_nRate = *rate;
-    scan.m_nGain = gain;
-    scan.m_nOptions = options;
-
-    if (config.m_nScanError != 0 && scan.m_nScans >= config.m_nScanErrorFrom &&
-        (config.m_nScanErrorCount == 0 ||
-         scan.m_nScans - config.m_nScanErrorFrom < config.m_nScanErrorCount)) {
-        return config.m_nScanError;
-    }
-    if (const int error = PrepareSignal(board)) {
-        return error;
-    }
-
-    const auto started = std::chrono::steady_clock::now();
-    const double divisor = std::max(1.0, std::round(kClock / static_cast<double>(*rate)));
-    const double achieved = kClock / divisor;
-    *rate = std::lround(achieved);
-    // Every channel of the board carries the board's one signal; readings come in scan order.
-    for (long i = 0; i < count; ++i) {
-        buffer[i] = NextReading(board);
-    }
-    if (config.m_bPacing) {
-        std::this_thread::sleep_until(
-            started + std::chrono::duration<double>(static_cast<double>(count) / achieved));
-    }
-    return kNoErrors;
+    return Note(*kind, kind->AInScan(lowChannel, highChannel, count, rate, gain, buffer, options));
 }
 
 int cbGetErrMsg(int errorCode, char* text) {
@@ -325,8 +262,11 @@ int cbGetErrMsg(int errorCode, char* text) {
         return kErrBadErrorCode;
     }
     std::string full = message;
-    if (errorCode == kErrConfigFile && !State().config.m_strProblem.empty()) {
-        full += " " + State().config.m_strProblem;
+    const CLibraryState& state = State();
+    if (errorCode == kErrConfigFile && !state.config.m_strProblem.empty()) {
+        full += " " + state.config.m_strProblem;
+    } else if (errorCode == state.failureCode && !state.failureDetail.empty()) {
+        full += " " + state.failureDetail;
     }
     const std::size_t length = std::min<std::size_t>(full.size(), kErrMsgLength - 1);
     std::memcpy(text, full.data(), length);
@@ -349,24 +289,15 @@ int cbGetConfig(int infoType, int board, int device, int item, int* value) {
     if (value == nullptr) {
         return kErrNullPointer;
     }
-    const CSimBoardConfig& config = state.config.m_boards[board];
-    if (!config.m_bInstalled) {
+    CBoardKind* kind = state.boards[board].get();
+    if (kind == nullptr) {
         if (item == kItemBoardType) {
             *value = kBoardTypeNone;
             return kNoErrors;
         }
         return kErrBadBoard;
     }
-    if (config.m_nConfigError != 0 &&
-        (config.m_nConfigErrorItem == -1 || config.m_nConfigErrorItem == item)) {
-        return config.m_nConfigError;
-    }
-    const auto found = config.m_items.find(item);
-    if (found == config.m_items.end()) {
-        return kErrBadConfigItem;
-    }
-    *value = found->second;
-    return kNoErrors;
+    return Note(*kind, kind->GetConfig(item, value));
 }
 
 int cbOutByte(int board, int port, std::uint16_t value) {
@@ -374,7 +305,7 @@ int cbOutByte(int board, int port, std::uint16_t value) {
     if (!state.config.m_strProblem.empty()) {
         return kErrConfigFile;
     }
-    if (board < 0 || board >= kBoardCount || !state.config.m_boards[board].m_bInstalled) {
+    if (board < 0 || board >= kBoardCount || !state.boards[board]) {
         return kErrBadBoard;
     }
     if (port < 0 || port > 0xFFFF) {

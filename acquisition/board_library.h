@@ -1,6 +1,6 @@
 // The board library: the operations both programs use to reach data-acquisition boards. Every
-// operation returns 0 on success or one of the error codes below. The boards behind it are
-// simulated (sim_boards.h), described by the board configuration file.
+// operation returns 0 on success or one of the error codes below. The board configuration file
+// says what kind of board sits at each number (board_kind.h); with no file board 0 is simulated.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,11 @@ enum {
     kErrBadErrorCode = 14,  // cbGetErrMsg was asked about an unknown code
     kErrBadPort = 15,       // port number outside 0..65535
     kErrPortLog = 16,       // the port log file cannot be written
+    kErrNoDevice = 17,      // the device a board names is not present
+    kErrDeviceBusy = 18,    // another program holds the device
+    kErrDeviceGone = 19,    // the device stopped answering or went away during use
+    kErrScanTimeout = 20,   // a scan did not complete within its timeout
+    kErrDeviceFailed = 21,  // the device refused a request for another reason
 };
 
 // cbGetConfig information type for board information.
@@ -47,8 +52,8 @@ int cbDeclareRevision(float* revision);
 // Takes one reading from an analog input channel.
 int cbAIn(int board, int channel, int gain, std::uint16_t* value);
 // Scans count readings of channels low..high in time order into buffer; returns when the scan
-// is complete. *rate is the requested readings per second; the rate the board achieved is
-// written back.
+// is complete, or fails once the scan has taken longer than ScanTimeout(count, *rate). *rate is the
+// requested readings per second; the rate the board achieved is written back.
 int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate, int gain,
               std::uint16_t* buffer, int options);
 // Copies the message of an error code into text (kErrMsgLength bytes). Fails for an unknown code.

@@ -6,6 +6,7 @@
 #include "base/string_table.h"
 #include "board_library.h"
 #include "sig_exception.h"
+#include "sim_boards.h"
 
 namespace zv {
 
@@ -44,6 +45,11 @@ std::string FormatBoardNotInstalled(int board) {
     return FormatString(kIdsBoardNotInstalled, board);
 }
 
+std::string BoardConfigurationInUse() {
+    const std::string& source = SimBoardConfiguration().m_strSource;
+    return source.empty() ? "built in (no board file)" : source;
+}
+
 std::string FormatOpenFailureMessage(int board, int channel, int rate, int gain,
                                      const CException& error) {
     char details[255] = {};
@@ -51,7 +57,8 @@ std::string FormatOpenFailureMessage(int board, int channel, int rate, int gain,
     return FormatBoardNotInstalled(board) +
            FormatC("\r\nSettings: Board=%d, Channel=%d, Rate=%d, Gain=%d\r\n ", board, channel,
                    rate, gain) +
-           "Exception Details: " + details;
+           "Exception Details: " + details +
+           "\r\nBoard configuration: " + BoardConfigurationInUse();
 }
 
 }  // namespace zv

@@ -38,8 +38,11 @@ private:
 // String 115 with the board number: the capture page's trace text when its board cannot be
 // opened.
 std::string FormatBoardNotInstalled(int board);
+// The board configuration file the library read, or "built in (no board file)".
+std::string BoardConfigurationInUse();
 // The message the capture page shows when its board cannot be opened: string 115, the
-// settings it used (0 for those not read yet), and the exception's own text.
+// settings it used (0 for those not read yet), the exception's own text and the board
+// configuration file in use.
 std::string FormatOpenFailureMessage(int board, int channel, int rate, int gain,
                                      const CException& error);
 

@@ -5,12 +5,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <type_traits>
 
+#include "base/bounded_file.h"
 #include "base/path_helpers.h"
 
 namespace zv {
@@ -31,49 +30,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Decimal, or hexadecimal after "0x"; the whole text must be the number.
-std::optional<long long> ParseInteger(const std::string& text) {
-    std::string digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
-        negative = digits[0] == '-';
-        digits.erase(0, 1);
-    }
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        base = 16;
-        digits.erase(0, 2);
-    }
-    if (digits.empty() || !std::isxdigit(static_cast<unsigned char>(digits[0]))) {
-        return std::nullopt;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(digits.c_str(), &end, base);
-    if (errno != 0 || *end != '\0') {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
-}
-
-std::optional<bool> ParseSwitch(const std::string& text) {
-    const std::string word = Lower(text);
-    if (word == "on" || word == "yes" || word == "true" || word == "1") {
-        return true;
-    }
-    if (word == "off" || word == "no" || word == "false" || word == "0") {
-        return false;
-    }
-    return std::nullopt;
-}
-
-std::string Resolve(const std::string& path, const std::string& folder) {
-    if (path.empty() || path[0] == '/' || folder.empty()) {
-        return path;
-    }
-    return folder + "/" + path;
-}
-
 // Fills in what a board section leaves out.
 void Complete(CSimBoardConfig& board, std::optional<bool> analogInput) {
     board.m_items.emplace(0, 0x300);             // base address
@@ -83,96 +39,65 @@ void Complete(CSimBoardConfig& board, std::optional<bool> analogInput) {
         analogInput.value_or(type != kBoardTypeSerial5001 && type != kBoardTypeSerial4004);
 }
 
-}  // namespace
-
-CSimLibraryConfig CSimLibraryConfig::BuiltIn() {
-    CSimLibraryConfig config;
-    CSimBoardConfig& board = config.m_boards[0];
-    board.m_bInstalled = true;
-    Complete(board, true);
-    return config;
+std::string KindNames() {
+    std::string names;
+    const auto& kinds = BoardKinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0) {
+            names += i + 1 == kinds.size() ? " or " : ", ";
+        }
+        names += kinds[i].m_pszName;
+    }
+    return names;
 }
 
-CSimLibraryConfig CSimLibraryConfig::Parse(const std::string& text, const std::string& source,
-                                           const std::string& folder) {
-    CSimLibraryConfig config;
-    config.m_strSource = source;
-    std::array<std::optional<bool>, kBoardCount> analogInput;
+// Makes the board of a finished section; the kind decides what its keys mean.
+bool MakeBoard(const CBoardSection& section, CSimBoardConfig& board, std::string& problem) {
+    const CBoardSection::CEntry* kindEntry = section.Find("Kind");
+    const CBoardKindEntry* kind =
+        FindBoardKind(kindEntry != nullptr ? kindEntry->m_strValue : "simulated");
+    if (kind == nullptr) {
+        problem = section.BadValue(*kindEntry, KindNames());
+        return false;
+    }
+    CSimBoardConfig made;
+    if (std::string(kind->m_pszName) == "simulated") {
+        if (!ParseSimulatedSection(section, made, problem)) {
+            return false;
+        }
+    } else if (!kind->m_pfnCreate(section, problem)) {
+        return false;
+    }
+    made.m_bInstalled = true;
+    made.m_strKind = kind->m_pszName;
+    made.m_section = section;
+    board = std::move(made);
+    return true;
+}
 
-    std::istringstream lines(text);
-    std::string raw;
-    int lineNumber = 0;
-    int board = -1;        // section being read: a board number,
-    bool library = false;  // or the library section
-    auto fail = [&](const std::string& why) {
-        CSimLibraryConfig failed;
-        failed.m_strSource = source;
-        failed.m_strProblem = source + " line " + std::to_string(lineNumber) + ": " + why;
-        return failed;
-    };
+}  // namespace
 
-    while (std::getline(lines, raw)) {
-        ++lineNumber;
-        const std::string line = Trim(raw);
-        if (line.empty() || line[0] == ';' || line[0] == '#') {
-            continue;
-        }
-        if (line.front() == '[') {
-            if (line.back() != ']') {
-                return fail("a section name must end with ']'");
-            }
-            const std::string name = Lower(Trim(line.substr(1, line.size() - 2)));
-            library = name == "library";
-            board = -1;
-            if (name.size() == 6 && name.compare(0, 5, "board") == 0 &&
-                std::isdigit(static_cast<unsigned char>(name[5]))) {
-                board = name[5] - '0';
-                config.m_boards[board].m_bInstalled = true;
-            } else if (!library) {
-                return fail("unknown section [" + Trim(line.substr(1, line.size() - 2)) +
-                            "]; use [Library] or [Board0] to [Board9]");
-            }
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) {
-            return fail("expected key = value");
-        }
-        const std::string keyText = Trim(line.substr(0, equals));
-        const std::string key = Lower(keyText);
-        const std::string value = Trim(line.substr(equals + 1));
-        if (board < 0 && !library) {
-            return fail("\"" + keyText + "\" comes before any section");
-        }
+bool ParseSimulatedSection(const CBoardSection& section, CSimBoardConfig& config,
+                           std::string& problem) {
+    CSimBoardConfig b;
+    b.m_bInstalled = true;
+    std::optional<bool> analogInput;
+    const std::string anInteger = "an integer (decimal, or hexadecimal after 0x)";
 
+    for (const CBoardSection::CEntry& entry : section.m_entries) {
+        const std::string key = Lower(entry.m_strKey);
+        const std::string& value = entry.m_strValue;
         auto integer = [&](long long low, long long high) -> std::optional<long long> {
-            const auto number = ParseInteger(value);
+            const auto number = ParseBoardInteger(value);
             if (!number || *number < low || *number > high) {
                 return std::nullopt;
             }
             return number;
         };
         auto badValue = [&](const std::string& expected) {
-            return fail("\"" + keyText + "\" must be " + expected + ", not \"" + value + "\"");
+            problem = section.BadValue(entry, expected);
+            return false;
         };
-        const std::string anInteger = "an integer (decimal, or hexadecimal after 0x)";
-
-        if (library) {
-            if (key == "revisionerror") {
-                const auto number = integer(INT_MIN, INT_MAX);
-                if (!number) {
-                    return badValue(anInteger);
-                }
-                config.m_nRevisionError = static_cast<int>(*number);
-            } else if (key == "portlog") {
-                config.m_strPortLog = Resolve(value, folder);
-            } else {
-                return fail("unknown key \"" + keyText + "\" in [Library]");
-            }
-            continue;
-        }
-
-        CSimBoardConfig& b = config.m_boards[board];
         auto setInt = [&](auto& target, long long low, long long high) {
             const auto number = integer(low, high);
             if (!number) {
@@ -181,13 +106,19 @@ CSimLibraryConfig CSimLibraryConfig::Parse(const std::string& text, const std::s
             target = static_cast<std::remove_reference_t<decltype(target)>>(*number);
             return true;
         };
+
+        if (key == "kind") {
+            continue;
+        }
         if (key == "type" || key == "baseaddress" ||
             (key.size() > 4 && key.compare(0, 4, "item") == 0)) {
             int item = key == "type" ? 1 : 0;
             if (key.compare(0, 4, "item") == 0) {
-                const auto number = ParseInteger(key.substr(4));
+                const auto number = ParseBoardInteger(key.substr(4));
                 if (!number || *number < 0 || *number > 100000) {
-                    return fail("unknown key \"" + keyText + "\"; items are Item0, Item1, ...");
+                    problem = section.Problem(entry, "unknown key \"" + entry.m_strKey +
+                                                         "\"; items are Item0, Item1, ...");
+                    return false;
                 }
                 item = static_cast<int>(*number);
             }
@@ -197,8 +128,8 @@ CSimLibraryConfig CSimLibraryConfig::Parse(const std::string& text, const std::s
             }
             b.m_items[item] = static_cast<int>(*number);
         } else if (key == "analoginput") {
-            analogInput[board] = ParseSwitch(value);
-            if (!analogInput[board]) {
+            analogInput = ParseBoardSwitch(value);
+            if (!analogInput) {
                 return badValue("yes or no");
             }
         } else if (key == "channels") {
@@ -222,9 +153,9 @@ CSimLibraryConfig CSimLibraryConfig::Parse(const std::string& text, const std::s
             }
             b.m_nSeed = static_cast<std::uint64_t>(seed);
         } else if (key == "recording") {
-            b.m_strRecording = Resolve(value, folder);
+            b.m_strRecording = section.ResolvePath(value);
         } else if (key == "pacing") {
-            const auto on = ParseSwitch(value);
+            const auto on = ParseBoardSwitch(value);
             if (!on) {
                 return badValue("on or off");
             }
@@ -254,29 +185,128 @@ CSimLibraryConfig CSimLibraryConfig::Parse(const std::string& text, const std::s
                 return badValue("an item number, or -1 for every item");
             }
         } else {
-            return fail("unknown key \"" + keyText + "\" in [Board" + std::to_string(board) + "]");
+            problem = section.UnknownKey(entry);
+            return false;
         }
     }
+    Complete(b, analogInput);
+    b.m_section = section;
+    config = std::move(b);
+    return true;
+}
 
-    for (int n = 0; n < kBoardCount; ++n) {
-        if (config.m_boards[n].m_bInstalled) {
-            Complete(config.m_boards[n], analogInput[n]);
+CSimLibraryConfig CSimLibraryConfig::BuiltIn() {
+    CSimLibraryConfig config;
+    CSimBoardConfig& board = config.m_boards[0];
+    board.m_bInstalled = true;
+    Complete(board, true);
+    return config;
+}
+
+CSimLibraryConfig CSimLibraryConfig::Parse(const std::string& text, const std::string& source,
+                                           const std::string& folder) {
+    CSimLibraryConfig config;
+    config.m_strSource = source;
+    std::array<CBoardSection, kBoardCount> sections;
+
+    std::istringstream lines(text);
+    std::string raw;
+    int lineNumber = 0;
+    int board = -1;        // section being read: a board number,
+    bool library = false;  // or the library section
+    auto fail = [&](const std::string& problem) {
+        CSimLibraryConfig failed;
+        failed.m_strSource = source;
+        failed.m_strProblem = problem;
+        return failed;
+    };
+    auto failAtLine = [&](const std::string& why) {
+        return fail(source + " line " + std::to_string(lineNumber) + ": " + why);
+    };
+    // A board's keys are judged when its section ends, by the kind the section names.
+    auto finishBoard = [&](std::string& problem) {
+        return board < 0 || MakeBoard(sections[board], config.m_boards[board], problem);
+    };
+
+    while (std::getline(lines, raw)) {
+        ++lineNumber;
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
+            continue;
         }
+        if (line.front() == '[') {
+            if (line.back() != ']') {
+                return failAtLine("a section name must end with ']'");
+            }
+            std::string problem;
+            if (!finishBoard(problem)) {
+                return fail(problem);
+            }
+            const std::string name = Lower(Trim(line.substr(1, line.size() - 2)));
+            library = name == "library";
+            board = -1;
+            if (name.size() == 6 && name.compare(0, 5, "board") == 0 &&
+                std::isdigit(static_cast<unsigned char>(name[5]))) {
+                board = name[5] - '0';
+                CBoardSection& section = sections[board];
+                if (section.m_nLine == 0) {
+                    section.m_strFile = source;
+                    section.m_strFolder = folder;
+                    section.m_nBoard = board;
+                    section.m_nLine = lineNumber;
+                }
+            } else if (!library) {
+                return failAtLine("unknown section [" + Trim(line.substr(1, line.size() - 2)) +
+                                  "]; use [Library] or [Board0] to [Board9]");
+            }
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) {
+            return failAtLine("expected key = value");
+        }
+        const std::string keyText = Trim(line.substr(0, equals));
+        const std::string key = Lower(keyText);
+        const std::string value = Trim(line.substr(equals + 1));
+        if (board < 0 && !library) {
+            return failAtLine("\"" + keyText + "\" comes before any section");
+        }
+        if (board >= 0) {
+            sections[board].m_entries.push_back({keyText, value, lineNumber});
+            continue;
+        }
+        if (key == "revisionerror") {
+            const auto number = ParseBoardInteger(value);
+            if (!number || *number < INT_MIN || *number > INT_MAX) {
+                return failAtLine("\"" + keyText +
+                                  "\" must be an integer (decimal, or hexadecimal after 0x), "
+                                  "not \"" +
+                                  value + "\"");
+            }
+            config.m_nRevisionError = static_cast<int>(*number);
+        } else if (key == "portlog") {
+            config.m_strPortLog =
+                value.empty() || value[0] == '/' || folder.empty() ? value : folder + "/" + value;
+        } else {
+            return failAtLine("unknown key \"" + keyText + "\" in [Library]");
+        }
+    }
+    std::string problem;
+    if (!finishBoard(problem)) {
+        return fail(problem);
     }
     return config;
 }
 
 CSimLibraryConfig CSimLibraryConfig::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const CFileReadResult read = ReadRegularFile(path, kMaxBoardFileBytes);
+    if (!read.Ok()) {
         CSimLibraryConfig failed;
         failed.m_strSource = path;
-        failed.m_strProblem = path + " cannot be read: " + std::strerror(errno);
+        failed.m_strProblem = path + " cannot be read: " + read.Reason(kMaxBoardFileBytes);
         return failed;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, FolderOf(path));
+    return Parse(read.m_strText, path, FolderOf(path));
 }
 
 std::string DefaultBoardConfigPath() {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 
+#include "board_kind.h"
 #include "signal_model.h"
 
 namespace zv {
@@ -18,11 +20,17 @@ constexpr int kBoardTypeAnalog = 0x0100;
 constexpr int kBoardTypeSerial5001 = 0x5001;
 constexpr int kBoardTypeSerial4004 = 0x4004;
 
+// The largest board configuration file read; a real one is a few hundred bytes.
+constexpr std::size_t kMaxBoardFileBytes = 1 << 20;
+
 // Environment variable naming the board configuration file.
 constexpr const char* kBoardConfigVariable = "ZEVODU_BOARDS";
 
 struct CSimBoardConfig {
     bool m_bInstalled = false;
+    std::string m_strKind = "simulated";  // the kind of board (key Kind)
+    CBoardSection m_section;              // the section as written; empty for made-up boards
+    // The rest describes a simulated board.
     // Configuration items by number; 0 is the base address, 1 the board type.
     std::map<int, int> m_items;
     bool m_bAnalogInput = false;
@@ -56,6 +64,11 @@ struct CSimLibraryConfig {
     // Reads and parses a file; a file that cannot be read is a problem too.
     static CSimLibraryConfig Load(const std::string& path);
 };
+
+// Reads the keys of a simulated board's section into config (Kind is the caller's). A fault sets
+// problem, naming the file and line, and returns false.
+bool ParseSimulatedSection(const CBoardSection& section, CSimBoardConfig& config,
+                           std::string& problem);
 
 // $XDG_CONFIG_HOME/Tenvik/boards.ini (XDG_CONFIG_HOME defaulting to ~/.config); empty when
 // neither variable gives a folder.

@@ -1,10 +1,13 @@
-// Control of the simulated boards behind the board library. The library reads its configuration
-// at its first call; these let a program or a test choose it and look at what the boards saw.
+// Control of the boards behind the board library. The library reads its configuration at its
+// first call; these let a program or a test choose it and look at what the simulated boards saw.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "board_kind.h"
 #include "sim_board_config.h"
+#include "simulated_board.h"
 
 namespace zv {
 
@@ -23,16 +26,11 @@ void SimUseBoards(const CSimLibraryConfig& config);
 
 const CSimLibraryConfig& SimBoardConfiguration();
 
-// What the last cbAInScan of a board was asked for, and how many scans it had.
-struct CSimScanRecord {
-    long m_nScans = 0;  // scans asked of the board, failed ones included
-    int m_nLowChannel = -1;
-    int m_nHighChannel = -1;
-    long m_nCount = 0;
-    long m_nRate = 0;  // the rate asked for, before the board wrote back its own
-    int m_nGain = -1;
-    int m_nOptions = 0;
-};
+// Puts a board made by the caller at a board number of the configuration in use, in place of
+// whatever was there (tests of a kind behind the library).
+void InstallBoardKind(int board, std::unique_ptr<CBoardKind> kind);
+
+// What the last cbAInScan of a simulated board was asked for; empty for other kinds.
 CSimScanRecord SimLastScan(int board);
 
 }  // namespace zv

@@ -4,6 +4,8 @@ namespace zv {
 
 CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CCommandLine line;
+    bool captureReference = false;
+    bool listInputs = false;
     auto fail = [&line](std::string text) {
         line.m_mode = CCommandLine::Mode::Error;
         line.m_strError = std::move(text);
@@ -26,6 +28,18 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.m_mode = CCommandLine::Mode::Version;
             return line;
         }
+        if (option == "--capture-reference") {
+            captureReference = true;
+            continue;
+        }
+        if (option == "--capture-test") {
+            line.m_capture.m_bTest = true;
+            continue;
+        }
+        if (option == "--list-inputs") {
+            listInputs = true;
+            continue;
+        }
         std::string* target = nullptr;
         if (option == "--replay-reference") {
             target = &line.m_replay.m_strReference;
@@ -33,6 +47,8 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             target = &line.m_replay.m_strTest;
         } else if (option == "--spectrum") {
             target = &line.m_replay.m_strSpectrum;
+        } else if (option == "--raw") {
+            target = &line.m_capture.m_strRaw;
         } else if (option == "--report") {
             target = &line.m_report.m_strJob;
         } else if (option == "--tank") {
@@ -46,8 +62,9 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return fail(option + " needs a file name");
         }
     }
-    const CReplayRequest& replay = line.m_replay;
+    CReplayRequest& replay = line.m_replay;
     const CReportRequest& report = line.m_report;
+    CCaptureRequest& capture = line.m_capture;
     const bool reportAsked =
         !report.m_strJob.empty() || !report.m_strTank.empty() || !report.m_strOutput.empty();
     if (reportAsked) {
@@ -61,10 +78,29 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.m_mode = CCommandLine::Mode::Report;
         return line;
     }
+    if (listInputs) {
+        if (arguments.size() != 1) {
+            return fail("--list-inputs goes alone");
+        }
+        line.m_mode = CCommandLine::Mode::ListInputs;
+        return line;
+    }
+    if (captureReference) {
+        if (!replay.m_strReference.empty() || !replay.m_strTest.empty()) {
+            return fail("--capture-reference does not go with the replay options");
+        }
+        capture.m_strSpectrum = replay.m_strSpectrum;
+        replay.m_strSpectrum.clear();
+        line.m_mode = CCommandLine::Mode::Capture;
+        return line;
+    }
+    if (capture.m_bTest || !capture.m_strRaw.empty()) {
+        return fail("--capture-test and --raw need --capture-reference");
+    }
     if (!replay.m_strReference.empty()) {
         line.m_mode = CCommandLine::Mode::Replay;
     } else if (!replay.m_strTest.empty() || !replay.m_strSpectrum.empty()) {
-        return fail("--replay-test and --spectrum need --replay-reference");
+        return fail("--replay-test and --spectrum need --replay-reference or --capture-reference");
     }
     return line;
 }
@@ -76,7 +112,13 @@ std::string UsageText() {
            "  --replay-reference REF  replay the recording REF as a reference run, print the\n"
            "                          stored samples and the reference status, then exit\n"
            "  --replay-test TEST      also replay TEST as a test run and print its result\n"
+           "  --capture-reference     capture a reference run on the configured board, print the\n"
+           "                          stored samples and the reference status, then exit\n"
+           "  --capture-test          also capture a test run and print its result\n"
+           "  --raw FILE              append the captured readings to FILE\n"
            "  --spectrum FILE         append the runs' spectra to FILE\n"
+           "  --list-inputs           list the input devices found and the board-file lines\n"
+           "                          that use them, then exit\n"
            "  --report JOB.usr --tank N --output FILE\n"
            "                          write the report of tank N (1 to 4) of the saved job as\n"
            "                          PDF (FILE.pdf) or as a spreadsheet (FILE.xlsx), then exit\n"

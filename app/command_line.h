@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "headless_capture.h"
 #include "headless_replay.h"
 #include "report/headless_report.h"
 
 namespace zv {
 
 struct CCommandLine {
-    enum class Mode { Window, Help, Version, Replay, Report, Error };
+    enum class Mode { Window, Help, Version, Replay, Capture, ListInputs, Report, Error };
     Mode m_mode = Mode::Window;
     CReplayRequest m_replay;
+    CCaptureRequest m_capture;
     CReportRequest m_report;
     std::string m_strError;
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "base/tick_clock.h"
 #include "base/c_locale.h"
@@ -25,27 +27,15 @@ struct CaptureRun {
     int keep;  // how many of the last samples are stored
 };
 
-// A clock that moves straight to the moment the next acquisition is due.
-class CJumpClock : public CTickClock {
-public:
-    std::int64_t NowMs() const override { return m_nNow; }
-    void MoveTo(std::int64_t due) { m_nNow = std::max(m_nNow, due); }
-
-private:
-    std::int64_t m_nNow = 0;
-};
-
-// The page's part of a run: acquisitions replayed from the recording, the retained samples
-// printed and kept.
+// The page's part of a run: acquisitions taken as the run's input gives them, the retained
+// samples printed and kept.
 class CReplaySteps : public CCaptureSteps {
 public:
-    CReplaySteps(CVerizoTest& engine, std::FILE* recording, const CaptureRun& run,
+    CReplaySteps(CVerizoTest& engine, const CTakeSample& take, const CaptureRun& run,
                  std::ostream& out)
-        : m_engine(engine), m_recording(recording), m_run(run), m_out(out) {}
+        : m_engine(engine), m_take(take), m_run(run), m_out(out) {}
 
-    void TakeSample(int sample, double values[2]) override {
-        m_engine.Replay(m_recording, sample, values);
-    }
+    void TakeSample(int sample, double values[2]) override { m_take(m_engine, sample, values); }
     void ShowValues(const double*) override {}
     void StoreSample(int sample, const double values[2]) override {
         if (m_pCapture->IsKept(sample, m_run.keep)) {
@@ -61,27 +51,45 @@ public:
 
 private:
     CVerizoTest& m_engine;
-    std::FILE* m_recording;
+    const CTakeSample& m_take;
     const CaptureRun& m_run;
     std::ostream& m_out;
 };
 
-// One run as a capture page makes it: the recording is rewound at the start, every due
-// acquisition takes "Test" "Samples" blocks, samples 0 .. Points-1 are offered for storing, and
-// one more acquisition finds the run complete. Stored samples are printed and returned.
-CSampleList Capture(CVerizoTest& engine, const CEngineSettings& settings, std::FILE* recording,
-                    const CaptureRun& run, std::ostream& out) {
-    std::rewind(recording);
+// One run as a capture page makes it: every due acquisition takes "Test" "Samples" blocks,
+// samples 0 .. Points-1 are offered for storing, and one more acquisition finds the run
+// complete. Stored samples are printed and returned. A failing acquisition leaves the run as it
+// was, as on the page; with failures allowed it is tried again a page tick later, until the
+// input has failed for kGiveUpMs, and otherwise it ends the run.
+CSampleList Capture(CVerizoTest& engine, const CEngineSettings& settings, const CRunInput& input,
+                    const CaptureRun& run, CRunTime& time, bool allowFailures, std::ostream& out) {
+    if (input.m_start) {
+        input.m_start(engine);
+    }
     engine.SetShape(settings.m_nSamples, settings.m_nCount);
-    CJumpClock clock;
-    CReplaySteps steps(engine, recording, run, out);
-    CCaptureRun capture(steps, clock);
+    CReplaySteps steps(engine, input.m_take, run, out);
+    CCaptureRun capture(steps, time);
     steps.m_pCapture = &capture;
     capture.SetLength(settings.m_nPoints, settings.m_nDelay);
     capture.Begin();
+    std::int64_t failingSince = -1;
     while (capture.IsRunning()) {
-        clock.MoveTo(capture.GetNextDue());
-        capture.Tick();
+        time.WaitUntil(capture.GetNextDue());
+        try {
+            capture.Tick();
+            failingSince = -1;
+        } catch (const CException&) {
+            if (!allowFailures) {
+                throw;
+            }
+            const std::int64_t now = time.NowMs();
+            if (failingSince < 0) {
+                failingSince = now;
+            } else if (now - failingSince >= kGiveUpMs) {
+                throw;
+            }
+            time.WaitUntil(now + kPageTickMs);
+        }
     }
     engine.SetShape(2, settings.m_nCount);
     return std::move(steps.m_stored);
@@ -96,6 +104,56 @@ FilePtr OpenRecording(const std::string& path, std::ostream& err) {
 }
 
 }  // namespace
+
+void CRealRunTime::WaitUntil(std::int64_t due) {
+    const std::int64_t wait = due - NowMs();
+    if (wait > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+}
+
+int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& settings,
+                   const CRunInputs& inputs, const std::string& spectrum, CRunTime& time,
+                   std::ostream& out, std::ostream& err) {
+    try {
+        // Each capture page has its own engine configured from the same settings.
+        CVerizoTest referenceEngine;
+        settings.ApplyTo(referenceEngine);
+        referenceEngine.SetSpectrumPath(spectrum);
+        const CSampleList referenceSeries =
+            Capture(referenceEngine, settings, inputs.m_reference,
+                    {"reference", ReadReferencePoints(profile)}, time, inputs.m_bRetry, out);
+        const int status = referenceEngine.EvaluateReference(referenceSeries);
+        if (status == kStatusNone) {
+            err << "Zevodu: the reference run stored no samples; nothing can be judged.\n";
+            return 2;
+        }
+        out << "status\t" << LoadString(kIdsStatusOk + status) << "\n";
+
+        if (inputs.m_test.m_take) {
+            CVerizoTest testEngine;
+            settings.ApplyTo(testEngine);
+            testEngine.SetSpectrumPath(spectrum);
+            const CSampleList testSeries =
+                Capture(testEngine, settings, inputs.m_test, {"test", settings.m_nPoints}, time,
+                        inputs.m_bRetry, out);
+            const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
+            if (result == kResultNone) {
+                err << "Zevodu: the test run stored no samples; nothing can be judged.\n";
+                return 2;
+            }
+            out << "result\t" << LoadString(kIdsResultGood + result) << "\n";
+            if (status != kStatusOk) {
+                err << "Zevodu: note: the reference is " << LoadString(kIdsStatusOk + status)
+                    << "; the Test page starts a test only on an OK reference.\n";
+            }
+        }
+    } catch (const CException& e) {
+        err << "Zevodu: " << e.ErrorText() << "\n";
+        return 2;
+    }
+    return 0;
+}
 
 int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& request,
                       std::ostream& out, std::ostream& err) {
@@ -116,44 +174,20 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             return 2;
         }
     }
-
-    try {
-        // Each capture page has its own engine configured from the same settings.
-        CVerizoTest referenceEngine;
-        settings.ApplyTo(referenceEngine);
-        referenceEngine.SetSpectrumPath(request.m_strSpectrum);
-        const CSampleList referenceSeries =
-            Capture(referenceEngine, settings, reference.get(),
-                    {"reference", ReadReferencePoints(profile)}, out);
-        const int status = referenceEngine.EvaluateReference(referenceSeries);
-        if (status == kStatusNone) {
-            err << "Zevodu: the reference run stored no samples; nothing can be judged.\n";
-            return 2;
-        }
-        out << "status\t" << LoadString(kIdsStatusOk + status) << "\n";
-
-        if (test) {
-            CVerizoTest testEngine;
-            settings.ApplyTo(testEngine);
-            testEngine.SetSpectrumPath(request.m_strSpectrum);
-            const CSampleList testSeries =
-                Capture(testEngine, settings, test.get(), {"test", settings.m_nPoints}, out);
-            const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
-            if (result == kResultNone) {
-                err << "Zevodu: the test run stored no samples; nothing can be judged.\n";
-                return 2;
-            }
-            out << "result\t" << LoadString(kIdsResultGood + result) << "\n";
-            if (status != kStatusOk) {
-                err << "Zevodu: note: the reference is " << LoadString(kIdsStatusOk + status)
-                    << "; the Test page starts a test only on an OK reference.\n";
-            }
-        }
-    } catch (const CException& e) {
-        err << "Zevodu: " << e.ErrorText() << "\n";
-        return 2;
+    // Each run replays its recording from the start, wrapping at its end.
+    auto replay = [](std::FILE* recording) {
+        return CRunInput{[recording](CVerizoTest&) { std::rewind(recording); },
+                         [recording](CVerizoTest& engine, int sample, double values[2]) {
+                             engine.Replay(recording, sample, values);
+                         }};
+    };
+    CRunInputs inputs;
+    inputs.m_reference = replay(reference.get());
+    if (test) {
+        inputs.m_test = replay(test.get());
     }
-    return 0;
+    CJumpClock time;
+    return RunCaptureRuns(profile, settings, inputs, request.m_strSpectrum, time, out, err);
 }
 
 }  // namespace zv

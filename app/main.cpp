@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/input_list.h"
 #include "acquisition/sig_exception.h"
 #include "app_locale.h"
 #include "command_line.h"
+#include "headless_capture.h"
 #include "headless_replay.h"
 #include "report/headless_report.h"
 #include "settings_store.h"
@@ -48,6 +50,16 @@ int main(int argc, char* argv[]) {
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
             return zv::RunHeadlessReplay(settings, line.m_replay, std::cout, std::cerr);
         }
+        case zv::CCommandLine::Mode::Capture: {
+            QCoreApplication app(argc, argv);
+            zv::RestoreCLocale();
+            const zv::CSettingsStore settings(
+                zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            zv::CRealRunTime time;
+            return zv::RunHeadlessCapture(settings, line.m_capture, time, std::cout, std::cerr);
+        }
+        case zv::CCommandLine::Mode::ListInputs:
+            return zv::ListInputs(std::cout, std::cerr);
         case zv::CCommandLine::Mode::Report: {
             // The report is drawn without a window: with no display, draw off screen.
             if (!HasDisplay()) {

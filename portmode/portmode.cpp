@@ -2,7 +2,9 @@
 // configuration, and prints one line per board it set.
 //
 // A console program has no message box here: an unrecognised configuration rings the terminal
-// bell and writes the caption and the two lines of the message to standard error instead.
+// bell and writes the caption and the two lines of the message to standard error instead. A
+// board file that cannot be used is said on standard error too (file and line), since nothing
+// else would tell the user why portmode failed.
 #include <cstdio>
 
 #include "acquisition/board_library.h"
@@ -40,6 +42,16 @@ int ReportUnknownConfiguration() {
     return kFailed;
 }
 
+// A failed configuration read ends portmode; only a board file it cannot use is explained.
+int ReportReadFailure(int error) {
+    char text[zv::kErrMsgLength];
+    if (error == zv::kErrConfigFile && zv::cbGetErrMsg(error, text) == zv::kNoErrors) {
+        std::fprintf(stderr, "portmode: %s\n", text);
+        std::fflush(stderr);
+    }
+    return kFailed;
+}
+
 void PrintLine(const char* text) {
     std::fputs(text, stdout);
     std::fputc('\n', stdout);
@@ -53,15 +65,17 @@ int main(int argc, char** argv) {
 
     for (int board = 0; board < 10; ++board) {
         int type = 0;
-        if (zv::cbGetConfig(zv::kBoardInfo, board, 0, zv::kItemBoardType, &type) != 0) {
-            return kFailed;
+        if (const int error =
+                zv::cbGetConfig(zv::kBoardInfo, board, 0, zv::kItemBoardType, &type)) {
+            return ReportReadFailure(error);
         }
         int mode = 0;
         const char* message = nullptr;
         if (type == zv::kBoardTypeSerial5001) {
             int lineMode = 0;
-            if (zv::cbGetConfig(zv::kBoardInfo, board, 0, kItemLineMode, &lineMode) != 0) {
-                return kFailed;
+            if (const int error =
+                    zv::cbGetConfig(zv::kBoardInfo, board, 0, kItemLineMode, &lineMode)) {
+                return ReportReadFailure(error);
             }
             if (lineMode < 1 || lineMode > 5) {
                 return ReportUnknownConfiguration();
@@ -70,15 +84,17 @@ int main(int argc, char** argv) {
             message = kModes5001[lineMode - 1].message;
         } else if (type == zv::kBoardTypeSerial4004) {
             int interface = 0;
-            if (zv::cbGetConfig(zv::kBoardInfo, board, 0, kItemLineMode, &interface) != 0) {
-                return kFailed;
+            if (const int error =
+                    zv::cbGetConfig(zv::kBoardInfo, board, 0, kItemLineMode, &interface)) {
+                return ReportReadFailure(error);
             }
             if (interface != 0 && interface != 1) {
                 return ReportUnknownConfiguration();
             }
             int controlLines = 0;
-            if (zv::cbGetConfig(zv::kBoardInfo, board, 0, kItemControlLines, &controlLines) != 0) {
-                return kFailed;
+            if (const int error =
+                    zv::cbGetConfig(zv::kBoardInfo, board, 0, kItemControlLines, &controlLines)) {
+                return ReportReadFailure(error);
             }
             if (controlLines != 0 && controlLines != 1) {
                 return ReportUnknownConfiguration();
@@ -92,8 +108,9 @@ int main(int argc, char** argv) {
         std::printf("\tBoard Number %d%s\n", board, message);
         std::fflush(stdout);
         int base = 0;
-        if (zv::cbGetConfig(zv::kBoardInfo, board, 0, zv::kItemBaseAddress, &base) != 0) {
-            return kFailed;
+        if (const int error =
+                zv::cbGetConfig(zv::kBoardInfo, board, 0, zv::kItemBaseAddress, &base)) {
+            return ReportReadFailure(error);
         }
         const int port = static_cast<int>((static_cast<unsigned>(base) + 7u) & 0xFFFFu);
         zv::cbOutByte(board, port, static_cast<std::uint16_t>(mode));

@@ -57,7 +57,8 @@ TEST_F(ChannelTest, BoardNotInstalledLeavesTheChannelClosedAndExplainsWhy) {
                   "Analog input board #0 not installed\r\n"
                   "Settings: Board=0, Channel=0, Rate=62500, Gain=3\r\n "
                   "Exception Details: Invalid board number: no board is installed at that "
-                  "number.");
+                  "number.\r\nBoard configuration: " +
+                      PathOf("boards.ini").string());
     }
     EXPECT_EQ(FormatBoardNotInstalled(7), "Analog input board #7 not installed");
 }
@@ -72,7 +73,18 @@ TEST_F(ChannelTest, UnknownErrorCodeReadsAsULError) {
         EXPECT_EQ(FormatOpenFailureMessage(0, 2, 44100, 1, e),
                   "Analog input board #0 not installed\r\n"
                   "Settings: Board=0, Channel=2, Rate=44100, Gain=1\r\n "
-                  "Exception Details: UL Error 4711");
+                  "Exception Details: UL Error 4711\r\nBoard configuration: " +
+                      PathOf("boards.ini").string());
+    }
+    SimUseBoards(CSimLibraryConfig::BuiltIn());
+    try {
+        CSigAnalogInput input;
+        input.OpenChannel(3, 0, 62500, 3);
+        FAIL() << "board 3 opened";
+    } catch (const CException& e) {
+        const std::string text = FormatOpenFailureMessage(3, 0, 62500, 3, e);
+        EXPECT_EQ(text.substr(text.rfind("\r\n")),
+                  "\r\nBoard configuration: built in (no board file)");
     }
 }
 

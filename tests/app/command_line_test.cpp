@@ -28,6 +28,16 @@ TEST(CommandLine, ChoosesTheModeFromTheOptions) {
         {{"--tank", "2"}, Mode::Error},
         {{"--report", "j.usr", "--tank", "2", "--output", "r.pdf", "--replay-reference", "r.raw"},
          Mode::Error},
+        {{"--capture-reference"}, Mode::Capture},
+        {{"--capture-test", "--spectrum", "s.ult", "--capture-reference", "--raw", "r.raw"},
+         Mode::Capture},
+        {{"--capture-test"}, Mode::Error},
+        {{"--raw", "r.raw"}, Mode::Error},
+        {{"--capture-reference", "--raw"}, Mode::Error},
+        {{"--capture-reference", "--replay-reference", "r.raw"}, Mode::Error},
+        {{"--capture-reference", "--replay-test", "t.raw"}, Mode::Error},
+        {{"--list-inputs"}, Mode::ListInputs},
+        {{"--list-inputs", "--capture-reference"}, Mode::Error},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseCommandLine(c.arguments).m_mode, c.mode)
@@ -49,6 +59,16 @@ TEST(CommandLine, KeepsTheReplayFiles) {
     EXPECT_EQ(line.m_replay.m_strReference, "r.raw");
     EXPECT_EQ(line.m_replay.m_strTest, "t.raw");
     EXPECT_EQ(line.m_replay.m_strSpectrum, "s.ult");
+}
+
+TEST(CommandLine, KeepsTheCaptureRequest) {
+    const CCommandLine line =
+        ParseCommandLine({"--spectrum", "s.ult", "--capture-reference", "--raw", "r.raw"});
+    EXPECT_FALSE(line.m_capture.m_bTest);
+    EXPECT_EQ(line.m_capture.m_strSpectrum, "s.ult");
+    EXPECT_EQ(line.m_capture.m_strRaw, "r.raw");
+    EXPECT_EQ(line.m_replay.m_strSpectrum, "");
+    EXPECT_TRUE(ParseCommandLine({"--capture-reference", "--capture-test"}).m_capture.m_bTest);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -88,7 +89,7 @@ struct PortmodeCase {
     const char* name;
     const char* boards;  // board sections of the configuration file
     const char* out;     // standard output after the name line
-    const char* err;
+    const char* err;     // {file} stands for the configuration file
     int exitCode;
     const char* ports;  // the recorded port writes
 };
@@ -107,7 +108,11 @@ TEST_P(PortmodeTest, SetsTheBoards) {
     const std::string configText = config.string();
     const CRun run = RunPortmode(dir.Path(), {{"ZEVODU_BOARDS", configText.c_str()}});
     EXPECT_EQ(run.out, std::string(PORTMODE_PATH) + "\n" + c.out);
-    EXPECT_EQ(run.err, c.err);
+    std::string err = c.err;
+    if (const auto at = err.find("{file}"); at != std::string::npos) {
+        err.replace(at, 6, configText);
+    }
+    EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(ReadFile(dir.Path() / "ports.log"), c.ports);
 }
@@ -172,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
         PortmodeCase{"BaseAddressReadFailsAfterTheLine",
                      "[Board0]\nType = 0x5001\nItem150 = 4\nConfigError = 1\nConfigErrorItem = 0\n",
                      "\tBoard Number 0 Set for RS422 Standard.\n", "", 255, ""},
-        PortmodeCase{"ConfigurationNotValid", "[Board0]\nType = 0x5001\nItem150 = four\n", "", "",
+        PortmodeCase{"ConfigurationNotValid", "[Board0]\nType = 0x5001\nItem150 = four\n", "",
+                     "portmode: The board configuration is not valid. {file} line 5: \"Item150\" "
+                     "must be an integer (decimal, or hexadecimal after 0x), not \"four\"\n",
                      255, ""}),
     [](const ::testing::TestParamInfo<PortmodeCase>& info) { return info.param.name; });
 
@@ -184,6 +191,35 @@ TEST(PortmodeProgramTest, NoConfigurationFileMeansNoSerialBoards) {
     EXPECT_EQ(run.out, std::string(PORTMODE_PATH) + "\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(PortmodeProgramTest, BoardFileThatCannotBeUsedIsExplained) {
+    CTestDir dir;
+    fs::create_directory(dir.Path() / "folder.ini");
+    const std::string fifo = (dir.Path() / "fifo.ini").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    WriteFile(dir.Path() / "huge.ini", std::string(2 << 20, ';'));
+    fs::create_symlink("/dev/zero", dir.Path() / "zero.ini");
+    struct Case {
+        std::string file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {(dir.Path() / "missing.ini").string(), "cannot be read: No such file or directory"},
+        {(dir.Path() / "folder.ini").string(), "cannot be read: not a regular file"},
+        {fifo, "cannot be read: not a regular file"},
+        {(dir.Path() / "zero.ini").string(), "cannot be read: not a regular file"},
+        {(dir.Path() / "huge.ini").string(), "cannot be read: larger than"},
+    };
+    for (const Case& c : cases) {
+        const CRun run = RunPortmode(dir.Path(), {{"ZEVODU_BOARDS", c.file.c_str()}});
+        EXPECT_EQ(run.exitCode, 255) << c.file;
+        EXPECT_EQ(run.out, std::string(PORTMODE_PATH) + "\n") << c.file;
+        EXPECT_EQ(run.err.rfind(
+                      "portmode: The board configuration is not valid. " + c.file + " " + c.why, 0),
+                  0u)
+            << run.err;
+    }
 }
 
 TEST(PortmodeProgramTest, PrintsItsInvocationNameAsGiven) {

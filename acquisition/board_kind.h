@@ -1,0 +1,86 @@
+// The kinds of board behind the board library. The board configuration file names a kind per
+// board number (key Kind); the library keeps one object of that kind per board and hands every
+// call for the board to it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+// One [BoardN] section of the board configuration file as written, so that a kind can read its
+// own keys and name the line of a value it refuses.
+struct CBoardSection {
+    struct CEntry {
+        std::string m_strKey;  // as written
+        std::string m_strValue;
+        int m_nLine = 0;
+    };
+    std::string m_strFile;    // the configuration file
+    std::string m_strFolder;  // relative paths in values are taken from here
+    int m_nBoard = 0;
+    int m_nLine = 0;                // line of the first section header
+    std::vector<CEntry> m_entries;  // in file order; a repeated key counts from its last line
+
+    // The entry of a key (any case), or null.
+    const CEntry* Find(const std::string& key) const;
+    // "FILE line N: " plus why, for the entry's line.
+    std::string Problem(const CEntry& entry, const std::string& why) const;
+    // The standard refusals.
+    std::string BadValue(const CEntry& entry, const std::string& expected) const;
+    std::string UnknownKey(const CEntry& entry) const;
+    // A value that names a file: relative ones are taken from the file's folder.
+    std::string ResolvePath(const std::string& value) const;
+};
+
+// Decimal, or hexadecimal after "0x"; the whole text must be the number.
+std::optional<long long> ParseBoardInteger(const std::string& text);
+// on/off, yes/no, true/false, 1/0.
+std::optional<bool> ParseBoardSwitch(const std::string& text);
+
+// One kind of board behind the board library. Return values are the library's error codes.
+class CBoardKind {
+public:
+    virtual ~CBoardKind() = default;
+    // Opens and proves the device; the channel's proving reading calls this first. Opening an
+    // open device succeeds at once.
+    virtual int Open() = 0;
+    virtual int AIn(int channel, int gain, std::uint16_t* value) = 0;
+    // Timed scan; never blocks longer than ScanTimeout(count, *rate).
+    virtual int AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
+                        std::uint16_t* buffer, int options) = 0;
+    virtual int GetConfig(int item, int* value) = 0;
+    virtual void Close() = 0;
+    // What the last failure was about in the device's own words (the device and the system's
+    // reason), added to the error code's text; empty when there is nothing to add.
+    virtual std::string FailureDetail() const { return {}; }
+};
+
+// The longest a scan of count readings at rate may take: twice its own length and a second for
+// the device to start.
+std::chrono::milliseconds ScanTimeout(long count, long rate);
+
+// A device of a kind present on this machine.
+struct CInputDevice {
+    std::string m_strDevice;       // as the Device key names it
+    std::string m_strDescription;  // driver, board name
+};
+
+struct CBoardKindEntry {
+    const char* m_pszName;  // the value of Kind
+    // Makes the board of a section without touching the device. On a fault in the section it
+    // returns null and sets problem to a text naming the file and line.
+    std::unique_ptr<CBoardKind> (*m_pfnCreate)(const CBoardSection& section, std::string& problem);
+    // The devices of this kind present on this machine; null for kinds without devices.
+    std::vector<CInputDevice> (*m_pfnList)();
+};
+
+// Every kind this build knows, "simulated" first.
+const std::vector<CBoardKindEntry>& BoardKinds();
+const CBoardKindEntry* FindBoardKind(const std::string& name);
+
+}  // namespace zv

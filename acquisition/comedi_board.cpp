@@ -1,0 +1,335 @@
+#include "comedi_board.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "board_library.h"
+#include "sim_board_config.h"
+
+namespace zv {
+
+const double kComediGainVolts[16] = {10.0, 5.0,   2.5, 1.25, 1.0,   0.625, 0.5,  0.25,
+                                     0.2,  0.125, 0.1, 0.05, 0.025, 0.02,  0.01, 0.005};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kMaxGain = 15;
+
+std::string SystemText(int error) {
+    return error == ENODATA ? "the acquisition ended early" : std::strerror(error);
+}
+
+bool IsComediDevicePath(const std::string& path) {
+    const std::string prefix = "/dev/comedi";
+    if (path.size() <= prefix.size() || path.size() > prefix.size() + 3 ||
+        path.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    return std::all_of(path.begin() + static_cast<long>(prefix.size()), path.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+CComediBoard::CComediBoard(CComediBoardConfig config, std::unique_ptr<CComediCalls> calls,
+                           std::ostream& notices)
+    : m_config(std::move(config)), m_calls(std::move(calls)), m_notices(notices) {}
+
+CComediBoard::~CComediBoard() {
+    Close();
+}
+
+int CComediBoard::Fail(int code, const std::string& why) {
+    m_strDetail = "(" + m_config.m_strDevice + ": " + why + ")";
+    return code;
+}
+
+int CComediBoard::DeviceFailure(int error, const char* during) {
+    const std::string why = std::string(during) + ": " + SystemText(error);
+    switch (error) {
+        case ENODEV:
+        case ENXIO:
+        case ENOENT:
+        case EIO:
+            Close();
+            return Fail(kErrDeviceGone, why);
+        case EBUSY:
+            return Fail(kErrDeviceBusy, why);
+        case EPIPE:
+            return Fail(kErrOverrun, why);
+        case ETIMEDOUT:
+            return Fail(kErrScanTimeout, why);
+        default:
+            return Fail(kErrDeviceFailed, why);
+    }
+}
+
+int CComediBoard::Open() {
+    if (m_bOpen) {
+        return kNoErrors;
+    }
+    if (const int error = m_calls->Open(m_config.m_strDevice)) {
+        if (error == ENOENT || error == ENODEV || error == ENXIO) {
+            return Fail(m_bWasOpen ? kErrDeviceGone : kErrNoDevice, SystemText(error));
+        }
+        return Fail(error == EBUSY ? kErrDeviceBusy : kErrDeviceFailed, SystemText(error));
+    }
+    m_bOpen = true;
+    m_bWasOpen = true;
+    m_nSubdevice = m_config.m_nSubdevice >= 0 ? m_config.m_nSubdevice : m_calls->FindAnalogInput();
+    if (m_nSubdevice < 0 || !m_calls->IsAnalogInput(m_nSubdevice)) {
+        const std::string which = m_config.m_nSubdevice >= 0
+                                      ? "subdevice " + std::to_string(m_nSubdevice) + " is"
+                                      : "there is";
+        Close();
+        return Fail(kErrNoAnalogInput, which + " no analog input");
+    }
+    m_nChannels = std::max(0, m_calls->Channels(m_nSubdevice));
+    m_bCommands = m_calls->CanRunCommands(m_nSubdevice);
+    if (!m_bCommands && !m_bToldPaced) {
+        m_bToldPaced = true;
+        m_notices << "Zevodu: " << m_config.m_strDevice << " subdevice " << m_nSubdevice
+                  << " cannot run timed commands; its scans are paced single readings.\n";
+    }
+    return kNoErrors;
+}
+
+void CComediBoard::Close() {
+    if (m_bOpen) {
+        m_calls->Close();
+        m_bOpen = false;
+    }
+}
+
+int CComediBoard::ChooseRange(int channel, int gain) {
+    const int count = m_calls->Ranges(m_nSubdevice, channel);
+    if (m_config.m_nRange >= 0) {
+        return m_config.m_nRange < count ? m_config.m_nRange : -1;
+    }
+    if (gain < 0 || gain > kMaxGain || count < 1) {
+        return -1;
+    }
+    const double span = kComediGainVolts[gain];
+    int best = -1;
+    double bestWidth = 0.0;
+    int widest = -1;
+    double widestWidth = 0.0;
+    for (int range = 0; range < count; ++range) {
+        CComediRange r;
+        if (!m_calls->Range(m_nSubdevice, channel, range, r) || !r.m_bVolts || !(r.m_dMin < 0.0) ||
+            !(r.m_dMax > 0.0)) {
+            continue;
+        }
+        const double width = r.m_dMax - r.m_dMin;
+        // A hair of tolerance: drivers state ±1.25 V as 1.2499 and the like.
+        if (r.m_dMin <= -span * 0.999 && r.m_dMax >= span * 0.999 &&
+            (best < 0 || width < bestWidth)) {
+            best = range;
+            bestWidth = width;
+        }
+        if (widest < 0 || width > widestWidth) {
+            widest = range;
+            widestWidth = width;
+        }
+    }
+    // No range holds the span: the widest bipolar one clips least; without any, the first.
+    return best >= 0 ? best : (widest >= 0 ? widest : 0);
+}
+
+std::uint16_t CComediBoard::ToReading(std::uint32_t raw, std::uint32_t maxdata) {
+    if (maxdata == 0) {
+        return 0;
+    }
+    const double scaled =
+        static_cast<double>(std::min(raw, maxdata)) * 4095.0 / static_cast<double>(maxdata);
+    return static_cast<std::uint16_t>(std::lround(scaled));
+}
+
+int CComediBoard::AIn(int channel, int gain, std::uint16_t* value) {
+    if (const int error = Open()) {
+        return error;
+    }
+    if (channel < 0 || channel >= m_nChannels) {
+        return kErrBadChannel;
+    }
+    if (value == nullptr) {
+        return kErrNullPointer;
+    }
+    const int range = ChooseRange(channel, gain);
+    if (range < 0) {
+        return kErrBadGain;
+    }
+    std::uint32_t raw = 0;
+    if (const int error = m_calls->DataRead(m_nSubdevice, channel, range, raw)) {
+        return DeviceFailure(error, "reading");
+    }
+    *value = ToReading(raw, m_calls->MaxData(m_nSubdevice, channel));
+    return kNoErrors;
+}
+
+int CComediBoard::AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
+                          std::uint16_t* buffer, int options) {
+    (void)options;
+    if (const int error = Open()) {
+        return error == kErrNoDevice ? kErrDeviceGone : error;
+    }
+    if (lowChannel < 0 || highChannel < lowChannel || highChannel >= m_nChannels) {
+        return kErrBadChannel;
+    }
+    if (count < 1) {
+        return kErrBadCount;
+    }
+    if (rate == nullptr || buffer == nullptr) {
+        return kErrNullPointer;
+    }
+    if (*rate < 1) {
+        return kErrBadRate;
+    }
+    const int range = ChooseRange(lowChannel, gain);
+    if (range < 0) {
+        return kErrBadGain;
+    }
+    return m_bCommands ? ScanByCommand(lowChannel, highChannel, count, rate, range, buffer)
+                       : ScanByReadings(lowChannel, highChannel, count, rate, range, buffer);
+}
+
+int CComediBoard::ScanByCommand(int lowChannel, int highChannel, long count, long* rate, int range,
+                                std::uint16_t* buffer) {
+    const auto deadline = Clock::now() + ScanTimeout(count, *rate);
+    double achieved = static_cast<double>(*rate);
+    if (const int error =
+            m_calls->StartCommand(m_nSubdevice, lowChannel, highChannel, range, count, achieved)) {
+        return DeviceFailure(error, "starting the acquisition");
+    }
+    std::vector<std::uint32_t> raw(static_cast<std::size_t>(count));
+    long got = 0;
+    while (got < count) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        long read = 0;
+        const int error =
+            left.count() <= 0
+                ? ETIMEDOUT
+                : m_calls->ReadCommand(raw.data() + got, count - got,
+                                       static_cast<int>(std::min<long long>(left.count(), INT_MAX)),
+                                       read);
+        if (error != 0) {
+            if (m_bOpen) {
+                m_calls->Cancel(m_nSubdevice);
+            }
+            return DeviceFailure(error, "scanning");
+        }
+        got += std::clamp(read, 0L, count - got);
+    }
+    // Readings beyond count (a partial last scan of several channels) are not wanted.
+    m_calls->Cancel(m_nSubdevice);
+    const int channels = highChannel - lowChannel + 1;
+    for (long i = 0; i < count; ++i) {
+        const int channel = lowChannel + static_cast<int>(i % channels);
+        buffer[i] =
+            ToReading(raw[static_cast<std::size_t>(i)], m_calls->MaxData(m_nSubdevice, channel));
+    }
+    *rate = std::lround(achieved);
+    return kNoErrors;
+}
+
+int CComediBoard::ScanByReadings(int lowChannel, int highChannel, long count, long* rate, int range,
+                                 std::uint16_t* buffer) {
+    const auto started = Clock::now();
+    const auto deadline = started + ScanTimeout(count, *rate);
+    const int channels = highChannel - lowChannel + 1;
+    const double period = 1.0 / static_cast<double>(*rate);
+    for (long i = 0; i < count; ++i) {
+        const long scan = i / channels;
+        const int channel = lowChannel + static_cast<int>(i % channels);
+        if (i % channels == 0) {
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(static_cast<double>(scan) * period)));
+        }
+        if (Clock::now() > deadline) {
+            return DeviceFailure(ETIMEDOUT, "reading");
+        }
+        std::uint32_t raw = 0;
+        if (const int error = m_calls->DataRead(m_nSubdevice, channel, range, raw)) {
+            return DeviceFailure(error, "reading");
+        }
+        buffer[i] = ToReading(raw, m_calls->MaxData(m_nSubdevice, channel));
+    }
+    return kNoErrors;
+}
+
+int CComediBoard::GetConfig(int item, int* value) {
+    if (item == kItemBoardType) {
+        *value = kBoardTypeAnalog;
+        return kNoErrors;
+    }
+    return kErrBadConfigItem;
+}
+
+std::unique_ptr<CBoardKind> CreateComediBoard(const CBoardSection& section, std::string& problem) {
+    CComediBoardConfig config;
+    bool named = false;
+    for (const CBoardSection::CEntry& entry : section.m_entries) {
+        std::string key = entry.m_strKey;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (key == "kind") {
+            continue;
+        }
+        if (key == "device") {
+            // Only a comedi device file: the library sends its requests to whatever it opens.
+            if (!IsComediDevicePath(entry.m_strValue)) {
+                problem =
+                    section.BadValue(entry, "a comedi device, /dev/comedi0 to /dev/comedi999");
+                return nullptr;
+            }
+            config.m_strDevice = entry.m_strValue;
+            named = true;
+        } else if (key == "subdevice" || key == "range") {
+            const auto number = ParseBoardInteger(entry.m_strValue);
+            if (!number || *number < 0 || *number > 255) {
+                problem = section.BadValue(entry, "a number from 0 to 255");
+                return nullptr;
+            }
+            (key == "range" ? config.m_nRange : config.m_nSubdevice) = static_cast<int>(*number);
+        } else {
+            problem = section.UnknownKey(entry);
+            return nullptr;
+        }
+    }
+    if (!named) {
+        problem = section.Problem({"", "", section.m_nLine},
+                                  "[Board" + std::to_string(section.m_nBoard) +
+                                      "] of kind comedi needs Device = /dev/comediN");
+        return nullptr;
+    }
+    return std::make_unique<CComediBoard>(std::move(config), MakeComediLibCalls(), std::clog);
+}
+
+std::vector<CInputDevice> ListComediDevices() {
+    std::vector<CInputDevice> devices;
+    for (int n = 0; n < 16; ++n) {
+        const std::string path = "/dev/comedi" + std::to_string(n);
+        struct stat status;
+        if (::stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) {
+            continue;
+        }
+        auto calls = MakeComediLibCalls();
+        const int error = calls->Open(path);
+        devices.push_back(
+            {path, error == 0 ? calls->Describe() : "cannot be opened: " + SystemText(error)});
+    }
+    return devices;
+}
+
+}  // namespace zv

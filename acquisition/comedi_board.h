@@ -1,0 +1,72 @@
+// A data-acquisition board driven by the kernel's comedi drivers through comedilib
+// (Kind = comedi). Single readings are one data read; scans are timed commands at the asked
+// rate, or paced single readings on subdevices that cannot run commands.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board_kind.h"
+#include "comedi_calls.h"
+
+namespace zv {
+
+struct CComediBoardConfig {
+    std::string m_strDevice;  // /dev/comediN
+    int m_nSubdevice = -1;    // -1: the first analog input subdevice
+    int m_nRange = -1;        // -1: chosen from the gain code
+};
+
+// The input span of each gain code 0 to 15 in volts either side of zero. The board takes the
+// narrowest bipolar range of the device that holds that span.
+extern const double kComediGainVolts[16];
+
+class CComediBoard : public CBoardKind {
+public:
+    // notices receives the one line saying that scans are paced single readings.
+    CComediBoard(CComediBoardConfig config, std::unique_ptr<CComediCalls> calls,
+                 std::ostream& notices);
+    ~CComediBoard() override;
+
+    int Open() override;
+    int AIn(int channel, int gain, std::uint16_t* value) override;
+    int AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
+                std::uint16_t* buffer, int options) override;
+    int GetConfig(int item, int* value) override;
+    void Close() override;
+    std::string FailureDetail() const override { return m_strDetail; }
+
+    // The comedi range a gain code reads through on a channel, or -1 when there is none.
+    int ChooseRange(int channel, int gain);
+    // A device reading 0..maxdata as a reading 0..4095.
+    static std::uint16_t ToReading(std::uint32_t raw, std::uint32_t maxdata);
+
+private:
+    int Fail(int code, const std::string& why);
+    // A failure of the open device: one that went away is closed, to be opened again later.
+    int DeviceFailure(int error, const char* during);
+    int ScanByCommand(int lowChannel, int highChannel, long count, long* rate, int range,
+                      std::uint16_t* buffer);
+    int ScanByReadings(int lowChannel, int highChannel, long count, long* rate, int range,
+                       std::uint16_t* buffer);
+
+    CComediBoardConfig m_config;
+    std::unique_ptr<CComediCalls> m_calls;
+    std::ostream& m_notices;
+    bool m_bOpen = false;
+    bool m_bWasOpen = false;  // opened once: failing to open again means the device went away
+    int m_nSubdevice = -1;
+    int m_nChannels = 0;
+    bool m_bCommands = false;
+    bool m_bToldPaced = false;
+    std::string m_strDetail;
+};
+
+std::unique_ptr<CBoardKind> CreateComediBoard(const CBoardSection& section, std::string& problem);
+// The comedi devices present (/dev/comedi0 to /dev/comedi15).
+std::vector<CInputDevice> ListComediDevices();
+
+}  // namespace zv

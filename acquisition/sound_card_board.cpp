@@ -1,0 +1,497 @@
+#include "sound_card_board.h"
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "board_library.h"
+#include "sim_board_config.h"
+
+namespace zv {
+namespace {
+
+constexpr int kMaxGain = 15;
+// The rate a proving reading is taken at before any scan has named one.
+constexpr long kProvingRate = 62500;
+// Readings dropped at the start of each resampled capture: the resampler's filter fills from
+// silence there, so the first of them would be quieter than the input.
+constexpr std::size_t kLeadReadings = 128;
+// The card's buffer and read size. Between scans the stream is stopped, so the buffer only has
+// to bridge one read.
+constexpr unsigned kBufferMicroseconds = 200000;
+constexpr unsigned kPeriodMicroseconds = 20000;
+
+// Sample formats in order of preference: readings carry 12 bits, so 16 are plenty; the others
+// are for cards that offer nothing narrower.
+constexpr snd_pcm_format_t kFormats[] = {SND_PCM_FORMAT_S16_LE, SND_PCM_FORMAT_S32_LE,
+                                         SND_PCM_FORMAT_S24_3LE, SND_PCM_FORMAT_FLOAT_LE};
+
+// alsa-lib prints its own complaints to stderr by default; the board library reports through
+// its return codes only.
+void QuietHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+    static const bool silenced = [] {
+        snd_lib_error_set_handler(&QuietHandler);
+        return true;
+    }();
+    (void)silenced;
+}
+
+struct CHwParams {
+    snd_pcm_hw_params_t* p = nullptr;
+    CHwParams() { snd_pcm_hw_params_malloc(&p); }
+    ~CHwParams() { snd_pcm_hw_params_free(p); }
+    CHwParams(const CHwParams&) = delete;
+    CHwParams& operator=(const CHwParams&) = delete;
+};
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+}  // namespace
+
+bool ParseSoundCardSection(const CBoardSection& section, CSoundCardConfig& config,
+                           std::string& problem) {
+    config = {};
+    bool haveDevice = false;
+    for (const CBoardSection::CEntry& entry : section.m_entries) {
+        const CBoardSection::CEntry* last = section.Find(entry.m_strKey);
+        if (last != &entry) {
+            continue;  // a repeated key counts from its last line
+        }
+        std::string key = entry.m_strKey;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (key == "kind") {
+            continue;
+        }
+        if (key == "device") {
+            if (entry.m_strValue.empty()) {
+                problem = section.BadValue(entry, "an ALSA capture device name");
+                return false;
+            }
+            config.m_strDevice = entry.m_strValue;
+            haveDevice = true;
+        } else if (key == "channel") {
+            const auto value = ParseBoardInteger(entry.m_strValue);
+            if (!value || *value < 0 || *value > 255) {
+                problem = section.BadValue(entry, "a channel number 0 to 255");
+                return false;
+            }
+            config.m_nChannel = static_cast<int>(*value);
+        } else if (key == "rate") {
+            const auto value = ParseBoardInteger(entry.m_strValue);
+            if (!value || *value < 1000 || *value > 1000000) {
+                problem = section.BadValue(entry, "a sample rate 1000 to 1000000");
+                return false;
+            }
+            config.m_nRate = static_cast<long>(*value);
+        } else {
+            problem = section.UnknownKey(entry);
+            return false;
+        }
+    }
+    if (!haveDevice) {
+        problem = section.m_strFile + " line " + std::to_string(section.m_nLine) + ": [Board" +
+                  std::to_string(section.m_nBoard) +
+                  "] of kind soundcard needs \"Device\", the ALSA capture device";
+        return false;
+    }
+    return true;
+}
+
+CSoundCardBoard::CSoundCardBoard(CSoundCardConfig config) : m_config(std::move(config)) {
+    SilenceAlsa();
+}
+
+CSoundCardBoard::~CSoundCardBoard() {
+    Close();
+}
+
+int CSoundCardBoard::Fail(int code, const std::string& what, int alsaError) {
+    m_strDetail = "(sound card " + Quoted(m_config.m_strDevice) + ": " + what;
+    if (alsaError != 0) {
+        m_strDetail += ": ";
+        m_strDetail += snd_strerror(alsaError);
+    }
+    m_strDetail += ")";
+    return code;
+}
+
+// A failure of the device itself. The device is closed when it went away, so that the next call
+// opens it afresh and scans work again once it is back.
+int CSoundCardBoard::FailDevice(int alsaError, const std::string& what) {
+    switch (-alsaError) {
+        case EPIPE:
+            return Fail(kErrOverrun, what, alsaError);
+        case EBUSY:
+            return Fail(kErrDeviceBusy, what, alsaError);
+        case ENOENT:
+        case ENXIO:
+            return Fail(m_bGone ? kErrDeviceGone : kErrNoDevice, what, alsaError);
+        case ENODEV:
+        case ESTRPIPE:
+        case EBADFD:
+        case EIO:
+            Close();
+            m_bGone = true;
+            return Fail(kErrDeviceGone, what, alsaError);
+        default:
+            return Fail(m_bGone ? kErrDeviceGone : kErrDeviceFailed, what, alsaError);
+    }
+}
+
+int CSoundCardBoard::Open() {
+    return OpenDevice();
+}
+
+int CSoundCardBoard::OpenDevice() {
+    if (m_pPcm != nullptr) {
+        return kNoErrors;
+    }
+    snd_pcm_t* pcm = nullptr;
+    // Non-blocking, so that no read or wait can outlast the scan's timeout.
+    const int error =
+        snd_pcm_open(&pcm, m_config.m_strDevice.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (error < 0) {
+        // Whatever the system says, a device that cannot be found is missing, not broken.
+        if (error == -ENODEV && !m_bGone) {
+            return Fail(kErrNoDevice, "cannot open the capture device", error);
+        }
+        return FailDevice(error, "cannot open the capture device");
+    }
+    m_pPcm = pcm;
+    m_bGone = false;
+    m_nTargetRate = 0;
+    m_nCardRate = 0;
+    return kNoErrors;
+}
+
+void CSoundCardBoard::Close() {
+    if (m_pPcm != nullptr) {
+        snd_pcm_close(m_pPcm);
+        m_pPcm = nullptr;
+    }
+    m_nTargetRate = 0;
+    m_pReadings.reset();
+}
+
+int CSoundCardBoard::Configure(long targetRate) {
+    if (m_nTargetRate == targetRate) {
+        return kNoErrors;
+    }
+    snd_pcm_t* pcm = m_pPcm;
+    snd_pcm_drop(pcm);
+    snd_pcm_hw_free(pcm);
+    m_nTargetRate = 0;
+
+    CHwParams hw;
+    CHwParams trial;
+    if (hw.p == nullptr || trial.p == nullptr) {
+        return Fail(kErrDeviceFailed, "out of memory");
+    }
+    int error = snd_pcm_hw_params_any(pcm, hw.p);
+    if (error < 0) {
+        return FailDevice(error, "cannot read what the device can do");
+    }
+    if ((error = snd_pcm_hw_params_set_access(pcm, hw.p, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0) {
+        return FailDevice(error, "no interleaved capture");
+    }
+
+    snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
+    for (const snd_pcm_format_t candidate : kFormats) {
+        if (snd_pcm_hw_params_test_format(pcm, hw.p, candidate) == 0) {
+            format = candidate;
+            break;
+        }
+    }
+    if (format == SND_PCM_FORMAT_UNKNOWN ||
+        (error = snd_pcm_hw_params_set_format(pcm, hw.p, format)) < 0) {
+        return Fail(kErrDeviceFailed,
+                    "offers none of the sample formats S16_LE, S32_LE, S24_3LE, FLOAT_LE", error);
+    }
+
+    // The fewest channels that include the configured one.
+    unsigned channels = static_cast<unsigned>(m_config.m_nChannel) + 1;
+    snd_pcm_hw_params_copy(trial.p, hw.p);
+    if (snd_pcm_hw_params_set_channels_min(pcm, trial.p, &channels) < 0 ||
+        snd_pcm_hw_params_set_channels_first(pcm, trial.p, &channels) < 0) {
+        unsigned most = 0;
+        snd_pcm_hw_params_get_channels_max(hw.p, &most);
+        return Fail(kErrBadChannel, "has no channel " + std::to_string(m_config.m_nChannel) +
+                                        " (it has " + std::to_string(most) + ")");
+    }
+    snd_pcm_hw_params_set_channels(pcm, hw.p, channels);
+
+    // The card's own rate: the configured one when given, else the scan's rate when the card
+    // can do it, else the slowest rate it can do above that, so no band the scan's rate carries
+    // is lost.
+    unsigned cardRate = 0;
+    int dir = 0;
+    if (m_config.m_nRate > 0) {
+        cardRate = static_cast<unsigned>(m_config.m_nRate);
+        if (snd_pcm_hw_params_set_rate(pcm, hw.p, cardRate, 0) < 0) {
+            return Fail(kErrBadRate, "cannot capture at " + std::to_string(cardRate) + " Hz");
+        }
+    } else if (snd_pcm_hw_params_test_rate(pcm, hw.p, static_cast<unsigned>(targetRate), 0) == 0) {
+        cardRate = static_cast<unsigned>(targetRate);
+        snd_pcm_hw_params_set_rate(pcm, hw.p, cardRate, 0);
+    } else {
+        snd_pcm_hw_params_copy(trial.p, hw.p);
+        cardRate = static_cast<unsigned>(targetRate);
+        dir = 0;
+        if (snd_pcm_hw_params_set_rate_min(pcm, trial.p, &cardRate, &dir) < 0 ||
+            snd_pcm_hw_params_set_rate_first(pcm, trial.p, &cardRate, &dir) < 0) {
+            unsigned fastest = 0;
+            snd_pcm_hw_params_get_rate_max(hw.p, &fastest, &dir);
+            return Fail(kErrBadRate, "cannot capture at " + std::to_string(targetRate) +
+                                         " Hz or faster (its fastest rate is " +
+                                         std::to_string(fastest) + " Hz)");
+        }
+        dir = 0;
+        snd_pcm_hw_params_set_rate(pcm, hw.p, cardRate, 0);
+    }
+
+    unsigned bufferTime = kBufferMicroseconds;
+    unsigned periodTime = kPeriodMicroseconds;
+    dir = 0;
+    snd_pcm_hw_params_set_buffer_time_near(pcm, hw.p, &bufferTime, &dir);
+    dir = 0;
+    snd_pcm_hw_params_set_period_time_near(pcm, hw.p, &periodTime, &dir);
+    if ((error = snd_pcm_hw_params(pcm, hw.p)) < 0) {
+        return FailDevice(error, "cannot be set up for capture");
+    }
+    snd_pcm_uframes_t period = 0;
+    dir = 0;
+    snd_pcm_hw_params_get_period_size(hw.p, &period, &dir);
+
+    m_nFormat = format;
+    m_nFrameChannels = static_cast<int>(channels);
+    m_nCardRate = static_cast<long>(cardRate);
+    m_nChunkFrames = std::clamp<long>(static_cast<long>(period), 64, 8192);
+    m_frames.resize(static_cast<std::size_t>(m_nChunkFrames) *
+                    static_cast<std::size_t>(snd_pcm_format_physical_width(format) / 8) * channels);
+    m_pReadings = std::make_unique<CAudioReadings>(static_cast<double>(cardRate),
+                                                   static_cast<double>(targetRate));
+    m_nTargetRate = targetRate;
+    return kNoErrors;
+}
+
+void CSoundCardBoard::AppendChannel(const unsigned char* frames, long frameCount,
+                                    std::vector<float>& out) const {
+    const auto format = static_cast<snd_pcm_format_t>(m_nFormat);
+    const int width = snd_pcm_format_physical_width(format) / 8;
+    const std::size_t stride = static_cast<std::size_t>(width) * m_nFrameChannels;
+    const unsigned char* sample = frames + static_cast<std::size_t>(width) * m_config.m_nChannel;
+    for (long i = 0; i < frameCount; ++i, sample += stride) {
+        float value = 0.0f;
+        switch (format) {
+            case SND_PCM_FORMAT_S16_LE: {
+                const auto raw = static_cast<std::int16_t>(sample[0] | (sample[1] << 8));
+                value = static_cast<float>(raw) / 32768.0f;
+                break;
+            }
+            case SND_PCM_FORMAT_S32_LE: {
+                const auto raw =
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(sample[0]) |
+                                              (static_cast<std::uint32_t>(sample[1]) << 8) |
+                                              (static_cast<std::uint32_t>(sample[2]) << 16) |
+                                              (static_cast<std::uint32_t>(sample[3]) << 24));
+                value = static_cast<float>(static_cast<double>(raw) / 2147483648.0);
+                break;
+            }
+            case SND_PCM_FORMAT_S24_3LE: {
+                std::uint32_t bits = static_cast<std::uint32_t>(sample[0]) |
+                                     (static_cast<std::uint32_t>(sample[1]) << 8) |
+                                     (static_cast<std::uint32_t>(sample[2]) << 16);
+                if ((bits & 0x800000u) != 0) {
+                    bits |= 0xFF000000u;
+                }
+                value = static_cast<float>(static_cast<std::int32_t>(bits)) / 8388608.0f;
+                break;
+            }
+            default: {
+                std::memcpy(&value, sample, sizeof value);
+                break;
+            }
+        }
+        out.push_back(value);
+    }
+}
+
+// Reads from the started stream until count readings past the lead are converted, or the
+// deadline passes.
+int CSoundCardBoard::Capture(long count, std::vector<std::uint16_t>& out,
+                             std::chrono::steady_clock::time_point deadline) {
+    const std::size_t wanted = static_cast<std::size_t>(count) + LeadReadings();
+    const double ratio = static_cast<double>(m_nCardRate) / static_cast<double>(m_nTargetRate);
+    out.clear();
+    m_pReadings->Reset();
+    while (out.size() < wanted) {
+        // Read no more than the readings still missing need, so that a stream not paced by a
+        // clock is not consumed ahead of time.
+        const long missing =
+            static_cast<long>(std::ceil(static_cast<double>(wanted - out.size()) * ratio)) + 16;
+        const long frames = std::min(missing, m_nChunkFrames);
+        const snd_pcm_sframes_t got =
+            snd_pcm_readi(m_pPcm, m_frames.data(), static_cast<snd_pcm_uframes_t>(frames));
+        const auto now = std::chrono::steady_clock::now();
+        if (got == -EAGAIN || got == 0) {
+            if (now >= deadline) {
+                return Fail(kErrScanTimeout, "delivered " + std::to_string(out.size()) + " of " +
+                                                 std::to_string(wanted) + " readings in time");
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            const int waited =
+                snd_pcm_wait(m_pPcm, static_cast<int>(std::clamp<long long>(left, 1, 100)));
+            if (waited < 0) {
+                return FailDevice(waited, "stopped during the scan");
+            }
+            continue;
+        }
+        if (got < 0) {
+            return FailDevice(static_cast<int>(got), "capture failed");
+        }
+        m_samples.clear();
+        AppendChannel(m_frames.data(), got, m_samples);
+        m_pReadings->Push(m_samples.data(), m_samples.size(), out);
+        if (out.size() < wanted && now >= deadline) {
+            return Fail(kErrScanTimeout, "delivered " + std::to_string(out.size()) + " of " +
+                                             std::to_string(wanted) + " readings in time");
+        }
+    }
+    return kNoErrors;
+}
+
+std::size_t CSoundCardBoard::LeadReadings() const {
+    return m_nCardRate == m_nTargetRate ? 0 : kLeadReadings;
+}
+
+int CSoundCardBoard::AIn(int channel, int gain, std::uint16_t* value) {
+    if (channel != 0) {
+        return kErrBadChannel;
+    }
+    if (gain < 0 || gain > kMaxGain) {
+        return kErrBadGain;
+    }
+    if (value == nullptr) {
+        return kErrNullPointer;
+    }
+    long rate = m_nTargetRate > 0 ? m_nTargetRate : kProvingRate;
+    std::uint16_t reading = 0;
+    const int error = AInScan(0, 0, 1, &rate, gain, &reading, 0);
+    if (error == kNoErrors) {
+        *value = reading;
+    }
+    return error;
+}
+
+int CSoundCardBoard::AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
+                             std::uint16_t* buffer, int options) {
+    (void)options;  // no option changes how a sound card captures
+    // The board has one analog input: the card channel its section names.
+    if (lowChannel != 0 || highChannel != 0) {
+        return kErrBadChannel;
+    }
+    if (gain < 0 || gain > kMaxGain) {
+        return kErrBadGain;
+    }
+    if (count < 1) {
+        return kErrBadCount;
+    }
+    if (rate == nullptr || buffer == nullptr) {
+        return kErrNullPointer;
+    }
+    if (*rate < 1 || *rate > 1000000) {
+        return kErrBadRate;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + ScanTimeout(count, *rate);
+    if (const int error = OpenDevice()) {
+        return error;
+    }
+    if (const int error = Configure(*rate)) {
+        return error;
+    }
+    // Drop whatever waited in the card and start afresh: the scan is of the input as it is
+    // now. Restarting, rather than reading the buffer empty, also ends for streams that no
+    // clock paces.
+    snd_pcm_drop(m_pPcm);
+    int error = snd_pcm_prepare(m_pPcm);
+    if (error == 0) {
+        error = snd_pcm_start(m_pPcm);
+    }
+    if (error < 0) {
+        return FailDevice(error, "cannot start capturing");
+    }
+    error = Capture(count, m_readings, deadline);
+    // Stopped between scans, the stream cannot overrun while nobody reads it.
+    if (m_pPcm != nullptr) {
+        snd_pcm_drop(m_pPcm);
+    }
+    if (error != kNoErrors) {
+        return error;
+    }
+    std::copy_n(m_readings.begin() + static_cast<std::ptrdiff_t>(LeadReadings()), count, buffer);
+    return kNoErrors;
+}
+
+int CSoundCardBoard::GetConfig(int item, int* value) {
+    if (value == nullptr) {
+        return kErrNullPointer;
+    }
+    if (item == kItemBoardType) {
+        *value = kBoardTypeAnalog;
+        return kNoErrors;
+    }
+    return kErrBadConfigItem;
+}
+
+std::unique_ptr<CBoardKind> CreateSoundCardBoard(const CBoardSection& section,
+                                                 std::string& problem) {
+    CSoundCardConfig config;
+    if (!ParseSoundCardSection(section, config, problem)) {
+        return nullptr;
+    }
+    return std::make_unique<CSoundCardBoard>(std::move(config));
+}
+
+std::vector<CInputDevice> ListSoundCardInputs() {
+    SilenceAlsa();
+    std::vector<CInputDevice> devices;
+    void** hints = nullptr;
+    if (snd_device_name_hint(-1, "pcm", &hints) < 0 || hints == nullptr) {
+        return devices;
+    }
+    for (void** hint = hints; *hint != nullptr; ++hint) {
+        char* name = snd_device_name_get_hint(*hint, "NAME");
+        char* description = snd_device_name_get_hint(*hint, "DESC");
+        char* direction = snd_device_name_get_hint(*hint, "IOID");
+        // No direction means both.
+        if (name != nullptr && (direction == nullptr || std::strcmp(direction, "Input") == 0)) {
+            CInputDevice device;
+            device.m_strDevice = name;
+            if (description != nullptr) {
+                device.m_strDescription = description;
+                // Descriptions come in lines; one line reads better in a list.
+                std::replace(device.m_strDescription.begin(), device.m_strDescription.end(), '\n',
+                             ' ');
+            }
+            devices.push_back(std::move(device));
+        }
+        std::free(name);
+        std::free(description);
+        std::free(direction);
+    }
+    snd_device_name_free_hint(hints);
+    return devices;
+}
+
+}  // namespace zv

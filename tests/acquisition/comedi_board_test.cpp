@@ -1,0 +1,241 @@
+// The comedi board over a fake device in comedilib's place, and its section of the board file.
+#include "acquisition/comedi_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acquisition/board_library.h"
+#include "acquisition/sim_boards.h"
+#include "board_fixture.h"
+#include "fake_comedi.h"
+
+namespace zv {
+namespace {
+
+using testing::CFakeComedi;
+using testing::CFakeComediState;
+
+class ComediBoardTest : public BoardFixture {
+protected:
+    ComediBoardTest() { m_state->calls.reserve(64); }
+
+    std::unique_ptr<CComediBoard> MakeBoard(CComediBoardConfig config = {}) {
+        if (config.m_strDevice.empty()) {
+            config.m_strDevice = "/dev/comedi0";
+        }
+        return std::make_unique<CComediBoard>(config, std::make_unique<CFakeComedi>(m_state),
+                                              m_notices);
+    }
+    // A scan of count readings of channel 0 at 62500 per second with gain 3.
+    int Scan(CBoardKind& board, std::vector<std::uint16_t>& readings, long count = 1000) {
+        readings.assign(static_cast<std::size_t>(count), 0xFFFF);
+        long rate = 62500;
+        return board.AInScan(0, 0, count, &rate, 3, readings.data(), 8);
+    }
+
+    std::shared_ptr<CFakeComediState> m_state = std::make_shared<CFakeComediState>();
+    std::ostringstream m_notices;
+};
+
+TEST(ComediReadingTest, DeviceReadingsSpanTheReadingScale) {
+    struct Case {
+        std::uint32_t raw, maxdata;
+        std::uint16_t reading;
+    };
+    const Case cases[] = {
+        {0, 65535, 0},
+        {65535, 65535, 4095},
+        {32768, 65535, 2048},
+        {1000, 4095, 1000},
+        {0xFFFFFF, 0xFFFFFF, 4095},
+        {70000, 65535, 4095},  // a driver's value above its maxdata is clipped
+        {5, 0, 0},             // no maxdata: nothing to scale by
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CComediBoard::ToReading(c.raw, c.maxdata), c.reading) << c.raw;
+    }
+}
+
+TEST_F(ComediBoardTest, RangeComesFromTheGainCodeOrTheOverride) {
+    m_state->ranges = {{-10, 10, true},   {-5, 5, true}, {-1, 1, true},
+                       {-0.1, 0.1, true}, {0, 10, true}, {-20, 20, false}};
+    struct Case {
+        int gain;
+        int range;  // the configured Range, -1: none
+        int chosen;
+    };
+    const Case cases[] = {
+        {0, -1, 0},   // ±10 V
+        {1, -1, 1},   // ±5 V
+        {3, -1, 1},   // ±1.25 V: the narrowest range holding it is ±5 V
+        {4, -1, 2},   // ±1 V
+        {9, -1, 2},   // ±0.125 V
+        {15, -1, 3},  // ±5 mV
+        {3, 4, 4},    // the override wins, even a unipolar range
+        {3, 6, -1},   // an override the device does not have
+        {16, -1, -1}, {-1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        auto board = MakeBoard({"/dev/comedi0", -1, c.range});
+        ASSERT_EQ(board->Open(), kNoErrors);
+        EXPECT_EQ(board->ChooseRange(0, c.gain), c.chosen) << c.gain << " " << c.range;
+        std::uint16_t value = 0;
+        EXPECT_EQ(board->AIn(0, c.gain, &value), c.chosen < 0 ? kErrBadGain : kNoErrors);
+    }
+    // No range holds ±10 V: the widest bipolar one.
+    m_state->ranges = {{-1, 1, true}, {-2, 2, true}, {-0.5, 0.5, true}};
+    auto board = MakeBoard();
+    ASSERT_EQ(board->Open(), kNoErrors);
+    EXPECT_EQ(board->ChooseRange(0, 0), 1);
+}
+
+TEST_F(ComediBoardTest, SingleReadingIsOneDataRead) {
+    m_state->maxdata = 4095;
+    m_state->next = 1234;
+    auto board = MakeBoard({"/dev/comedi3", 2, -1});
+    m_state->analogInput = 2;
+    std::uint16_t value = 0;
+    EXPECT_EQ(board->AIn(1, 4, &value), kNoErrors);
+    EXPECT_EQ(value, 1234);
+    EXPECT_EQ(m_state->calls, (std::vector<std::string>{"open /dev/comedi3", "read 2 1 2"}));
+    EXPECT_EQ(board->AIn(4, 4, &value), kErrBadChannel);
+    EXPECT_EQ(board->AIn(0, 4, nullptr), kErrNullPointer);
+}
+
+TEST_F(ComediBoardTest, ScanIsATimedCommandAtTheRate) {
+    m_state->keptRate = 62500.0;
+    m_state->next = 100;
+    auto board = MakeBoard();
+    std::vector<std::uint16_t> readings(1000);
+    long rate = 62000;
+    ASSERT_EQ(board->AInScan(0, 0, 1000, &rate, 3, readings.data(), 8), kNoErrors);
+    EXPECT_EQ(rate, 62500);  // what the device keeps
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        ASSERT_EQ(readings[i], CComediBoard::ToReading(100 + static_cast<std::uint32_t>(i), 65535));
+    }
+    EXPECT_EQ(m_state->calls, (std::vector<std::string>{"open /dev/comedi0",
+                                                        "command 0 0-0 1 1000 62000", "cancel"}));
+    EXPECT_EQ(m_notices.str(), "");
+}
+
+TEST_F(ComediBoardTest, FailuresGetTheLibrarysCodes) {
+    struct Case {
+        int commandError, readError;
+        int code;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {EBUSY, 0, kErrDeviceBusy,
+         "(/dev/comedi0: starting the acquisition: Device or resource busy)"},
+        {EINVAL, 0, kErrDeviceFailed, "(/dev/comedi0: starting the acquisition: Invalid argument)"},
+        {0, EPIPE, kErrOverrun, "(/dev/comedi0: scanning: Broken pipe)"},
+        {0, ETIMEDOUT, kErrScanTimeout, "(/dev/comedi0: scanning: Connection timed out)"},
+    };
+    for (const Case& c : cases) {
+        m_state = std::make_shared<CFakeComediState>();
+        m_state->commandError = c.commandError;
+        m_state->readError = c.readError;
+        auto board = MakeBoard();
+        std::vector<std::uint16_t> readings;
+        EXPECT_EQ(Scan(*board, readings), c.code) << c.detail;
+        EXPECT_EQ(board->FailureDetail(), c.detail);
+        // The device stays open for the next try.
+        EXPECT_TRUE(m_state->open) << c.detail;
+    }
+    m_state = std::make_shared<CFakeComediState>();
+    m_state->present = false;
+    auto missing = MakeBoard({"/dev/comedi7", -1, -1});
+    EXPECT_EQ(missing->Open(), kErrNoDevice);
+    EXPECT_EQ(missing->FailureDetail(), "(/dev/comedi7: No such file or directory)");
+    m_state->present = true;
+    m_state->openError = EBUSY;
+    EXPECT_EQ(missing->Open(), kErrDeviceBusy);
+    m_state->openError = 0;
+    m_state->analogInput = -1;
+    EXPECT_EQ(missing->Open(), kErrNoAnalogInput);
+    EXPECT_FALSE(m_state->open);
+}
+
+TEST_F(ComediBoardTest, VanishedDeviceFailsScansUntilItIsBack) {
+    auto board = MakeBoard();
+    std::vector<std::uint16_t> readings;
+    std::string outcomes;
+    for (int scan = 0; scan < 6; ++scan) {
+        m_state->present = scan != 2 && scan != 3;
+        const int error = Scan(*board, readings);
+        outcomes += error == kNoErrors ? 'o' : (error == kErrDeviceGone ? 'g' : '?');
+    }
+    EXPECT_EQ(outcomes,
+              "oogg"
+              "oo");
+    EXPECT_EQ(board->FailureDetail(), "(/dev/comedi0: No such file or directory)");
+}
+
+TEST_F(ComediBoardTest, WithoutCommandsScansArePacedReadingsAndSaySoOnce) {
+    m_state->commands = false;
+    auto board = MakeBoard();
+    std::vector<std::uint16_t> readings(6);
+    long rate = 1'000'000;
+    ASSERT_EQ(board->AInScan(1, 2, 6, &rate, 0, readings.data(), 8), kNoErrors);
+    EXPECT_EQ(m_state->calls,
+              (std::vector<std::string>{"open /dev/comedi0", "read 0 1 0", "read 0 2 0",
+                                        "read 0 1 0", "read 0 2 0", "read 0 1 0", "read 0 2 0"}));
+    board->Close();
+    ASSERT_EQ(board->AInScan(1, 2, 6, &rate, 0, readings.data(), 8), kNoErrors);
+    EXPECT_EQ(m_notices.str(),
+              "Zevodu: /dev/comedi0 subdevice 0 cannot run timed commands; its scans are paced "
+              "single readings.\n");
+}
+
+TEST_F(ComediBoardTest, SectionNamesAComediDevice) {
+    struct Case {
+        const char* text;
+        const char* problem;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0\n", ""},
+        {"[Board1]\nkind = COMEDI\nDevice = /dev/comedi12\nSubdevice = 3\nRange = 0x2\n", ""},
+        {"[Board1]\nKind = comedi\n", "b.ini line 1: [Board1] of kind comedi needs Device"},
+        {"[Board1]\nKind = comedi\nDevice = /etc/passwd\n",
+         "b.ini line 3: \"Device\" must be a comedi device"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0/../sda\n",
+         "b.ini line 3: \"Device\" must be a comedi device"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0\nSubdevice = 256\n",
+         "b.ini line 4: \"Subdevice\" must be a number from 0 to 255"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0\nRange = -1\n",
+         "b.ini line 4: \"Range\" must be"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0\nSignal = leak\n",
+         "b.ini line 4: unknown key \"Signal\" in [Board1]"},
+    };
+    for (const Case& c : cases) {
+        const CSimLibraryConfig config = CSimLibraryConfig::Parse(c.text, "b.ini", ".");
+        if (c.problem[0] == '\0') {
+            EXPECT_EQ(config.m_strProblem, "") << c.text;
+            EXPECT_EQ(config.m_boards[1].m_strKind, "comedi") << c.text;
+        } else {
+            EXPECT_EQ(config.m_strProblem.rfind(c.problem, 0), 0u)
+                << c.text << " gave: " << config.m_strProblem;
+        }
+    }
+}
+
+TEST_F(ComediBoardTest, MissingDeviceThroughTheLibraryNamesIt) {
+    // No comedi device exists on a test machine at so high a number: the real library answers.
+    UseBoards("[Board0]\nKind = comedi\nDevice = /dev/comedi987\n");
+    std::uint16_t value = 0;
+    EXPECT_EQ(cbAIn(0, 0, 3, &value), kErrNoDevice);
+    char text[kErrMsgLength];
+    ASSERT_EQ(cbGetErrMsg(kErrNoDevice, text), kNoErrors);
+    EXPECT_NE(std::string(text).find("(/dev/comedi987: "), std::string::npos) << text;
+    int type = 0;
+    EXPECT_EQ(cbGetConfig(kBoardInfo, 0, 0, kItemBoardType, &type), kNoErrors);
+    EXPECT_EQ(type, kBoardTypeAnalog);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,130 @@
+// The headless capture on simulated boards, with a clock that jumps to each due moment.
+#include "app/headless_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acquisition/board_fixture.h"
+#include "analysis/fake_profile.h"
+#include "support/test_files.h"
+
+namespace zv {
+namespace {
+
+using testing::FakeProfile;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class HeadlessCaptureTest : public BoardFixture {
+protected:
+    int Run(const FakeProfile& profile, const CCaptureRequest& request) {
+        m_out.str("");
+        m_err.str("");
+        m_time = CJumpClock();
+        return RunHeadlessCapture(profile, request, m_time, m_out, m_err);
+    }
+    CJumpClock m_time;
+    std::ostringstream m_out, m_err;
+};
+
+TEST_F(HeadlessCaptureTest, CapturesBothRunsOnTheBoardAndJudgesThem) {
+    struct Case {
+        const char* signal;
+        const char* status;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"quiet", "OK", "GOOD"},
+        {"silent", "LOW", "GOOD"},
+    };
+    for (const Case& c : cases) {
+        UseBoards(std::string("[Board2]\nPacing = off\nSignal = ") + c.signal + "\n");
+        ASSERT_EQ(Run(FakeProfile{}.Int("Input", "Board", 2), {true, "", ""}), 0) << m_err.str();
+        const auto lines = Lines(m_out.str());
+        ASSERT_EQ(lines.size(), 11u + 1u + 20u + 1u) << c.signal;
+        EXPECT_EQ(lines[0].rfind("reference\t9\t", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[11], std::string("status\t") + c.status);
+        EXPECT_EQ(lines[12].rfind("test\t0\t", 0), 0u) << lines[12];
+        EXPECT_EQ(lines[32], std::string("result\t") + c.result);
+        // Both runs kept the settings' timing: 20 samples 6 s apart and the completing one.
+        EXPECT_EQ(m_time.NowMs(), 2 * 20 * 6000) << c.signal;
+    }
+}
+
+TEST_F(HeadlessCaptureTest, RunStandsStillWhileTheBoardFailsAndGivesUpAfterAMinute) {
+    struct Case {
+        const char* fault;
+        int exitCode;
+        std::int64_t endsAt;
+    };
+    const Case cases[] = {
+        // Five failed scans from the third: the run waits five page ticks, then goes on.
+        {"ScanError = 19\nScanErrorFrom = 3\nScanErrorCount = 5\n", 0, 20 * 6000 + 5 * 100},
+        // A board that never comes back: given up a minute after its first failure.
+        {"ScanError = 19\nScanErrorFrom = 3\n", 2, 2 * 6000 + kGiveUpMs},
+    };
+    for (const Case& c : cases) {
+        UseBoards(std::string("[Board0]\nPacing = off\n") + c.fault);
+        EXPECT_EQ(Run(FakeProfile{}, {false, "", ""}), c.exitCode) << c.fault;
+        EXPECT_EQ(m_time.NowMs(), c.endsAt) << c.fault;
+        if (c.exitCode == 0) {
+            const auto lines = Lines(m_out.str());
+            ASSERT_EQ(lines.size(), 12u);
+            EXPECT_EQ(lines[11], "status\tOK");
+        } else {
+            EXPECT_EQ(m_err.str(),
+                      "Zevodu: Device gone: the device stopped answering or was "
+                      "removed.\n");
+        }
+    }
+}
+
+TEST_F(HeadlessCaptureTest, BoardThatCannotBeOpenedIsExplained) {
+    UseBoards("[Board0]\nPacing = off\n");
+    EXPECT_EQ(
+        Run(FakeProfile{}.Int("Input", "Board", 4).Int("Input", "Rate", 44100), {false, "", ""}),
+        2);
+    EXPECT_EQ(m_err.str(),
+              "Zevodu: Analog input board #4 not installed\n"
+              "Settings: Board=4, Channel=0, Rate=44100, Gain=3\n"
+              " Exception Details: Invalid board number: no board is installed at "
+              "that number.\nBoard configuration: " +
+                  PathOf("boards.ini").string() + "\n");
+    EXPECT_EQ(m_out.str(), "");
+
+    EXPECT_EQ(Run(FakeProfile{}.Int("Test", "Count", 1000), {false, "", ""}), 2);
+    EXPECT_NE(m_err.str().find("the settings cannot be used"), std::string::npos) << m_err.str();
+}
+
+TEST_F(HeadlessCaptureTest, CaptureFilesReceiveEveryAcquisition) {
+    UseBoards("[Board0]\nPacing = off\n");
+    const std::string raw = PathOf("run.raw").string();
+    const std::string spectrum = PathOf("run.ult").string();
+    ASSERT_EQ(Run(FakeProfile{}.Int("Test", "Points", 2), {true, spectrum, raw}), 0) << m_err.str();
+    const std::string readings = testing::ReadFile(raw);
+    EXPECT_EQ(std::count(readings.begin(), readings.end(), '\n'), 2 * 3 * 10240);
+    const std::string spectra = testing::ReadFile(spectrum);
+    std::size_t summaries = 0;
+    for (auto at = spectra.find("Esq Values\t"); at != std::string::npos;
+         at = spectra.find("Esq Values\t", at + 1)) {
+        ++summaries;
+    }
+    EXPECT_EQ(summaries, 2u * 3u);
+
+    EXPECT_EQ(Run(FakeProfile{}, {false, "", PathOf("no/such/run.raw").string()}), 2);
+    EXPECT_NE(m_err.str().find("run.raw"), std::string::npos) << m_err.str();
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,64 @@
+// The headless capture on a sound card, through real alsa-lib with its file plugin playing the
+// card: a quiet tank and then a leaking one, heard at 96 kHz, give the verdicts of their replays.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acquisition/board_fixture.h"
+#include "analysis/fake_profile.h"
+#include "app/headless_capture.h"
+#include "support/file_pcm.h"
+
+namespace zv {
+namespace {
+
+std::vector<std::uint16_t> ReadReadings(const std::string& name) {
+    std::ifstream in(std::string(ZEVODU_EXAMPLES_DIR) + "/" + name);
+    std::vector<std::uint16_t> readings;
+    unsigned value = 0;
+    while (in >> value) {
+        readings.push_back(static_cast<std::uint16_t>(value));
+    }
+    return readings;
+}
+
+using SoundCardCaptureTest = BoardFixture;
+
+TEST_F(SoundCardCaptureTest, QuietThenLeakingTankGiveOkAndFail) {
+    testing::CFilePcms pcms(m_dir.Path());
+    // The tank starts leaking once the reference run is over: quiet for a little more than
+    // its acquisitions take in (the resampler reads somewhat ahead of the readings it gives).
+    const std::size_t runReadings = 21 * 10 * 1024 + 21 * 1500;
+    auto audio =
+        testing::ReadingsAsAudio(ReadReadings("quiet_tank.raw"), runReadings, 62500.0, 96000.0);
+    const auto leaking = testing::ReadingsAsAudio(ReadReadings("leaking_tank.raw"), 23 * 10 * 1024,
+                                                  62500.0, 96000.0);
+    audio.insert(audio.end(), leaking.begin(), leaking.end());
+    pcms.Add("card", audio);
+    UseBoards("[Board0]\nKind = soundcard\nDevice = card\nRate = 96000\n");
+
+    CJumpClock time;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunHeadlessCapture(testing::FakeProfile{}, {true, "", ""}, time, out, err), 0)
+        << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("status\tOK\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("result\tFAIL\n"), std::string::npos) << text;
+}
+
+TEST_F(SoundCardCaptureTest, MissingCardEndsTheCaptureWithItsName) {
+    testing::CFilePcms pcms(m_dir.Path());
+    UseBoards("[Board0]\nKind = soundcard\nDevice = nosuch\n");
+    CJumpClock time;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunHeadlessCapture(testing::FakeProfile{}, {false, "", ""}, time, out, err), 2);
+    EXPECT_NE(err.str().find("No such device"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("\"nosuch\""), std::string::npos) << err.str();
+    EXPECT_EQ(time.NowMs(), 0);
+}
+
+}  // namespace
+}  // namespace zv
