@@ -9,11 +9,11 @@
 #include <cmath>
 
 #include "acquisition/acquisition_turn.h"
-#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
+#include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
-#include "analysis/verizo_engine.h"
+#include "base/tick_clock.h"
 
 namespace zv {
 namespace {
@@ -206,7 +206,8 @@ void CSigAnalogInputWnd::DrawBackground(QPainter& dc, const QRect& client) {
         const QString text = QString::fromStdString(rate);
         const QRect box = dc.boundingRect(client, Qt::AlignLeft | Qt::AlignTop, text);
         dc.fillRect(box, background);
-        dc.setPen(m_crGrid);
+        // In the palette's text colour: the light grid colour is hard to read on the background.
+        dc.setPen(palette().color(QPalette::Text));
         dc.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     }
 }

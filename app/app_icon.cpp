@@ -11,8 +11,16 @@ QPixmap DrawIcon(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
+    PaintAppIcon(painter, size);
+    return pixmap;
+}
+
+}  // namespace
+
+void PaintAppIcon(QPainter& painter, double side) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 32.0, size / 32.0);
+    painter.scale(side / 32.0, side / 32.0);
     // The tank: a rounded body, the product in its lower half.
     const QRectF body(3, 6, 26, 22);
     painter.setPen(QPen(QColor(30, 50, 90), 1.5));
@@ -36,10 +44,8 @@ QPixmap DrawIcon(int size) {
     painter.setPen(QPen(QColor(200, 40, 40), 1.6));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(wave);
-    return pixmap;
+    painter.restore();
 }
-
-}  // namespace
 
 QIcon MakeAppIcon() {
     QIcon icon;

@@ -1,14 +1,16 @@
 #include "verizo_app.h"
 
 #include <QApplication>
+#include <iostream>
 
 #include "about_dlg.h"
-#include "base/framework_exceptions.h"
 #include "app_icon.h"
+#include "base/framework_exceptions.h"
 #include "settings_dlg.h"
 #include "settings_store.h"
 #include "splash_dlg.h"
 #include "wizard/prompter.h"
+#include "wizard/session_state.h"
 #include "wizard/verizo_psh.h"
 
 namespace zv {
@@ -33,7 +35,16 @@ int CVerizoApp::InitInstance() {
             CSplashDlg splash(nullptr, m_options.m_nSplashMs);
             splash.exec();
         }
+        CSessionState session(m_options.m_strSessionState);
+        session.Load();
+        if (!session.Error().empty()) {
+            std::cerr << "Zevodu: the recent jobs and the window's position were not read: "
+                      << session.Error() << "\n";
+        }
         CVerizoPsh sheet(*m_pSettings);
+        if (!m_options.m_strSessionState.empty()) {
+            sheet.SetSessionState(&session);
+        }
         const std::string module = QCoreApplication::applicationFilePath().toStdString();
         sheet.SetAboutHandler([&sheet, module] {
             CAboutDlg about(module, &sheet);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QApplication;
 
@@ -21,6 +22,8 @@ public:
         int m_nSplashMs = 2500;
         // Who shows start-up failures (none: a message box on screen).
         CPrompter* m_pPrompter = nullptr;
+        // The file of the recent jobs and the window's position (empty: nothing is remembered).
+        std::string m_strSessionState;
     };
 
     CVerizoApp(QApplication& application, COptions options);

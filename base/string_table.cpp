@@ -49,6 +49,10 @@ constexpr Entry kStrings[] = {
     {141,
      "This tank has a test judged against its present reference. Once the new reference is "
      "complete, the test and its result are cleared."},
+    {160, "&File"},
+    {161, "Open &Recent"},
+    {162, "Record an OK reference first"},
+    {163, "%1:"},
     {5301, "NOT COMPUTED: ZERO REFERENCE"},
     {5302, "The report could not be prepared: no file could be written in the folder %s."},
     {57345, "Ready"},

@@ -39,6 +39,10 @@ enum EStringId : int {
     kIdsIncomplete = 129,
     kIdsUnusableSettings = 140,
     kIdsNewReference = 141,
+    kIdsFileMenu = 160,
+    kIdsOpenRecent = 161,
+    kIdsNeedOkReference = 162,
+    kIdsRefusedField = 163,  // one placeholder: the field's name; the refusal follows it
     kIdsRatioNotComputed = 5301,
     kIdsNoTemporaryFile = 5302,  // one placeholder: the folder
     kIdsReady = 57345,

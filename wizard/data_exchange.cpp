@@ -1,6 +1,7 @@
 #include "data_exchange.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "base/c_locale.h"
@@ -22,13 +23,47 @@ void SetTextIfDifferent(QLineEdit* edit, const QString& text) {
     }
 }
 
+// The name the control goes by on its page: its accessible name, else the text of the label
+// that names it, without its mnemonic and colon. Empty when nothing names it.
+QString PlainLabel(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    text = text.simplified();
+    while (text.endsWith(QLatin1Char(':'))) {
+        text.chop(1);
+    }
+    return text.trimmed();
+}
+
+QString FieldName(QWidget* control) {
+    if (control == nullptr) {
+        return QString();
+    }
+    if (!control->accessibleName().isEmpty()) {
+        return control->accessibleName();
+    }
+    const auto labels = control->window()->findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+        if (label->buddy() == control) {
+            return PlainLabel(label->text());
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 CDataExchange::CDataExchange(CVerizoPpg& page, CPrompter& prompter, bool saveAndValidate)
     : m_page(page), m_prompter(prompter), m_bSaveAndValidate(saveAndValidate) {}
 
 void CDataExchange::Fail(QWidget* control, const std::string& message) {
-    m_prompter.MessageBox(message, CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
+    // The page may hold several boxes of the same kind: the message names the one refused.
+    const QString field = FieldName(control);
+    const std::string text =
+        field.isEmpty() ? message
+                        : FormatString(kIdsRefusedField, field.toStdString()) + " " + message;
+    m_prompter.MessageBox(text, CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
     if (CPageHost* sheet = m_page.GetSheet()) {
         sheet->ShowPage(m_page);
     }

@@ -1,5 +1,7 @@
 #include "leak_test_ppg.h"
 
+#include <QPushButton>
+
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
 #include "base/string_table.h"
@@ -37,6 +39,14 @@ void CTestPpg::StoreSample(int sample, const double values[2]) {
     m_pTank->m_listTest.push_back({values[0], values[1]});
     SetModified(true);
     CAnalogInputPpg::StoreSample(sample, values);
+}
+
+void CTestPpg::UpdateButtons() {
+    CAnalogInputPpg::UpdateButtons();
+    const bool needsReference =
+        !IsRunning() && (GetSheet() == nullptr || !GetSheet()->IsReferenceOk());
+    StartButton()->setToolTip(
+        needsReference ? QString::fromStdString(LoadString(kIdsNeedOkReference)) : QString());
 }
 
 std::string CTestPpg::GetValueStatus(const double values[2], int band) {

@@ -16,6 +16,8 @@ public:
 
     void LoadSeries(const CSampleList& series) override;
     bool CanStart() override;
+    // Start held back by a reference that is not OK says so in its tool tip.
+    void UpdateButtons() override;
     std::string GetValueStatus(const double values[2], int band) override;
     void ClearSeries() override;
     void StopCapture(bool cancelled) override;

@@ -83,7 +83,9 @@ CUserInfoPpg::CUserInfoPpg(QWidget* parent)
 
     auto* page = new QVBoxLayout(this);
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(tr("User File:"), this), 0, 0);
+    auto* userFileLabel = new QLabel(tr("User File:"), this);
+    userFileLabel->setBuddy(m_pUserFile);
+    top->addWidget(userFileLabel, 0, 0);
     top->addWidget(m_pUserFile, 0, 1);
     auto* open = new QPushButton(tr("Open..."), this);
     open->setObjectName(QStringLiteral("1023"));

@@ -1,6 +1,7 @@
 #include "verizo_psh.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include "acquisition/sim_boards.h"
 #include "acquisition/timer_source.h"
@@ -31,10 +33,12 @@
 #include "press_ppg.h"
 #include "progress_bar.h"
 #include "prompter.h"
+#include "recent_jobs_menu.h"
 #include "reference_ppg.h"
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
 #include "report/report_page_renderer.h"
+#include "session_state.h"
 #include "tanks_ppg.h"
 #include "user_info_ppg.h"
 #include "wizard/graphs_ppg.h"
@@ -219,6 +223,10 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
 
     // No system menu to extend here: the About item lives in a Help menu and on F1.
     m_pMenuBar = new QMenuBar(this);
+    QMenu* file = m_pMenuBar->addMenu(Text(kIdsFileMenu));
+    m_pRecentJobs = new CRecentJobsMenu(this, *m_pPrompter,
+                                        [this](const std::string& path) { OpenJobFile(path); });
+    file->addMenu(m_pRecentJobs->Menu());
     // The settings sit where desktop users look for them, on the usual preferences shortcut.
     QMenu* settings = m_pMenuBar->addMenu(tr("&Settings"));
     m_pSettingsAction = new QAction(tr("&Settings..."), this);
@@ -700,7 +708,11 @@ bool CVerizoPsh::LoadUserFile(const std::string& path) {
 
 bool CVerizoPsh::SaveUserFile(const std::string& path) {
     PagesToJob();
-    return m_session.Save(path);
+    if (!m_session.Save(path)) {
+        return false;
+    }
+    m_pRecentJobs->Remember(path);
+    return true;
 }
 
 bool CVerizoPsh::OpenJobFile(const std::string& path) {
@@ -711,7 +723,9 @@ bool CVerizoPsh::OpenJobFile(const std::string& path) {
     ResetJob();
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
-        LoadUserFile(path);
+        if (LoadUserFile(path)) {
+            m_pRecentJobs->Remember(path);
+        }
     } else {
         NewJob(path);
     }
@@ -790,14 +804,35 @@ void CVerizoPsh::UpdateTitleDate() {
     setWindowTitle(Text(kIdsSheetTitle) + " - " + QString::fromLocal8Bit(date));
 }
 
+void CVerizoPsh::SetSessionState(CSessionState* state) {
+    m_pSessionState = state;
+    m_pRecentJobs->SetState(state);
+    if (state != nullptr && !state->Geometry().empty()) {
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state->Geometry())));
+    }
+}
+
 void CVerizoPsh::closeEvent(QCloseEvent* event) {
     // A run in progress ends first, so the save offer sees the job as it will stay.
     CancelRun();
     if (m_bCloseConfirmed || !IsModified() || ConfirmSave()) {
         event->accept();
+        KeepWindowPosition();
         return;
     }
     event->ignore();
+}
+
+void CVerizoPsh::KeepWindowPosition() {
+    if (m_pSessionState == nullptr) {
+        return;
+    }
+    m_pSessionState->SetGeometry(saveGeometry().toBase64().toStdString());
+    // Where the window stood is a convenience: failing to keep it must not keep it open.
+    if (!m_pSessionState->Save()) {
+        std::cerr << "Zevodu: the window's position could not be kept: " << m_pSessionState->Error()
+                  << "\n";
+    }
 }
 
 bool CVerizoPsh::eventFilter(QObject* watched, QEvent* event) {

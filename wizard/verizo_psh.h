@@ -33,7 +33,9 @@ class CDlgStatusBar;
 class CEndPressPpg;
 class CGraphsPpg;
 class CPrintPreviewer;
+class CRecentJobsMenu;
 class CReferencePpg;
+class CSessionState;
 class CTestPpg;
 class CLockKeyState;
 class CTanksPpg;
@@ -84,6 +86,9 @@ public:
     // The capture pages read the engine, run and trace settings again, as a restart would
     // (the board and the replayed recordings stay until the next start).
     void ReloadSettings();
+    // Where the recent jobs and the window's position are kept (not owned; none: nothing is
+    // remembered). Restores the position, so set it before the window is shown.
+    void SetSessionState(CSessionState* state);
 
     // CPageHost
     void OnPageChanged(CVerizoPpg& page) override;
@@ -155,6 +160,7 @@ public:
     QTabWidget* Tabs() { return m_tabs; }
     QAction* AboutAction() { return m_pAboutAction; }
     QAction* SettingsAction() { return m_pSettingsAction; }
+    CRecentJobsMenu& RecentJobs() { return *m_pRecentJobs; }
 
     // The selection protocol of the tank list: a row losing the selection stores the pages into
     // its tank, a row gaining it loads its tank; false refuses the change.
@@ -178,6 +184,7 @@ private:
     void SetRowCells(int row, const CTankInfo& tank);
     int SelectedRow() const;
     void SizeTankColumns();
+    void KeepWindowPosition();
 
     const CProfileReader& m_profile;
     std::unique_ptr<CPrompter> m_pOwnPrompter;
@@ -215,6 +222,8 @@ private:
     QMenuBar* m_pMenuBar = nullptr;
     QAction* m_pAboutAction = nullptr;
     QAction* m_pSettingsAction = nullptr;
+    CRecentJobsMenu* m_pRecentJobs = nullptr;
+    CSessionState* m_pSessionState = nullptr;
     QTimer* m_pDateTimer = nullptr;
 
     int m_nActivePage = -1;

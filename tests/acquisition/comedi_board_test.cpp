@@ -10,7 +10,14 @@
 #include <vector>
 
 #include "acquisition/board_library.h"
+#include "acquisition/sig_analog_input.h"
+#include "acquisition/sig_exception.h"
 #include "acquisition/sim_boards.h"
+#include "analysis/capture_run.h"
+#include "analysis/engine_settings.h"
+#include "analysis/verizo_engine.h"
+#include "base/framework_exceptions.h"
+#include "base/tick_clock.h"
 #include "board_fixture.h"
 #include "fake_comedi.h"
 
@@ -174,6 +181,69 @@ TEST_F(ComediBoardTest, VanishedDeviceFailsScansUntilItIsBack) {
               "oogg"
               "oo");
     EXPECT_EQ(board->FailureDetail(), "(/dev/comedi0: No such file or directory)");
+}
+
+// A capture run's page part on a channel: acquisitions through the engine, stored samples counted.
+class CChannelSteps : public CCaptureSteps {
+public:
+    CChannelSteps(CVerizoTest& engine, CSigAnalogInput& input) : m_engine(engine), m_input(input) {}
+    void TakeSample(int sample, double values[2]) override {
+        m_engine.Acquire(m_input, sample, values);
+    }
+    void ShowValues(const double*) override {}
+    void StoreSample(int, const double*) override { ++m_nStored; }
+    void CompleteRun() override { m_pRun->End(); }
+    void ShowRemaining(const std::string&, int) override {}
+
+    CCaptureRun* m_pRun = nullptr;
+    int m_nStored = 0;
+
+private:
+    CVerizoTest& m_engine;
+    CSigAnalogInput& m_input;
+};
+
+class CSteppedClock : public CTickClock {
+public:
+    std::int64_t NowMs() const override { return m_nNow; }
+    std::int64_t m_nNow = 0;
+};
+
+TEST_F(ComediBoardTest, CaptureRunStandsStillWhileTheDeviceIsGoneAndGoesOnWhenItIsBack) {
+    UseBoards("[Board0]\nPacing = off\n");
+    m_state->chunk = 4096;
+    InstallBoardKind(1, MakeBoard());
+    CSigAnalogInput input;
+    input.OpenChannel(1, 0, 62500, 3);
+    CVerizoTest engine;
+    CEngineSettings settings;
+    settings.ApplyTo(engine);
+    engine.SetShape(settings.m_nSamples, settings.m_nCount);
+    CSteppedClock clock;
+    CChannelSteps steps(engine, input);
+    CCaptureRun run(steps, clock);
+    steps.m_pRun = &run;
+    run.SetLength(5, 1000);
+    run.Begin();
+    // One page tick every 100 ms; the device is unplugged from 1.5 s to 4 s.
+    std::string stored;
+    while (run.IsRunning() && clock.m_nNow < 20'000) {
+        m_state->present = clock.m_nNow < 1500 || clock.m_nNow >= 4000;
+        try {
+            run.Tick();
+        } catch (const CSigException& e) {
+            EXPECT_EQ(e.m_nErrorCode, kErrDeviceGone);
+        }
+        if (clock.m_nNow % 500 == 0) {
+            stored += std::to_string(steps.m_nStored);
+        }
+        clock.m_nNow += 100;
+    }
+    EXPECT_FALSE(run.IsRunning());
+    // Stored samples every 500 ms: two before, none while gone (the one due at 2 s waits), the
+    // rest from 4 s on, 1 s apart; the completing acquisition at 7 s ends the run.
+    EXPECT_EQ(stored, "112222223344555");
+    EXPECT_EQ(clock.m_nNow, 7100);
 }
 
 TEST_F(ComediBoardTest, WithoutCommandsScansArePacedReadingsAndSaySoOnce) {

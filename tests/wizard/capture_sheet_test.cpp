@@ -77,6 +77,22 @@ private slots:
         sheet.reset();
         QVERIFY(prompter.messages.empty());
     }
+
+    void disabledStartSaysItNeedsAnOkReference() {
+        testing::FakeProfile profile;
+        testing::FakePrompter prompter;
+        auto sheet = std::make_unique<CVerizoPsh>(profile, &prompter);
+        CTestPpg& test = sheet->TestPage();
+        sheet->Tabs()->setCurrentWidget(&test);
+        QVERIFY(!test.StartButton()->isEnabled());
+        QCOMPARE(test.StartButton()->toolTip(), QString("Record an OK reference first"));
+
+        sheet->Tanks()[0].m_nReferenceStatus = kStatusOk;
+        test.UpdateButtons();
+        QVERIFY(test.StartButton()->isEnabled());
+        QCOMPARE(test.StartButton()->toolTip(), QString());
+        sheet->Tabs()->setCurrentIndex(0);
+    }
 };
 
 QTEST_MAIN(CaptureSheetTest)

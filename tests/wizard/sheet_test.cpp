@@ -1,4 +1,5 @@
 // The test sheet driven through its real widgets, with the user's answers scripted.
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -223,7 +224,8 @@ private slots:
         TypeInto(Control<QLineEdit>(sheet.BeginPressPage(), "1039"), "psi 12");
 
         ClickTank(1);
-        QCOMPARE(m_prompter.Texts(), std::vector<std::string>{"Enter a number."});
+        QCOMPARE(m_prompter.Texts(),
+                 std::vector<std::string>{"Input Beginning Bottle Pressure: Enter a number."});
         QCOMPARE(SelectedRow(), 0);
         QCOMPARE(sheet.CurrentTankIndex(), 0);
         QCOMPARE(sheet.Tabs()->currentIndex(), 3);
@@ -464,7 +466,12 @@ private slots:
         sheet.AboutAction()->hover();
         QCOMPARE(sheet.StatusBar()->GetPaneText(0),
                  QStringLiteral("Displays the program information and copyright"));
-        QMenu* help = sheet.findChild<QMenuBar*>()->actions().back()->menu();
+        QMenu* help = nullptr;
+        for (QAction* entry : sheet.findChild<QMenuBar*>()->actions()) {
+            if (entry->text() == QStringLiteral("&Help")) {
+                help = entry->menu();
+            }
+        }
         QVERIFY(help != nullptr);
         help->popup(QPoint(0, 0));
         help->hide();
@@ -512,7 +519,7 @@ private slots:
         QVERIFY(sheet.UpdateAllPages(false));
         QVERIFY(!sheet.UpdateAllPages(true));
         QCOMPARE(m_prompter.Texts(),
-                 std::vector<std::string>{"Enter no more than 260 characters."});
+                 std::vector<std::string>{"User File: Enter no more than 260 characters."});
     }
 };
 

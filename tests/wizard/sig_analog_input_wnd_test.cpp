@@ -4,13 +4,15 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/sig_analog_input_wnd.h"
-#include "base/framework_exceptions.h"
 #include "analysis/verizo_engine.h"
+#include "base/framework_exceptions.h"
 #include "virtual_timers.h"
 
 using namespace zv;
@@ -51,6 +53,20 @@ int CountColor(const QImage& image, const QColor& color) {
 }
 
 }  // namespace
+
+double RelativeLuminance(const QColor& colour) {
+    auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 class TraceWindowTest : public QObject {
     Q_OBJECT
@@ -262,6 +278,51 @@ private slots:
         m_timers.KillTimer(page);
         wnd->Stop();
         QCOMPARE(wnd->RateText(), std::string());
+    }
+
+    void rateFigureIsReadable_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(30, 30, 30) << QColor(235, 235, 235);
+    }
+    void rateFigureIsReadable() {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        auto wnd = MakeWindow();
+        QPalette palette = wnd->palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        wnd->setPalette(palette);
+        ScriptedSource source;
+        // A flat line at the bottom keeps the trace away from the figure in the top left.
+        source.reading = [](int) { return 1792; };
+        wnd->AttachInput(&source);
+        wnd->SetRefresh(100);
+        wnd->ShowRate(true);
+        const int page = m_timers.SetTimer(100, [&] {
+            if (GetAcquisitionTurn() == kTurnPage) {
+                SetAcquisitionTurn(kTurnTrace);
+            }
+        });
+        m_timers.Advance(2000);
+        QVERIFY(!wnd->RateText().empty());
+        const QImage client = Client(*wnd);
+        const QRect box = QFontMetrics(wnd->font())
+                              .boundingRect(QString::fromStdString(wnd->RateText()))
+                              .translated(0, QFontMetrics(wnd->font()).ascent())
+                              .intersected(client.rect());
+        // The strongest ink of the figure against the background, as WCAG measures contrast;
+        // 4.5 is its level for normal text.
+        double best = 1.0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                best = std::max(best, ContrastRatio(client.pixelColor(x, y), base));
+            }
+        }
+        m_timers.KillTimer(page);
+        wnd->Stop();
+        QVERIFY2(best >= 4.5, qPrintable(QString("contrast %1").arg(best)));
     }
 
     void replayRepeatsAShortFile() {

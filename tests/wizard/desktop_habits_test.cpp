@@ -1,0 +1,278 @@
+// What the window remembers between sessions (File > Open Recent, its position) and what it says
+// when it refuses something: the session state file and the sheet driven through its widgets,
+// with a state file of the test's own.
+#include <sys/stat.h>
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "analysis/fake_profile.h"
+#include "job/user_file.h"
+#include "scripted_prompter.h"
+#include "wizard/press_ppg.h"
+#include "wizard/recent_jobs_menu.h"
+#include "wizard/session_state.h"
+#include "wizard/user_info_ppg.h"
+#include "wizard/verizo_psh.h"
+
+using zv::CPrompter;
+using zv::CSessionState;
+using zv::CVerizoPsh;
+using zv::testing::FakeProfile;
+using zv::testing::ScriptedPrompter;
+using Answer = CPrompter::Answer;
+
+namespace {
+
+constexpr std::time_t kJuly4th2011 = 1309780800;
+
+// Writes a small job with the given customer name.
+void WriteJob(const std::string& path, const std::string& customer) {
+    zv::CJobData job;
+    job.m_strCustName = customer;
+    zv::CTankArray tanks{zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011),
+                         zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011)};
+    struct Warn : zv::CErrorReporter {
+        void ReportError(const std::string& text) override { qWarning("%s", text.c_str()); }
+    } reporter;
+    if (!zv::SaveUserFile(path, job, tanks, reporter)) {
+        qFatal("cannot write the job %s", path.c_str());
+    }
+}
+
+QStringList Entries(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        texts << action->data().toString();
+    }
+    return texts;
+}
+
+}  // namespace
+
+class DesktopHabitsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    FakeProfile m_profile;
+    ScriptedPrompter m_prompter;
+
+    std::string Path(const char* name) const { return m_dir.filePath(name).toStdString(); }
+
+    std::unique_ptr<CVerizoPsh> MakeSheet(CSessionState* state) {
+        auto sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter);
+        sheet->SetClock([] { return kJuly4th2011; });
+        sheet->SetSessionState(state);
+        return sheet;
+    }
+
+    QMenu* RecentMenu(CVerizoPsh& sheet) { return sheet.RecentJobs().Menu(); }
+
+private slots:
+    void init() {
+        m_prompter = ScriptedPrompter();
+        std::filesystem::remove_all(Path("state"));
+    }
+
+    // --- the state file
+
+    void stateKeepsRecentJobsAndGeometry() {
+        CSessionState state(Path("state/Zevodu.state"));
+        state.Load();
+        QVERIFY(state.Error().empty());
+        QVERIFY(state.RecentJobs().empty());
+        for (int i = 0; i < 10; ++i) {
+            state.AddRecentJob("/jobs/job" + std::to_string(i) + ".usr");
+        }
+        state.AddRecentJob("/jobs/job5.usr");
+        state.AddRecentJob("/jobs/two\nlines.usr");
+        state.SetGeometry("AdnQywADAAA=");
+        QVERIFY2(state.Save(), state.Error().c_str());
+
+        CSessionState again(Path("state/Zevodu.state"));
+        again.Load();
+        QVERIFY(again.Error().empty());
+        // Latest first, each once, no more than the limit; a name with a line break is not kept.
+        const std::vector<std::string> expected{
+            "/jobs/job5.usr", "/jobs/job9.usr", "/jobs/job8.usr", "/jobs/job7.usr",
+            "/jobs/job6.usr", "/jobs/job4.usr", "/jobs/job3.usr", "/jobs/job2.usr"};
+        QCOMPARE(again.RecentJobs(), expected);
+        QCOMPARE(again.Geometry(), std::string("AdnQywADAAA="));
+    }
+
+    void unreadableStateIsEmptyAndSaysWhy_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("huge") << "huge";
+    }
+    void unreadableStateIsEmptyAndSaysWhy() {
+        QFETCH(QString, kind);
+        const std::string path = Path("state/Zevodu.state");
+        std::filesystem::create_directories(Path("state"));
+        if (kind == "folder") {
+            std::filesystem::create_directory(path);
+        } else if (kind == "fifo") {
+            // Reading must not wait for a writer that never comes.
+            QCOMPARE(mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::ofstream(path) << "recent=/jobs/a.usr\n" << std::string(200 * 1024, 'x');
+        }
+        CSessionState state(path);
+        state.Load();
+        QVERIFY(state.RecentJobs().empty());
+        QVERIFY(!state.Error().empty());
+    }
+
+    void stateThatCannotBeWrittenSaysSo() {
+        std::ofstream(Path("blocker")) << "a file where the folder should be";
+        CSessionState state(Path("blocker/Zevodu.state"));
+        state.AddRecentJob("/jobs/a.usr");
+        QVERIFY(!state.Save());
+        QVERIFY(!state.Error().empty());
+    }
+
+    void stateFileLivesInTheStateFolder() {
+        qputenv("XDG_STATE_HOME", "/scratch/state");
+        QCOMPARE(zv::DefaultSessionStatePath("Zevodu"),
+                 std::string("/scratch/state/Tenvik/Zevodu.state"));
+        // A relative XDG_STATE_HOME is to be ignored.
+        qputenv("XDG_STATE_HOME", "relative");
+        qputenv("HOME", "/home/tech");
+        QCOMPARE(zv::DefaultSessionStatePath("Zevodu"),
+                 std::string("/home/tech/.local/state/Tenvik/Zevodu.state"));
+    }
+
+    // --- the window
+
+    void openRecentListsSavedAndOpenedJobs() {
+        const std::string first = Path("first.usr");
+        const std::string second = Path("second.usr");
+        WriteJob(first, "First Fuel");
+        WriteJob(second, "Second Fuel");
+        CSessionState state(Path("state/Zevodu.state"));
+        {
+            auto sheet = MakeSheet(&state);
+            QVERIFY(!RecentMenu(*sheet)->isEnabled());
+            QVERIFY(sheet->OpenJobFile(first));
+            m_prompter.m_answers = {Answer::No};  // discard the changes the load made
+            QVERIFY(sheet->OpenJobFile(second));
+            QCOMPARE(Entries(RecentMenu(*sheet)),
+                     (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+            m_prompter.m_answers = {Answer::No};
+        }
+
+        // Next session: the list is there, and picking an entry opens that job.
+        CSessionState next(Path("state/Zevodu.state"));
+        next.Load();
+        auto sheet = MakeSheet(&next);
+        QMenu* menu = RecentMenu(*sheet);
+        QVERIFY(menu->isEnabled());
+        QCOMPARE(menu->actions().size(), 2);
+        QVERIFY(menu->actions()[1]->text().startsWith("&2 "));
+        m_prompter.m_shown.clear();
+        menu->actions()[1]->trigger();
+        QCOMPARE(sheet->UserInfoPage().m_strUserFile, first);
+        QCOMPARE(sheet->findChild<QLineEdit*>("1024")->text(), QStringLiteral("First Fuel"));
+        // The job opened moves to the top.
+        QCOMPARE(Entries(menu).first(), QString::fromStdString(first));
+        QVERIFY(m_prompter.m_shown.empty());
+
+        // The menu is reached from the menu bar's File menu.
+        QMenu* file = sheet->findChild<QMenuBar*>()->actions().first()->menu();
+        QCOMPARE(file->title(), QStringLiteral("&File"));
+        QVERIFY(file->actions().contains(menu->menuAction()));
+        m_prompter.m_answers = {Answer::No};
+    }
+
+    void recentJobThatHasGoneIsOfferedOrDropped() {
+        const std::string gone = Path("gone.usr");
+        CSessionState state(Path("state/Zevodu.state"));
+        state.AddRecentJob(gone);
+        auto sheet = MakeSheet(&state);
+        QMenu* menu = RecentMenu(*sheet);
+
+        m_prompter.m_answers = {Answer::No};
+        menu->actions().first()->trigger();
+        QCOMPARE(m_prompter.Texts(),
+                 std::vector<std::string>{gone + "\nThis file does not exist.\nDo you want to "
+                                                 "create it?"});
+        QVERIFY(state.RecentJobs().empty());
+        QVERIFY(!menu->isEnabled());
+        CSessionState kept(Path("state/Zevodu.state"));
+        kept.Load();
+        QVERIFY(kept.RecentJobs().empty());
+
+        // Agreeing starts a new job under that name, as the Open box does.
+        state.AddRecentJob(gone);
+        sheet->RecentJobs().SetState(&state);
+        m_prompter.m_shown.clear();
+        m_prompter.m_answers = {Answer::Yes};
+        menu->actions().first()->trigger();
+        QCOMPARE(sheet->UserInfoPage().m_strUserFile, gone);
+    }
+
+    void windowComesBackWhereItWas() {
+        CSessionState state(Path("state/Zevodu.state"));
+        {
+            auto sheet = MakeSheet(&state);
+            sheet->show();
+            QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+            sheet->move(137, 91);
+            QTRY_COMPARE(sheet->pos(), QPoint(137, 91));
+            QVERIFY(sheet->close());
+        }
+        QVERIFY(!state.Geometry().empty());
+        CSessionState next(Path("state/Zevodu.state"));
+        next.Load();
+        QCOMPARE(next.Geometry(), state.Geometry());
+        auto sheet = MakeSheet(&next);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        QCOMPARE(sheet->pos(), QPoint(137, 91));
+    }
+
+    void withoutStateNothingIsRemembered() {
+        auto sheet = MakeSheet(nullptr);
+        const std::string job = Path("alone.usr");
+        WriteJob(job, "Alone");
+        QVERIFY(sheet->OpenJobFile(job));
+        QVERIFY(!RecentMenu(*sheet)->isEnabled());
+        QVERIFY(!std::filesystem::exists(Path("state")));
+        m_prompter.m_answers = {Answer::No};
+    }
+
+    // --- refusals
+
+    void refusalNamesTheField_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bottle") << "1039"
+                                << "Input Beginning Bottle Pressure: Enter a number.";
+        QTest::newRow("tank") << "1040"
+                              << "Input Beginning Tank Pressure: Enter a number.";
+    }
+    void refusalNamesTheField() {
+        QFETCH(QString, control);
+        QFETCH(QString, expected);
+        auto sheet = MakeSheet(nullptr);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        sheet->Tabs()->setCurrentWidget(&sheet->BeginPressPage());
+        auto* edit = sheet->BeginPressPage().findChild<QLineEdit*>(control);
+        edit->setText("psi");
+        QVERIFY(!sheet->UpdateAllPages(true));
+        QCOMPARE(m_prompter.Texts(), std::vector<std::string>{expected.toStdString()});
+        m_prompter.m_answers = {Answer::No};
+    }
+};
+
+QTEST_MAIN(DesktopHabitsTest)
+#include "desktop_habits_test.moc"
