@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
@@ -163,19 +164,39 @@ void CVerizoTest::Replay(std::FILE* file, int sample, double out[2]) {
     Analyze(readings, sample, out);
 }
 
-void CVerizoTest::WriteRaw(const CWordArray& readings) const {
+void CVerizoTest::WriteRaw(const CWordArray& readings) {
     if (m_strRawPath.empty() || readings.empty()) {
         return;
     }
     std::FILE* file = std::fopen(m_strRawPath.c_str(), "a");
     if (file == nullptr) {
+        NoteCaptureFileError(errno, m_strRawPath);
         return;
     }
     CCLocaleScope c;
     for (std::uint16_t reading : readings) {
         std::fprintf(file, "%u\n", static_cast<unsigned>(reading));
     }
-    std::fclose(file);
+    CloseCaptureFile(file, m_strRawPath);
+}
+
+void CVerizoTest::CloseCaptureFile(std::FILE* file, const std::string& path) {
+    const bool writeFailed = std::ferror(file) != 0;
+    const int writeError = errno;
+    const bool closeFailed = std::fclose(file) != 0;
+    if (writeFailed || closeFailed) {
+        NoteCaptureFileError(closeFailed ? errno : writeError, path);
+    }
+}
+
+void CVerizoTest::NoteCaptureFileError(int error, const std::string& path) {
+    if (m_strCaptureFileError.empty()) {
+        m_strCaptureFileError = CFileException(error != 0 ? error : EIO, path).ErrorText();
+    }
+}
+
+std::string CVerizoTest::TakeCaptureFileError() {
+    return std::exchange(m_strCaptureFileError, std::string());
 }
 
 void CVerizoTest::Analyze(const CWordArray& readings, int sample, double out[2]) {
@@ -185,17 +206,20 @@ void CVerizoTest::Analyze(const CWordArray& readings, int sample, double out[2])
     std::FILE* spectrum = nullptr;
     if (!m_strSpectrumPath.empty()) {
         spectrum = std::fopen(m_strSpectrumPath.c_str(), "a");
+        if (spectrum == nullptr) {
+            NoteCaptureFileError(errno, m_strSpectrumPath);
+        }
     }
     try {
         AnalyzeInto(readings, sample, out, spectrum);
     } catch (...) {
         if (spectrum != nullptr) {
-            std::fclose(spectrum);
+            CloseCaptureFile(spectrum, m_strSpectrumPath);
         }
         throw;
     }
     if (spectrum != nullptr) {
-        std::fclose(spectrum);
+        CloseCaptureFile(spectrum, m_strSpectrumPath);
     }
 }
 

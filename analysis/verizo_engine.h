@@ -46,7 +46,10 @@ public:
     // out[0] = 12.5 kHz value, out[1] = 25 kHz value. Throws CInvalidArgException when an index
     // leaves its array; out is then unchanged.
     void Analyze(const CWordArray& readings, int sample, double out[2]);
-    void WriteRaw(const CWordArray& readings) const;
+    void WriteRaw(const CWordArray& readings);
+    // The first failure to open, write or close a capture file since the last call, and forgets
+    // it; empty when there was none. The acquisition was analysed as usual; its lines are lost.
+    std::string TakeCaptureFileError();
 
     // The reference status; kStatusNone for an empty series, NOISEY when a value is no number.
     int EvaluateReference(const CSampleList& reference) const;
@@ -70,9 +73,13 @@ private:
     // A reading converted to a signal value: (reading - zero) x value span / reading span + offset.
     double Convert(int reading) const;
     void AnalyzeInto(const CWordArray& readings, int sample, double out[2], std::FILE* spectrum);
+    // Closes a capture file after writing, keeping the first failure (of the writes or the close).
+    void CloseCaptureFile(std::FILE* file, const std::string& path);
+    void NoteCaptureFileError(int error, const std::string& path);
 
     std::string m_strRawPath;
     std::string m_strSpectrumPath;
+    std::string m_strCaptureFileError;
     int m_nLength = 1024;
     int m_nBlocks = 10;
     int m_nReadingZero = 2048;

@@ -8,14 +8,14 @@
 #include <memory>
 #include <thread>
 
-#include "base/tick_clock.h"
-#include "base/c_locale.h"
+#include "analysis/capture_run.h"
 #include "analysis/engine_settings.h"
+#include "analysis/verizo_engine.h"
+#include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
 #include "base/string_table.h"
-#include "analysis/verizo_engine.h"
-#include "analysis/capture_run.h"
+#include "base/tick_clock.h"
 
 namespace zv {
 namespace {
@@ -103,6 +103,16 @@ FilePtr OpenRecording(const std::string& path, std::ostream& err) {
     return file;
 }
 
+// A spectrum file that could not be written whole is a failed run, not a verdict.
+bool SpectrumLost(CVerizoTest& engine, std::ostream& err) {
+    const std::string failure = engine.TakeCaptureFileError();
+    if (failure.empty()) {
+        return false;
+    }
+    err << "Zevodu: the spectrum was not written: " << failure << "\n";
+    return true;
+}
+
 }  // namespace
 
 void CRealRunTime::WaitUntil(std::int64_t due) {
@@ -123,6 +133,9 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
         const CSampleList referenceSeries =
             Capture(referenceEngine, settings, inputs.m_reference,
                     {"reference", ReadReferencePoints(profile)}, time, inputs.m_bRetry, out);
+        if (SpectrumLost(referenceEngine, err)) {
+            return 2;
+        }
         const int status = referenceEngine.EvaluateReference(referenceSeries);
         if (status == kStatusNone) {
             err << "Zevodu: the reference run stored no samples; nothing can be judged.\n";
@@ -137,6 +150,9 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
             const CSampleList testSeries =
                 Capture(testEngine, settings, inputs.m_test, {"test", settings.m_nPoints}, time,
                         inputs.m_bRetry, out);
+            if (SpectrumLost(testEngine, err)) {
+                return 2;
+            }
             const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
             if (result == kResultNone) {
                 err << "Zevodu: the test run stored no samples; nothing can be judged.\n";

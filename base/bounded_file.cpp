@@ -54,11 +54,16 @@ std::string CFileReadResult::Reason(std::size_t maxBytes) const {
     return {};
 }
 
-CFileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+CFileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes, ELinks links) {
     CFileReadResult result;
     // Non-blocking, so that opening a FIFO with no writer returns at once instead of waiting.
-    CDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const int noFollow = links == ELinks::refuse ? O_NOFOLLOW : 0;
+    CDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | noFollow));
     if (fd.Get() < 0) {
+        if (errno == ELOOP && links == ELinks::refuse) {
+            result.m_error = EFileReadError::notRegular;
+            return result;
+        }
         result.m_error = EFileReadError::open;
         result.m_nErrno = errno;
         return result;

@@ -27,8 +27,11 @@ struct CFileReadResult {
     std::string Reason(std::size_t maxBytes) const;
 };
 
-// Reads the whole of a regular file of at most maxBytes bytes. Symbolic links are followed; what
-// they lead to must be a regular file too.
-CFileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes);
+enum class ELinks { follow, refuse };
+
+// Reads the whole of a regular file of at most maxBytes bytes. Symbolic links are followed (what
+// they lead to must be a regular file too), or with ELinks::refuse a link is not a regular file.
+CFileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes,
+                                ELinks links = ELinks::follow);
 
 }  // namespace zv

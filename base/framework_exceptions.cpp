@@ -125,6 +125,15 @@ std::string CFileException::ErrorText() const {
         case endOfFile:
             pattern = "Attempted to access %1 past its end.";
             break;
+        case notRegularFile:
+            pattern = "%1 is not a regular file.";
+            break;
+        case tooLarge:
+            pattern = "%1 is too large to be read.";
+            break;
+        case noMemory:
+            pattern = "There is not enough memory to read %1.";
+            break;
         case none:
         case genericException:
             pattern = "An unexpected error occurred while accessing %1.";

@@ -49,6 +49,10 @@ public:
         lockViolation,
         diskFull,
         endOfFile,
+        // Beyond the standard family: files handed over that are no job file at all.
+        notRegularFile,  // a FIFO, a device, a socket
+        tooLarge,        // larger than the cap of its kind
+        noMemory,        // does not fit in memory
     };
 
     CFileException(int osError, std::string fileName);

@@ -55,6 +55,7 @@ constexpr Entry kStrings[] = {
     {163, "%1:"},
     {5301, "NOT COMPUTED: ZERO REFERENCE"},
     {5302, "The report could not be prepared: no file could be written in the folder %s."},
+    {5310, "This tank holds more samples than a report is made of: at most %d in each series."},
     {57345, "Ready"},
     {59137, "CAPS"},
     {59138, "NUM"},

@@ -45,6 +45,7 @@ enum EStringId : int {
     kIdsRefusedField = 163,  // one placeholder: the field's name; the refusal follows it
     kIdsRatioNotComputed = 5301,
     kIdsNoTemporaryFile = 5302,  // one placeholder: the folder
+    kIdsTooManySamples = 5310,   // one placeholder: the most samples a report is made of
     kIdsReady = 57345,
     kIdsCaps = 59137,
     kIdsNum = 59138,

@@ -57,4 +57,13 @@ void ParseCityStateZip(const std::string& line, std::string& city, std::string& 
     city = line.substr(0, end);
 }
 
+bool CityStateZipRoundTrips(const std::string& city, const std::string& state,
+                            const std::string& zip) {
+    std::string parsedCity;
+    std::string parsedState;
+    std::string parsedZip;
+    ParseCityStateZip(FormatCityStateZip(city, state, zip), parsedCity, parsedState, parsedZip);
+    return parsedCity == city && parsedState == state && parsedZip == zip;
+}
+
 }  // namespace zv

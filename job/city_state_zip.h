@@ -12,5 +12,9 @@ std::string FormatCityStateZip(const std::string& city, const std::string& state
 // the city without trailing commas. Each part may come out empty.
 void ParseCityStateZip(const std::string& line, std::string& city, std::string& state,
                        std::string& zip);
+// Whether the joined line parses back into exactly these three (a city with an empty state, a
+// state of two words, a zip that is no number do not).
+bool CityStateZipRoundTrips(const std::string& city, const std::string& state,
+                            const std::string& zip);
 
 }  // namespace zv

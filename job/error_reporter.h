@@ -15,6 +15,9 @@ public:
     virtual void ReportError(const std::string& text) = 0;
     // Reports the exception's message.
     void ReportException(const CException& error);
+    // A save has written the whole new content of path, which is about to replace the old one.
+    // Nothing to show; a test stops or kills the save here to see what a crash leaves.
+    virtual void ReportReplacing(const std::string& path) { (void)path; }
 };
 
 }  // namespace zv

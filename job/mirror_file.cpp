@@ -1,12 +1,16 @@
 #include "mirror_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "base/framework_exceptions.h"
@@ -18,11 +22,47 @@ namespace {
 // Bytes gathered before they are handed to the system.
 constexpr std::size_t kBufferSize = 64 * 1024;
 
+// Temporary files of path are named ".<leaf>.~<pid>-<counter>-<ticks>" in its folder.
+std::string TemporaryPrefix(const std::string& path) {
+    return "." + LeafOf(path) + ".~";
+}
+
+std::string InFolder(const std::string& folder, const std::string& leaf) {
+    return (folder == "/" ? "/" : folder + "/") + leaf;
+}
+
+// Removes the temporary files of path that a writer killed mid-save left behind: those whose
+// writing process no longer runs. A live writer's file (another save of the same job in progress)
+// stays.
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::string prefix = TemporaryPrefix(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const char* digits = name.c_str() + prefix.size();
+        char* end = nullptr;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '-' || pid <= 0 || pid > INT_MAX) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            ::unlink(InFolder(folder, name).c_str());
+        }
+    }
+    ::closedir(dir);
+}
+
 // Creates a new, exclusive file beside path; returns its descriptor or -1 with errno set.
 int CreateTemporary(const std::string& path, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
-    const std::string folder = FolderOf(path);
-    const std::string stem = (folder == "/" ? "/" : folder + "/") + "." + LeafOf(path) + ".~";
+    const std::string stem = InFolder(FolderOf(path), TemporaryPrefix(path));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto ticks = static_cast<unsigned long long>(
             std::chrono::steady_clock::now().time_since_epoch().count());
@@ -76,20 +116,38 @@ void CMirrorFile::Open(const std::string& path, Mode mode) {
         return;
     }
 
-    // Fail now, as opening the target itself would, when the target cannot be written.
+    // A link is followed: the file it leads to is replaced and the link stays a link.
     struct stat status {};
-    const bool exists = ::stat(path.c_str(), &status) == 0;
+    bool exists = ::lstat(path.c_str(), &status) == 0;
+    if (exists && S_ISLNK(status.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            throw CFileException(errno, path);
+        }
+        m_strTarget = resolved;
+        std::free(resolved);
+        exists = ::stat(m_strTarget.c_str(), &status) == 0;
+    } else {
+        m_strTarget = path;
+    }
+    // Fail now, as opening the target itself would, when the target cannot be written. Only a
+    // regular file can be replaced whole: a device or a FIFO would be swapped for a file, or
+    // written to without a check that it holds what was written.
     if (exists) {
         if (S_ISDIR(status.st_mode)) {
             throw CFileException(EISDIR, path);
         }
-        const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (!S_ISREG(status.st_mode)) {
+            throw CFileException(CFileException::notRegularFile, 0, path);
+        }
+        const int probe = ::open(m_strTarget.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (probe < 0) {
             throw CFileException(errno, path);
         }
         ::close(probe);
     }
-    const int fd = CreateTemporary(path, m_strTempPath);
+    RemoveStaleTemporaries(m_strTarget);
+    const int fd = CreateTemporary(m_strTarget, m_strTempPath);
     if (fd < 0) {
         throw CFileException(errno, path);
     }
@@ -164,14 +222,14 @@ void CMirrorFile::Close() {
     }
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 || ::rename(m_strTempPath.c_str(), m_strPath.c_str()) != 0) {
+    if (::close(fd) != 0 || ::rename(m_strTempPath.c_str(), m_strTarget.c_str()) != 0) {
         const int error = errno;
         ::unlink(m_strTempPath.c_str());
         m_strTempPath.clear();
         throw CFileException(error, m_strPath);
     }
     m_strTempPath.clear();
-    SyncFolder(m_strPath);
+    SyncFolder(m_strTarget);
 }
 
 void CMirrorFile::Abort() noexcept {

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
+#include "base/path_helpers.h"
 #include "job/error_reporter.h"
 #include "job/mirror_file.h"
 #include "job/text_lines.h"
@@ -104,29 +107,76 @@ CSample ParseSample(const char* line) {
     return sample;
 }
 
-// Opens a companion file for reading: the derived path first; the name stored in the record
-// only when the derived file exists but cannot be opened. False means "no file".
-bool OpenCompanion(CMirrorFile& file, const std::string& path, const std::string& storedName) {
-    try {
-        file.Open(path, CMirrorFile::Mode::read);
-        return true;
-    } catch (const CFileException& first) {
-        if (first.m_cause == CFileException::fileNotFound) {
-            return false;
+// A pressure as "%lf" writes it (six decimals) when that reads back as the same number, else with
+// as many more decimals as it takes: a pressure comes back as it was typed.
+std::string FormatPressure(double value) {
+    for (int decimals = 6; decimals <= 17; ++decimals) {
+        std::string text = FormatC("%.*f", decimals, value);
+        if (StrToDC(text.c_str()) == value) {
+            return text;
         }
     }
+    return FormatC("%.17g", value);
+}
+
+// The stored name of a companion as a file of the job's own folder: only its last component
+// counts, so a crafted job cannot name a file elsewhere (an absolute path, "../", a folder).
+std::string StoredCompanionPath(const std::string& derivedPath, const std::string& storedName) {
+    const std::size_t cut = storedName.find_last_of("/\\");
+    const std::string leaf = cut == std::string::npos ? storedName : storedName.substr(cut + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") {
+        return {};
+    }
+    const std::string folder = FolderOf(derivedPath);
+    return (folder == "/" ? folder : folder + "/") + leaf;
+}
+
+// Reads a companion file: the derived path first; the stored name only when the derived file
+// exists but cannot be read. Companions are regular files of the job's folder: a link, which
+// could lead anywhere, is refused like a FIFO or a device. nullopt means "no file".
+std::optional<std::string> ReadCompanion(const std::string& path, const std::string& storedName) {
     try {
-        file.Open(storedName, CMirrorFile::Mode::read);
-        return true;
-    } catch (const CFileException& second) {
-        if (second.m_cause == CFileException::fileNotFound) {
-            return false;
+        return ReadJobFile(path, ELinks::refuse);
+    } catch (const CFileException& first) {
+        if (first.m_cause == CFileException::fileNotFound) {
+            return std::nullopt;
         }
-        throw CFileException(second.m_cause, second.m_lOsError, path);
+        const std::string stored = StoredCompanionPath(path, storedName);
+        if (stored.empty()) {
+            throw;
+        }
+        try {
+            return ReadJobFile(stored, ELinks::refuse);
+        } catch (const CFileException& second) {
+            if (second.m_cause == CFileException::fileNotFound) {
+                return std::nullopt;
+            }
+            throw CFileException(second.m_cause, second.m_lOsError, path);
+        }
     }
 }
 
-// Runs one companion operation: a failure is reported, the file abandoned, false returned.
+// The lines of a companion file a reader uses; with no file, that many empty lines.
+std::vector<std::string> CompanionLines(const std::optional<std::string>& text, std::size_t count) {
+    return FirstTextLines(text ? std::string_view(*text) : std::string_view(), count);
+}
+
+// Runs one companion reader: a failure is reported and false returned; running out of memory
+// on a file too rich for it is a failure of that file like any other.
+template <class Operation>
+bool ReadReporting(const std::string& path, CErrorReporter& reporter, Operation&& operation) {
+    try {
+        operation();
+        return true;
+    } catch (const CException& error) {
+        reporter.ReportException(error);
+    } catch (const std::bad_alloc&) {
+        reporter.ReportException(CFileException(CFileException::noMemory, 0, path));
+    }
+    return false;
+}
+
+// Runs one companion writer: a failure is reported, the file abandoned, false returned.
 template <class Operation>
 bool RunReporting(CMirrorFile& file, CErrorReporter& reporter, Operation&& operation) {
     try {
@@ -146,6 +196,8 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines,
     return RunReporting(file, reporter, [&] {
         file.Open(path, CMirrorFile::Mode::write);
         WriteTextLines(file, lines);
+        file.Flush();
+        reporter.ReportReplacing(path);
     });
 }
 
@@ -163,6 +215,11 @@ CTankInfo::CTankInfo() : CTankInfo(std::time(nullptr)) {}
 
 CTankInfo::CTankInfo(std::time_t when)
     : m_strTestDate(FormatTankDate(when)), m_strTestTime(FormatTankTime(when)) {}
+
+void CTankInfo::StampTestTime(std::time_t when) {
+    m_strTestDate = FormatTankDate(when);
+    m_strTestTime = FormatTankTime(when);
+}
 
 void CTankInfo::SetResultWord(const std::string& word) {
     if (EqualNoCase(word, "GOOD")) {
@@ -204,11 +261,9 @@ bool CTankInfo::ClearTest() {
 }
 
 bool CTankInfo::ReadConfigFile(const std::string& path, CErrorReporter& reporter) {
-    CMirrorFile file;
-    return RunReporting(file, reporter, [&] {
-        const bool opened = OpenCompanion(file, path, m_strConfigFile);
-        std::vector<std::string> lines;
-        ReadTextLines(opened ? &file : nullptr, lines, kConfigLines);
+    return ReadReporting(path, reporter, [&] {
+        const std::vector<std::string> lines =
+            CompanionLines(ReadCompanion(path, m_strConfigFile), kConfigLines);
         m_strDescription = lines[0];
         m_strProductType = lines[1];
         m_strCapacity = lines[2];
@@ -228,21 +283,22 @@ bool CTankInfo::ReadConfigFile(const std::string& path, CErrorReporter& reporter
 }
 
 bool CTankInfo::WriteConfigFile(const std::string& path, CErrorReporter& reporter) const {
-    const std::vector<std::string> lines = {
+    std::vector<std::string> lines = {
         m_strDescription, m_strProductType, m_strCapacity, m_strLevel,
         m_strSpare1,      m_strSpare2,      m_strMaterial, m_strManufacturer,
         m_strSpare3,      m_strSpare4,      std::string(), m_strSpare5,
         m_strSpare6,      m_strSpare7,      m_strSGU,      m_strDiameter,
     };
+    for (std::string& line : lines) {
+        line = SingleLine(std::move(line));
+    }
     return WriteLines(path, lines, reporter);
 }
 
 bool CTankInfo::ReadPressureFile(const std::string& path, CErrorReporter& reporter) {
-    CMirrorFile file;
-    return RunReporting(file, reporter, [&] {
-        const bool opened = OpenCompanion(file, path, m_strPressureFile);
-        std::vector<std::string> lines;
-        ReadTextLines(opened ? &file : nullptr, lines, kPressureLines);
+    return ReadReporting(path, reporter, [&] {
+        const std::vector<std::string> lines =
+            CompanionLines(ReadCompanion(path, m_strPressureFile), kPressureLines);
         m_dBeginBottlePressure = StrToDC(lines[0].c_str());
         m_dEndBottlePressure = StrToDC(lines[1].c_str());
         m_dBeginTankPressure = StrToDC(lines[2].c_str());
@@ -252,20 +308,20 @@ bool CTankInfo::ReadPressureFile(const std::string& path, CErrorReporter& report
 
 bool CTankInfo::WritePressureFile(const std::string& path, CErrorReporter& reporter) const {
     std::vector<std::string> lines(kPressureLines);
-    lines[0] = FormatC("%lf", m_dBeginBottlePressure);
-    lines[1] = FormatC("%lf", m_dEndBottlePressure);
-    lines[2] = FormatC("%lf", m_dBeginTankPressure);
-    lines[3] = FormatC("%lf", m_dEndTankPressure);
+    lines[0] = FormatPressure(m_dBeginBottlePressure);
+    lines[1] = FormatPressure(m_dEndBottlePressure);
+    lines[2] = FormatPressure(m_dBeginTankPressure);
+    lines[3] = FormatPressure(m_dEndTankPressure);
     return WriteLines(path, lines, reporter);
 }
 
 bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter) {
-    CMirrorFile file;
-    return RunReporting(file, reporter, [&] {
-        if (!OpenCompanion(file, path, m_strSampleFile)) {
+    return ReadReporting(path, reporter, [&] {
+        const std::optional<std::string> content = ReadCompanion(path, m_strSampleFile);
+        if (!content) {
             return;
         }
-        std::string text = file.ReadAll();
+        const std::string& text = *content;
         enum class Mode { none, reference, test, results, values } mode = Mode::none;
         std::string scratch;
         ForEachTextLine(text, [&](std::string_view line) {
@@ -340,9 +396,9 @@ bool CTankInfo::WriteSampleFile(const std::string& path, CErrorReporter& reporte
         lines.push_back(FormatC("%.06lf   %.06lf", sample.m_dBand12k, sample.m_dBand25k));
     }
     lines.push_back("Test Results CHAN 0 TNK 0-- test0     " + GetResultWord(false));
-    lines.push_back(FormatC("%s   %s   %lf      %lf      %lf     %lf", m_strTestDate.c_str(),
-                            m_strTestTime.c_str(), m_dResultValue1, m_dResultValue2,
-                            m_dResultValue3, m_dResultValue4));
+    lines.push_back(FormatC("%s   %s   %lf      %lf      %lf     %lf",
+                            SingleLine(m_strTestDate).c_str(), SingleLine(m_strTestTime).c_str(),
+                            m_dResultValue1, m_dResultValue2, m_dResultValue3, m_dResultValue4));
     return WriteLines(path, lines, reporter);
 }
 

@@ -36,6 +36,9 @@ public:
     // "GOOD", "FAIL", or for any other result the empty text (flag true) or "UNKNOWN".
     std::string GetResultWord(bool bBlankIfUnknown) const;
 
+    // The test ran at when: its date and time replace those of the record (same formats).
+    void StampTestTime(std::time_t when);
+
     // Empty the series when it holds samples and reset its verdict; false when it was
     // already empty (then nothing changes and the job is not modified).
     bool ClearReference();

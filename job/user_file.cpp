@@ -1,5 +1,7 @@
 #include "user_file.h"
 
+#include <array>
+#include <new>
 #include <vector>
 
 #include "base/framework_exceptions.h"
@@ -14,10 +16,28 @@ namespace zv {
 namespace {
 
 constexpr std::size_t kUserFileLines = 31;
+// After the 31 lines, when one of the three city-state-zip lines would not parse back as
+// entered, the nine parts are kept one per line (customer, contractor, site; city, state, zip
+// each). Readers of the 31 lines ignore them.
+constexpr std::size_t kExactPartsLine = 31;
+constexpr std::size_t kExactPartsLines = 9;
+constexpr std::size_t kCityStateZipLines[3] = {3, 7, 13};
 constexpr std::size_t kConfigLine = 15;
 constexpr std::size_t kReservedLine = 19;
 constexpr std::size_t kSampleLine = 23;
 constexpr std::size_t kPressureLine = 27;
+
+struct CCityStateZip {
+    std::string* city;
+    std::string* state;
+    std::string* zip;
+};
+
+std::array<CCityStateZip, 3> CityStateZipFields(CJobData& job) {
+    return {{{&job.m_strCustCity, &job.m_strCustState, &job.m_strCustZip},
+             {&job.m_strContCity, &job.m_strContState, &job.m_strContZip},
+             {&job.m_strSiteCity, &job.m_strSiteState, &job.m_strSiteZip}}};
+}
 
 void FillDerivedNames(const std::string& path, CTankInfo& tank, int index) {
     if (tank.m_strConfigFile.empty()) {
@@ -54,17 +74,12 @@ CContractorDefaults CContractorDefaults::Read(const CProfileReader& profile) {
 bool LoadUserFile(const std::string& path, CJobData& job, CTankArray& tanks,
                   CErrorReporter& reporter, std::time_t now) {
     std::vector<std::string> lines;
-    {
-        CMirrorFile file;
-        try {
-            file.Open(path, CMirrorFile::Mode::read);
-            ReadTextLines(&file, lines, kUserFileLines);
-            file.Close();
-        } catch (const CException& error) {
-            file.Abort();
-            reporter.ReportException(error);
-            return false;
-        }
+    try {
+        lines =
+            FirstTextLines(ReadJobFile(path, ELinks::follow), kExactPartsLine + kExactPartsLines);
+    } catch (const CException& error) {
+        reporter.ReportException(error);
+        return false;
     }
 
     CJobData loaded = job;
@@ -83,6 +98,18 @@ bool LoadUserFile(const std::string& path, CJobData& job, CTankArray& tanks,
     loaded.m_strExpiration = lines[11];
     loaded.m_strSiteAddress = lines[12];
     ParseCityStateZip(lines[13], loaded.m_strSiteCity, loaded.m_strSiteState, loaded.m_strSiteZip);
+    // The parts as entered, where the file keeps them and they still make up the joined line
+    // (a line edited since by hand is taken as it reads).
+    const auto fields = CityStateZipFields(loaded);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const std::size_t at = kExactPartsLine + 3 * k;
+        if (FormatCityStateZip(lines[at], lines[at + 1], lines[at + 2]) ==
+            lines[kCityStateZipLines[k]]) {
+            *fields[k].city = lines[at];
+            *fields[k].state = lines[at + 1];
+            *fields[k].zip = lines[at + 2];
+        }
+    }
 
     CTankArray fresh;
     for (int i = 0; i < kTankCount; ++i) {
@@ -116,21 +143,36 @@ bool SaveUserFile(const std::string& path, const CJobData& job, CTankArray& tank
         return false;
     }
 
+    CJobData stored = job;
+    for (std::string* text :
+         {&stored.m_strJobAssignment, &stored.m_strCustAddress,   &stored.m_strCustCity,
+          &stored.m_strCustState,     &stored.m_strCustZip,       &stored.m_strCustPhone,
+          &stored.m_strContName,      &stored.m_strContAddress,   &stored.m_strContCity,
+          &stored.m_strContState,     &stored.m_strContZip,       &stored.m_strContPhone,
+          &stored.m_strOperator,      &stored.m_strCertification, &stored.m_strExpiration,
+          &stored.m_strSiteAddress,   &stored.m_strSiteCity,      &stored.m_strSiteState,
+          &stored.m_strSiteZip,       &stored.m_strCustName}) {
+        *text = SingleLine(std::move(*text));
+    }
     std::vector<std::string> lines(kUserFileLines);
-    lines[1] = job.m_strJobAssignment;
-    lines[2] = job.m_strCustAddress;
-    lines[3] = FormatCityStateZip(job.m_strCustCity, job.m_strCustState, job.m_strCustZip);
-    lines[4] = job.m_strCustPhone;
-    lines[5] = job.m_strContName;
-    lines[6] = job.m_strContAddress;
-    lines[7] = FormatCityStateZip(job.m_strContCity, job.m_strContState, job.m_strContZip);
-    lines[8] = job.m_strContPhone;
-    lines[9] = job.m_strOperator;
-    lines[10] = job.m_strCertification;
-    lines[11] = job.m_strExpiration;
-    lines[12] = job.m_strSiteAddress;
-    lines[13] = FormatCityStateZip(job.m_strSiteCity, job.m_strSiteState, job.m_strSiteZip);
-    lines[14] = job.m_strCustName;
+    lines[1] = stored.m_strJobAssignment;
+    lines[2] = stored.m_strCustAddress;
+    lines[4] = stored.m_strCustPhone;
+    lines[5] = stored.m_strContName;
+    lines[6] = stored.m_strContAddress;
+    lines[8] = stored.m_strContPhone;
+    lines[9] = stored.m_strOperator;
+    lines[10] = stored.m_strCertification;
+    lines[11] = stored.m_strExpiration;
+    lines[12] = stored.m_strSiteAddress;
+    lines[14] = stored.m_strCustName;
+    bool exactPartsNeeded = false;
+    const auto fields = CityStateZipFields(stored);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const CCityStateZip& part = fields[k];
+        lines[kCityStateZipLines[k]] = FormatCityStateZip(*part.city, *part.state, *part.zip);
+        exactPartsNeeded |= !CityStateZipRoundTrips(*part.city, *part.state, *part.zip);
+    }
 
     // A companion file that could not be written means the job on disk is incomplete: the
     // caller must not take the save as done (the job stays modified).
@@ -139,17 +181,26 @@ bool SaveUserFile(const std::string& path, const CJobData& job, CTankArray& tank
         CTankInfo& tank = tanks[static_cast<std::size_t>(i)];
         const auto at = static_cast<std::size_t>(i);
         FillDerivedNames(path, tank, i);
-        lines[kConfigLine + at] = tank.m_strConfigFile;
-        lines[kSampleLine + at] = tank.m_strSampleFile;
-        lines[kReservedLine + at] = tank.m_strReservedFile;
-        lines[kPressureLine + at] = tank.m_strPressureFile;
+        lines[kConfigLine + at] = SingleLine(tank.m_strConfigFile);
+        lines[kSampleLine + at] = SingleLine(tank.m_strSampleFile);
+        lines[kReservedLine + at] = SingleLine(tank.m_strReservedFile);
+        lines[kPressureLine + at] = SingleLine(tank.m_strPressureFile);
         companionsWritten &= tank.WriteConfigFile(CompanionPath(path, "cf", i), reporter);
         companionsWritten &= tank.WriteSampleFile(CompanionPath(path, "ul", i), reporter);
         companionsWritten &= tank.WritePressureFile(CompanionPath(path, "pr", i), reporter);
     }
 
+    if (exactPartsNeeded) {
+        for (const CCityStateZip& part : fields) {
+            lines.push_back(*part.city);
+            lines.push_back(*part.state);
+            lines.push_back(*part.zip);
+        }
+    }
     try {
         WriteTextLines(file, lines);
+        file.Flush();
+        reporter.ReportReplacing(path);
         file.Close();
     } catch (const CException& error) {
         file.Abort();

@@ -21,7 +21,6 @@ static void InitReportResources() {
 namespace zv {
 namespace {
 
-
 QString TemplateResource(int id) {
     static const bool registered = (InitReportResources(), true);
     (void)registered;
@@ -36,9 +35,11 @@ void SetBarPos(const std::function<void(int)>& setBarPos, int position) {
 
 }  // namespace
 
-CExcelGraph::CExcelGraph(CPrintPreviewer* previewer,
+CExcelGraph::CExcelGraph(CReportContents contents, CPrintPreviewer* previewer,
                          std::function<void(const std::string&)> reportError)
-    : m_previewer(previewer), m_reportError(std::move(reportError)) {}
+    : m_contents(std::move(contents)),
+      m_previewer(previewer),
+      m_reportError(std::move(reportError)) {}
 
 bool CExcelGraph::GetExcelVersion(std::string& version) {
     if (!QFile::exists(TemplateResource(kTemplateId))) {
@@ -107,15 +108,16 @@ bool CExcelGraph::Generate(const std::function<void(int)>& setBarPos) {
         SetBarPos(setBarPos, 60);
         CSheetWorksheet data = app.Worksheet("Plot Data");
         for (std::size_t i = 0; i < kReportCellNames.size(); ++i) {
-            data.Range(kReportCellNames[i], kReportCellNames[i]).SetFormulaR1C1(m_texts[i]);
+            data.Range(kReportCellNames[i], kReportCellNames[i])
+                .SetFormulaR1C1(m_contents.m_texts[i]);
         }
         SetBarPos(setBarPos, 70);
         // The macro reads the active sheet and leaves "Plot" active: activate the data each time.
         data.Activate();
-        WriteSeries(data, 6, 8, m_list25k);
+        WriteSeries(data, 6, 8, m_contents.m_list25k);
         app.Run("RefreshChart", {std::string("Chart 2"), 6, 8});
         data.Activate();
-        WriteSeries(data, 6, 5, m_list12k);
+        WriteSeries(data, 6, 5, m_contents.m_list12k);
         app.Run("RefreshChart", {std::string("Chart 1"), 6, 5});
         SetBarPos(setBarPos, 80);
         CSheetWorksheet plot = app.Worksheet("Plot");

@@ -12,13 +12,17 @@ namespace zv {
 class CPrintPreviewer;
 class CSheetWorksheet;
 
-class CExcelGraph : public CReportContents {
+class CExcelGraph {
 public:
     // The template's resource number.
     static constexpr int kTemplateId = 111;
 
-    // previewer shows the filled workbook (not owned); reportError shows a failure once.
-    CExcelGraph(CPrintPreviewer* previewer, std::function<void(const std::string&)> reportError);
+    // contents: what the report shows; previewer shows the filled workbook (not owned);
+    // reportError shows a failure once.
+    CExcelGraph(CReportContents contents, CPrintPreviewer* previewer,
+                std::function<void(const std::string&)> reportError);
+
+    const CReportContents& Contents() const { return m_contents; }
 
     // The report engine's version; false when the engine cannot make a report here (its
     // template is missing).
@@ -38,6 +42,7 @@ public:
     static void WriteSeries(CSheetWorksheet& sheet, int row, int col, const CDataPointList& series);
 
 private:
+    CReportContents m_contents;
     CPrintPreviewer* m_previewer;
     std::function<void(const std::string&)> m_reportError;
 };

@@ -3,12 +3,10 @@
 #include "base/string_table.h"
 #include "report/excel_graph.h"
 #include "report/report_data.h"
+#include "report/sheet_application.h"
 
 namespace zv {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool GenerateGraph(CReportSheet& sheet, CPrintPreviewer& previewer) {
     const std::unique_ptr<CReportProgress> progress =
@@ -17,8 +15,10 @@ bool GenerateGraph(CReportSheet& sheet, CPrintPreviewer& previewer) {
     if (!contents) {
         return false;
     }
-    CExcelGraph graph(&previewer, [&sheet](const std::string& text) { sheet.ReportError(text); });
-    static_cast<CReportContents&>(graph) = std::move(*contents);
+    const int tank = sheet.GetRowTank(sheet.GetSelectedRow());
+    previewer.SuggestFile(ReportPdfPath(sheet.GetJobData().m_strUserFile, tank));
+    CExcelGraph graph(std::move(*contents), &previewer,
+                      [&sheet](const std::string& text) { sheet.ReportError(text); });
     return graph.Generate([&progress](int position) {
         if (progress != nullptr) {
             progress->SetBarPos(position);

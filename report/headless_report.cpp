@@ -75,12 +75,16 @@ int RunHeadlessReport(const CReportRequest& request, std::ostream& out, std::ost
                     "\" has no data to report: it needs both reference and test samples");
     }
 
+    if (const std::string refusal = ReportSizeProblem(record); !refusal.empty()) {
+        return fail("tank " + tankText + " of \"" + request.m_strJob + "\": " + refusal);
+    }
+
     CPdfPreviewer pdf(request.m_strOutput);
     CXlsxPreviewer xlsx(request.m_strOutput);
     std::string failure;
-    CExcelGraph graph(extension == ".pdf" ? static_cast<CPrintPreviewer*>(&pdf) : &xlsx,
+    CExcelGraph graph(BuildReportContents(job, record),
+                      extension == ".pdf" ? static_cast<CPrintPreviewer*>(&pdf) : &xlsx,
                       [&failure](const std::string& text) { failure = text; });
-    static_cast<CReportContents&>(graph) = BuildReportContents(job, record);
     if (!graph.Generate()) {
         return fail(failure.empty() ? std::string("the report could not be made") : failure);
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/c_locale.h"
+#include "base/path_helpers.h"
 #include "base/string_table.h"
 
 namespace zv {
@@ -38,6 +39,30 @@ double ReferenceBaseline(const CSampleList& reference, double CSample::*band) {
     }
     // Too few values to drop the extremes: their plain mean.
     return sum / count;
+}
+
+CRatioAxis RatioAxis(double largestRatio) {
+    if (!std::isfinite(largestRatio) || largestRatio <= kFixedRatioAxis.m_dMax) {
+        return kFixedRatioAxis;
+    }
+    // Steps of 1, 2 or 5 times a power of ten, the smallest giving at most ten of them.
+    constexpr int kMostSteps = 10;
+    double unit = std::pow(10.0, std::floor(std::log10(largestRatio / kMostSteps)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (largestRatio / (unit * factor) <= kMostSteps) {
+            unit *= factor;
+            break;
+        }
+    }
+    return {std::ceil(largestRatio / unit) * unit, unit};
+}
+
+std::string ReportSizeProblem(const CTankInfo& tank) {
+    if (tank.m_listReference.size() <= kMaxReportSamples &&
+        tank.m_listTest.size() <= kMaxReportSamples) {
+        return {};
+    }
+    return FormatString(kIdsTooManySamples, static_cast<long long>(kMaxReportSamples));
 }
 
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) {
@@ -95,9 +120,44 @@ bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersio
     const int row = sheet.GetSelectedRow();
     const int tank = row < 0 ? 0 : sheet.GetRowTank(row);
     if (tank >= 0 && tank < kTankCount && HasData(sheet.GetTank(tank))) {
+        if (std::string refusal = ReportSizeProblem(sheet.GetTank(tank)); !refusal.empty()) {
+            return answer(std::move(refusal), false);
+        }
         return answer(FormatString(kIdsUsingEngine, *engineVersion), true);
     }
     return answer(LoadString(kIdsNoData), false);
+}
+
+std::string SelectedTankTitle(const CReportSheet& sheet) {
+    if (!sheet.IsTankListReady()) {
+        return {};
+    }
+    const int row = sheet.GetSelectedRow();
+    const int tank = row < 0 ? 0 : sheet.GetRowTank(row);
+    if (tank < 0 || tank >= kTankCount) {
+        return {};
+    }
+    std::string title = FormatString(kIdsTankNumber, tank + 1);
+    const std::string& description = sheet.GetTank(tank).m_strDescription;
+    if (!description.empty()) {
+        title += ": " + description;
+    }
+    return title;
+}
+
+std::string ReportPdfPath(const std::string& userFile, int tank) {
+    const std::string leaf = LeafOf(userFile);
+    if (leaf.empty()) {
+        return {};
+    }
+    const std::string extension = ExtensionOf(leaf);
+    const std::string name = leaf.substr(0, leaf.size() - extension.size());
+    const std::string file = name + "-tank" + std::to_string(tank + 1) + ".pdf";
+    if (userFile.find('/') == std::string::npos) {
+        return file;
+    }
+    const std::string folder = FolderOf(userFile);
+    return folder == "/" ? folder + file : folder + "/" + file;
 }
 
 std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
@@ -110,7 +170,7 @@ std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
         return std::nullopt;
     }
     // The selected tank may have lost its data since the page offered the report.
-    if (!HasData(sheet.GetTank(tank))) {
+    if (!HasData(sheet.GetTank(tank)) || !ReportSizeProblem(sheet.GetTank(tank)).empty()) {
         return std::nullopt;
     }
     return BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank));

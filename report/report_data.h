@@ -63,6 +63,21 @@ struct CReportContents {
 // one largest value; with two values or one, their mean; 0 without any.
 double ReferenceBaseline(const CSampleList& reference, double CSample::*band);
 
+// The value axis of a ratio chart: the template's fixed 0 to 5 in steps of 1 while every ratio
+// fits, else a round maximum above the largest ratio with a step that keeps about ten labels.
+struct CRatioAxis {
+    double m_dMax = 5.0;
+    double m_dMajorUnit = 1.0;
+};
+inline constexpr CRatioAxis kFixedRatioAxis{};
+CRatioAxis RatioAxis(double largestRatio);
+
+// The most samples of either series a report is made of. Its time and memory grow with the
+// samples (a few hundred bytes each); beyond this the report is refused before anything is made.
+inline constexpr std::size_t kMaxReportSamples = 100000;
+// The sentence refusing the report of tank for its size, or the empty text when it can be made.
+std::string ReportSizeProblem(const CTankInfo& tank);
+
 // The report of tank for job. Ratios against a zero baseline cannot be computed: their points
 // carry NaN and the mean ratio cell says so in words.
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank);
@@ -99,6 +114,15 @@ public:
 // the Graphs page shows. engineVersion is null when the report engine is not available.
 bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersion,
                       std::string* text);
+
+// Names the tank whose report the Graphs page offers: "Tank 2: T2 Diesel, south island" (the
+// tank of the selected row, the first with none; "Tank 2" without a description); empty while
+// the tank list is not ready.
+std::string SelectedTankTitle(const CReportSheet& sheet);
+
+// Where the PDF of tank's report is suggested: "<job name>-tank<N>.pdf" in the job's folder,
+// N counted from 1; empty when the job has no file yet.
+std::string ReportPdfPath(const std::string& userFile, int tank);
 
 // The selected tank's report, after storing the pages into the record; nullopt when there is
 // no valid selected row, a page refused its values, or the tank has no data to report.

@@ -1,5 +1,7 @@
 #include "report_page_renderer.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
@@ -12,9 +14,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "base/framework_exceptions.h"
+#include "job/mirror_file.h"
 #include "report/sheet_exception.h"
 
 namespace zv {
@@ -126,12 +130,20 @@ void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& s
                 align |= std::holds_alternative<double>(value) ? Qt::AlignRight : Qt::AlignLeft;
                 break;
         }
-        painter.setFont(
-            PageFont(painter.device(), format.m_dFontSize, format.m_bBold, format.m_bItalic));
+        const QFont font =
+            PageFont(painter.device(), format.m_dFontSize, format.m_bBold, format.m_bItalic);
+        painter.setFont(font);
         painter.setPen(Qt::black);
-        // A little room on each side, as the spreadsheet leaves it; texts may run over.
-        painter.drawText(rect.adjusted(1.5, 0, -1.5, -1.0), align | Qt::TextDontClip,
-                         QString::fromStdString(text));
+        // A little room on each side, as the spreadsheet leaves it. A text may run over the
+        // cells to its right but never off the printed area: what does not fit ends in an
+        // ellipsis (a customer's name of thousands of characters stays on the page).
+        const QRectF box = rect.adjusted(1.5, 0, -1.5, -1.0);
+        const double room =
+            merge != nullptr ? box.width() : grid.X(area.m_last.m_nCol + 1) - box.left() - 1.5;
+        const QString shown =
+            QFontMetricsF(font, painter.device())
+                .elidedText(QString::fromStdString(text), Qt::ElideRight, std::max(room, 0.0));
+        painter.drawText(box, align | Qt::TextDontClip, shown);
     }
 }
 
@@ -357,36 +369,50 @@ void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksh
 }
 
 void WriteSheetPdf(const CWorkbook& workbook, const std::string& path) {
-    // Learn first whether the file can be written, to report the system's reason.
-    std::FILE* probe = std::fopen(path.c_str(), "wb");
-    if (probe == nullptr) {
-        throw CFileException(errno, path);
+    // Opened first, to report the system's reason before any drawing; the page is made in memory
+    // and replaces the file only once it is wholly on disk, like a job file.
+    CMirrorFile file;
+    file.Open(path, CMirrorFile::Mode::write);
+    QByteArray content;
+    {
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::WriteOnly);
+        const CWorksheet& sheet = workbook.ActiveSheet();
+        QPdfWriter writer(&buffer);
+        writer.setResolution(600);
+        writer.setPageLayout(SheetPageLayout(sheet));
+        writer.setCreator("Zevodu");
+        writer.setTitle("PLOT OF VERIZO TEST DATA");
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            throw CFileException(CFileException::genericException, 0, path);
+        }
+        RenderSheetPage(painter, workbook, sheet);
+        if (!painter.end()) {
+            throw CFileException(CFileException::hardIO, 0, path);
+        }
     }
-    std::fclose(probe);
-    const CWorksheet& sheet = workbook.ActiveSheet();
-    QPdfWriter writer(QString::fromStdString(path));
-    writer.setResolution(600);
-    writer.setPageLayout(SheetPageLayout(sheet));
-    writer.setCreator("Zevodu");
-    writer.setTitle("PLOT OF VERIZO TEST DATA");
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        std::remove(path.c_str());
-        throw CFileException(CFileException::genericException, 0, path);
-    }
-    RenderSheetPage(painter, workbook, sheet);
-    if (!painter.end()) {
-        std::remove(path.c_str());
-        throw CFileException(CFileException::hardIO, 0, path);
+    file.Write(std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
+    file.Close();
+}
+
+void SetUpReportPrinter(QPrinter& printer, const CWorksheet& sheet, const std::string& suggested) {
+    printer.setFullPage(true);
+    printer.setPageLayout(SheetPageLayout(sheet));
+    printer.setDocName("PLOT OF VERIZO TEST DATA");
+    if (!suggested.empty()) {
+        // Each tank gets its own file beside the job, so a second tank's PDF does not replace
+        // the first. Naming the file turns the printer into a PDF writer: turn it back into
+        // the system's printer where there is one.
+        printer.setOutputFileName(QFileInfo(QString::fromStdString(suggested)).absoluteFilePath());
+        printer.setOutputFormat(QPrinter::NativeFormat);
     }
 }
 
 void CQtPrintPreviewer::PrintPreview(const CWorkbook& workbook) {
     const CWorksheet& sheet = workbook.ActiveSheet();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageLayout(SheetPageLayout(sheet));
-    printer.setDocName("PLOT OF VERIZO TEST DATA");
+    SetUpReportPrinter(printer, sheet, m_strSuggested);
     QPrintPreviewDialog dialog(&printer, m_parent);
     dialog.setWindowTitle("Print Preview");
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {

@@ -8,6 +8,7 @@
 #include "report/sheet_application.h"
 
 class QPainter;
+class QPrinter;
 class QWidget;
 
 namespace zv {
@@ -29,10 +30,16 @@ class CQtPrintPreviewer : public CPrintPreviewer {
 public:
     explicit CQtPrintPreviewer(QWidget* parent) : m_parent(parent) {}
     void PrintPreview(const CWorkbook& workbook) override;
+    void SuggestFile(const std::string& path) override { m_strSuggested = path; }
 
 private:
     QWidget* m_parent;
+    std::string m_strSuggested;
 };
+
+// Sets printer up for the page of sheet; suggested (when not empty) is the file the print
+// dialog offers for printing to a file, while a real printer stays the default.
+void SetUpReportPrinter(QPrinter& printer, const CWorksheet& sheet, const std::string& suggested);
 
 // Stands in for the preview where there is no operator: writes the page to a PDF file.
 class CPdfPreviewer : public CPrintPreviewer {

@@ -17,6 +17,8 @@ class CPrintPreviewer {
 public:
     virtual ~CPrintPreviewer() = default;
     virtual void PrintPreview(const CWorkbook& workbook) = 0;
+    // The file the next preview offers when the report is printed to a file (empty: its own).
+    virtual void SuggestFile(const std::string& path) { (void)path; }
 };
 
 // An argument of a macro run: a text or a 32-bit integer.

@@ -2,6 +2,7 @@
 // the active sheet, formula evaluation for display, and the template's chart macro.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ public:
     void RefreshChart(const std::string& chartName, int firstRow, int firstCol);
 
 private:
+    // Appends the workbook's text to text, handing each gathered chunk to flush when given.
+    void WriteText(std::string& text, const std::function<void(std::string&)>& flush) const;
     CCellValue Evaluate(const CWorksheet& sheet, const std::string& formula, int depth) const;
     CCellValue ValueAt(const CWorksheet& sheet, const CCellPos& pos, int depth) const;
 

@@ -68,6 +68,9 @@ struct CPageSetup {
     double m_dBottom = 1.0;
     double m_dHeader = 0.5;
     double m_dFooter = 0.5;
+    // Pages wide and tall the print area is shrunk to fit; 0 when the scale alone decides.
+    int m_nFitWide = 0;
+    int m_nFitTall = 0;
 };
 
 class CWorksheet {

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "base/framework_exceptions.h"
+#include "job/mirror_file.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"
 
@@ -132,6 +133,11 @@ void SetUpPage(const CWorksheet& sheet, lxw_worksheet* target) {
     }
     worksheet_set_paper(target, 1);  // Letter
     worksheet_set_print_scale(target, static_cast<uint16_t>(page.m_nScale));
+    if (page.m_nFitWide > 0 || page.m_nFitTall > 0) {
+        // The report is one page in every spreadsheet program, as in the PDF.
+        worksheet_fit_to_pages(target, static_cast<uint16_t>(page.m_nFitWide),
+                               static_cast<uint16_t>(page.m_nFitTall));
+    }
     worksheet_set_margins(target, page.m_dLeft, page.m_dRight, page.m_dTop, page.m_dBottom);
     lxw_header_footer_options header{};
     header.margin = page.m_dHeader;
@@ -294,31 +300,23 @@ void Fill(const CWorkbook& workbook, lxw_workbook* book) {
 }  // namespace
 
 void WriteXlsx(const CWorkbook& workbook, const std::string& path) {
-    // Learn first whether the file can be written, to report the system's reason.
-    std::FILE* probe = std::fopen(path.c_str(), "wb");
-    if (probe == nullptr) {
-        throw CFileException(errno, path);
-    }
-    std::fclose(probe);
-
+    // The writer makes the file by name: it writes the safe-save temporary file, which replaces
+    // the target only when it is complete and on disk.
+    CMirrorFile file;
+    file.Open(path, CMirrorFile::Mode::write);
     lxw_workbook_options bookOptions{};
     bookOptions.tmpdir = nullptr;
-    std::unique_ptr<lxw_workbook, CBookCloser> book(workbook_new_opt(path.c_str(), &bookOptions));
+    std::unique_ptr<lxw_workbook, CBookCloser> book(
+        workbook_new_opt(file.GetTempPath().c_str(), &bookOptions));
     if (book == nullptr) {
         throw CFileException(CFileException::genericException, 0, path);
     }
-    try {
-        Fill(workbook, book.get());
-    } catch (...) {
-        book.reset();
-        std::remove(path.c_str());
-        throw;
-    }
+    Fill(workbook, book.get());
     const lxw_error error = workbook_close(book.release());
     if (error != LXW_NO_ERROR) {
-        std::remove(path.c_str());
         throw CFileException(CFileException::genericException, 0, path);
     }
+    file.Close();
 }
 
 }  // namespace zv

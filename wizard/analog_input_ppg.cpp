@@ -8,13 +8,13 @@
 #include <QPushButton>
 
 #include "acquisition/acquisition_turn.h"
-#include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
-#include "base/c_locale.h"
 #include "analysis/engine_settings.h"
+#include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
 #include "base/string_table.h"
+#include "base/tick_clock.h"
 #include "data_exchange.h"
 #include "page_host.h"
 #include "progress_bar.h"
@@ -334,8 +334,13 @@ void CAnalogInputPpg::StopCapture(bool cancelled) {
         GetSheet()->EnableTankSelection(true);
     }
     m_test.SetShape(2, Profile().GetProfileInt("Test", "Count", 1024));
+    const bool captured = !m_test.GetRawPath().empty() || !m_test.GetSpectrumPath().empty();
     m_test.SetRawPath("");
     m_test.SetSpectrumPath("");
+    // Capture files that lost lines are said once, when the run ends; the samples are kept.
+    if (const std::string failure = m_test.TakeCaptureFileError(); captured && !failure.empty()) {
+        Prompter().MessageBox(failure, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
+    }
     if (cancelled) {
         SetStatusText(m_listSamples->GetItemCount() > 0 ? 129 : 0);
     }

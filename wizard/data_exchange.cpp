@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "base/c_locale.h"
 #include "base/string_table.h"
@@ -78,7 +79,10 @@ void CDataExchange::Fail(QWidget* control, const std::string& message) {
 
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::string& value) {
     if (dx.m_bSaveAndValidate) {
+        // A pasted line break cannot be kept by a one-line field of the job files.
         value = edit->text().toStdString();
+        std::replace_if(
+            value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     } else {
         SetTextIfDifferent(edit, QString::fromStdString(value));
     }

@@ -11,6 +11,7 @@ CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
     : CVerizoPpg("Graphs", parent),
       m_btnGenerate(new QPushButton("Generate Graph", this)),
       m_stcText(new QLabel("Static", this)),
+      m_stcTank(new QLabel(this)),
       m_sheet(sheet) {
     m_btnGenerate->setObjectName(QString::number(kGenerateButtonId));
     m_stcText->setObjectName(QString::number(kTextId));
@@ -18,7 +19,11 @@ CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
     row->addWidget(m_btnGenerate);
     row->addSpacing(24);
     row->addWidget(m_stcText, 1);
+    m_stcTank->setObjectName(QStringLiteral("TankTitle"));
+    m_stcTank->setTextFormat(Qt::PlainText);
+    m_stcText->setTextFormat(Qt::PlainText);
     auto* column = new QVBoxLayout(this);
+    column->addWidget(m_stcTank);
     column->addLayout(row);
     column->addStretch(1);
     connect(m_btnGenerate, &QPushButton::clicked, this, &CGraphsPpg::OnGenerateGraph);
@@ -29,6 +34,17 @@ CGraphsPpg::~CGraphsPpg() = default;
 void CGraphsPpg::OnSetActive() {
     // The page has no values to move into its controls; the base only marks it shown.
     CVerizoPpg::OnSetActive();
+    Refresh();
+}
+
+void CGraphsPpg::Refresh() {
+    // A description may be thousands of characters long; the line keeps to the page.
+    constexpr int kMostTitleChars = 120;
+    QString title = QString::fromStdString(m_sheet.GraphTankTitle());
+    if (title.size() > kMostTitleChars) {
+        title = title.left(kMostTitleChars - 3) + QStringLiteral("...");
+    }
+    m_stcTank->setText(title);
     std::string text;
     const bool ok = m_sheet.CanGenerateGraph(&text);
     m_btnGenerate->setEnabled(ok);

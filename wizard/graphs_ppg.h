@@ -17,6 +17,8 @@ class CGraphsHost {
 public:
     virtual ~CGraphsHost() = default;
     virtual bool CanGenerateGraph(std::string* text) const = 0;
+    // Names the tank the report would be of ("Tank 2: T2 Diesel, south island").
+    virtual std::string GraphTankTitle() const = 0;
     // Returns when the preview is closed; false when no report was made.
     virtual bool GenerateGraph() = 0;
 };
@@ -34,6 +36,9 @@ public:
     // Called by the sheet every time the page becomes the current page: recomputes the text
     // line and the button's state. The page can always be shown.
     void OnSetActive() override;
+    // Works out the tank line, the text line and the button's state again; the sheet calls it
+    // when another tank is selected while the page is shown.
+    void Refresh();
 
     // "Generate Graph": asks again whether a report can be made (the selection may have changed
     // since activation) and makes it; returns when the preview is closed.
@@ -41,6 +46,7 @@ public:
 
     QPushButton* m_btnGenerate;
     QLabel* m_stcText;
+    QLabel* m_stcTank;
 
 private:
     CGraphsHost& m_sheet;

@@ -70,6 +70,10 @@ void CTestPpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
         m_pTank->m_nTestResult = m_test.EvaluateTest(m_pTank->m_listTest, m_pTank->m_listReference);
+        // The report states when the test ran, not when the job was made.
+        if (GetSheet() != nullptr) {
+            m_pTank->StampTestTime(GetSheet()->Now());
+        }
         SetModified(true);
         SetStatusText(m_pTank->m_nTestResult >= 0 ? kIdsResultGood + m_pTank->m_nTestResult
                                                   : kIdsIncomplete);

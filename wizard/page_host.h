@@ -2,6 +2,8 @@
 // pages reach it through CVerizoPpg::GetSheet.
 #pragma once
 
+#include <ctime>
+
 namespace zv {
 
 class CDlgStatusBar;
@@ -34,6 +36,8 @@ public:
     virtual void EnableTankSelection(bool enable) = 0;
     // Rewrites the Status cell of the selected tank's row.
     virtual void RefreshTankStatus() = 0;
+    // The sheet's clock: when a test run ends, its tank is stamped with this time.
+    virtual std::time_t Now() const = 0;
     // Clears the selected tank's test series and result, whose reference was replaced; the Test
     // page and the tank's row show it at once.
     virtual void ClearTankTest() = 0;

@@ -436,6 +436,13 @@ void CVerizoPsh::AddTankList() {
     QItemSelectionModel* standard = m_listTanks->selectionModel();
     m_listTanks->setSelectionModel(new CTankSelectionModel(m_listTanks->model(), *this));
     delete standard;
+    // The Graphs page speaks of the selected tank: a new selection while it is shown works its
+    // lines and button out again.
+    connect(m_listTanks->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_tabs != nullptr && m_tabs->currentWidget() == m_pageGraphs) {
+            m_pageGraphs->Refresh();
+        }
+    });
     FillTankList();
     // Room for the heading and the four rows.
     const int rowHeight = std::max(m_listTanks->sizeHintForRow(0), 1);

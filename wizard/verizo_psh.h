@@ -101,6 +101,7 @@ public:
     bool ExchangeTankData(int index, bool store) override;
     void EnableTankSelection(bool enable) override;
     void RefreshTankStatus() override;
+    std::time_t Now() const override { return m_clock(); }
     void ClearTankTest() override;
 
     // CErrorReporter and CReportSheet: file and report errors appear with the stop icon.
@@ -118,6 +119,7 @@ public:
     // Whether a report of the selected tank can be made; fills text (when given) with the
     // sentence the Graphs page shows.
     bool CanGenerateGraph(std::string* text) const override;
+    std::string GraphTankTitle() const override { return SelectedTankTitle(*this); }
     // Makes the selected tank's report and shows it; returns when the preview is closed. False
     // when no report was made.
     bool GenerateGraph() override;

@@ -162,6 +162,10 @@ TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
          {},
          {reference, "", m_dir.filePath("no/dir.ult").toStdString()},
          "dir.ult"},
+        {"spectrum on a full disk",
+         {},
+         {reference, "", "/dev/full"},
+         "Disk full while accessing /dev/full"},
         {"unusable settings",
          FakeProfile{}.Int("Test", "Count", 1000),
          {reference, "", ""},
@@ -203,8 +207,11 @@ TEST(HeadlessReplayExamples, RefusesSettingsThatWouldMakeAVerdictMeaningless) {
         {"[Test]\nPoints=1073741824\n", "quiet_tank.raw", "\"Test\" \"Points\" is 1073741824"},
     };
     const QTemporaryDir scratch;
+    int index = 0;
     for (const Case& c : cases) {
-        const QString ini = scratch.filePath("Zevodu.conf");
+        // A file of its own per case: the settings store keeps what it read while a file's size
+        // and time look unchanged, and "Leak=nan" and "Leak=inf" are the same size.
+        const QString ini = scratch.filePath(QString("Zevodu%1.conf").arg(index++));
         std::ofstream(ini.toStdString(), std::ios::trunc) << c.ini;
         const auto store = CSettingsStore::FromFile(ini);
         CReplayRequest request{dir + c.reference, dir + "leaking_tank.raw", ""};

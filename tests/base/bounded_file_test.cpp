@@ -52,6 +52,16 @@ TEST(ReadRegularFile, RefusesWhatIsNotARegularFile) {
     EXPECT_EQ(ReadRegularFile(dir / "missing.pr1", 1).Reason(1), "No such file or directory");
 }
 
+TEST(ReadRegularFile, RefusingLinksRefusesEvenALinkToARegularFile) {
+    CTestDir dir;
+    WriteFile(dir / "secret", "key\n");
+    std::filesystem::create_symlink(dir / "secret", dir / "J.cf1");
+    EXPECT_EQ(ReadRegularFile(dir / "J.cf1", 1024).m_strText, "key\n");
+    EXPECT_EQ(ReadRegularFile(dir / "J.cf1", 1024, ELinks::refuse).m_error,
+              EFileReadError::notRegular);
+    EXPECT_EQ(ReadRegularFile(dir / "secret", 1024, ELinks::refuse).m_strText, "key\n");
+}
+
 TEST(ReadRegularFile, NamesTheCapInMegabytes) {
     CFileReadResult result;
     result.m_error = EFileReadError::tooLarge;

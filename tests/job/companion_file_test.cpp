@@ -2,6 +2,7 @@
 // what foreign or damaged content does.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -251,13 +252,66 @@ TEST_F(CompanionFileTest, StoredNameIsTriedOnlyWhenTheDerivedFileCannotBeOpened)
     m_tank.m_strConfigFile = m_folder / "alsofolder";
     EXPECT_FALSE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
     EXPECT_EQ(m_reporter.m_texts,
-              (std::vector<std::string>{"Access to " + (m_folder / "job.cf1") + " was denied."}));
+              (std::vector<std::string>{m_folder / "job.cf1" + " is not a regular file."}));
 
     // A derived file that exists and opens is read even when the stored name differs.
     WriteWhole(m_folder / "job.pr1", "5\n");
     m_tank.m_strPressureFile = m_folder / "stored.cf1";
     ASSERT_TRUE(m_tank.ReadPressureFile(m_folder / "job.pr1", m_reporter));
     EXPECT_EQ(m_tank.m_dBeginBottlePressure, 5.0);
+}
+
+// Companion files handed over with a job: none may block, exhaust memory or bring in a file
+// from outside the job's folder.
+TEST_F(CompanionFileTest, HostileCompanionsAreRefusedWithTheirPath) {
+    WriteWhole(m_folder / "secret", "SECRET\n");
+    ASSERT_EQ(::mkfifo((m_folder / "fifo.cf1").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (m_folder / "zero.cf1").c_str()), 0);
+    ASSERT_EQ(::symlink((m_folder / "secret").c_str(), (m_folder / "link.cf1").c_str()), 0);
+    WriteWhole(m_folder / "huge.cf1", "");
+    ASSERT_EQ(::truncate((m_folder / "huge.cf1").c_str(), 16 * 1024 * 1024 + 1), 0);
+    struct Case {
+        const char* name;
+        const char* reason;
+    } const cases[] = {
+        {"fifo.cf1", " is not a regular file."},
+        {"zero.cf1", " is not a regular file."},
+        {"link.cf1", " is not a regular file."},
+        {"huge.cf1", " is too large to be read."},
+    };
+    for (const Case& c : cases) {
+        m_reporter.m_texts.clear();
+        CTankInfo tank;
+        tank.m_strConfigFile = c.name;
+        EXPECT_FALSE(tank.ReadConfigFile(m_folder / c.name, m_reporter)) << c.name;
+        EXPECT_EQ(m_reporter.m_texts, (std::vector<std::string>{m_folder / c.name + c.reason}));
+        EXPECT_EQ(tank.m_strDescription, "") << c.name;
+    }
+}
+
+TEST_F(CompanionFileTest, StoredNamesReachNoFileOutsideTheJobFolder) {
+    // The job lives in a folder of its own; the file it must not read lies beside that folder.
+    const std::string job = m_folder / "job";
+    ASSERT_EQ(::mkdir(job.c_str(), 0755), 0);
+    WriteWhole(m_folder / "secret.cf1", "SECRET\n");
+    ASSERT_EQ(::symlink((m_folder / "secret.cf1").c_str(), (job + "/lnk.cf1").c_str()), 0);
+    // The derived file exists but cannot be read, so the stored name is tried.
+    ASSERT_EQ(::mkdir((job + "/J.cf1").c_str(), 0755), 0);
+    const std::string stored[] = {
+        m_folder / "secret.cf1", "../secret.cf1", "..\\secret.cf1", "..", "lnk.cf1",
+        "sub/../../secret.cf1"};
+    for (const std::string& name : stored) {
+        CTankInfo tank;
+        tank.m_strConfigFile = name;
+        tank.ReadConfigFile(job + "/J.cf1", m_reporter);
+        EXPECT_EQ(tank.m_strDescription, "") << name;
+    }
+    // A bare stored name inside the job's folder still works, wherever the program runs.
+    WriteWhole(job + "/Old.cf1", "Old tank\n");
+    CTankInfo tank;
+    tank.m_strConfigFile = "Old.cf1";
+    EXPECT_TRUE(tank.ReadConfigFile(job + "/J.cf1", m_reporter));
+    EXPECT_EQ(tank.m_strDescription, "Old tank");
 }
 
 TEST_F(CompanionFileTest, WriteFailureIsReportedAndReturnsFalse) {

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 #include <vector>
 
 #include "job/companion_name.h"
+#include "job/text_lines.h"
 #include "job_test_support.h"
 #include "tests/analysis/fake_profile.h"
 
@@ -252,7 +254,7 @@ TEST_F(UserFileTest, UserFileThatCannotBeOpenedChangesNothing) {
         std::string text;
     } cases[] = {
         {m_folder / "Missing.usr", (m_folder / "Missing.usr") + " was not found."},
-        {m_folder / "Folder.usr", "Access to " + (m_folder / "Folder.usr") + " was denied."},
+        {m_folder / "Folder.usr", (m_folder / "Folder.usr") + " is not a regular file."},
     };
     for (const auto& c : cases) {
         m_reporter.m_texts.clear();
@@ -293,11 +295,9 @@ TEST_F(UserFileTest, LoadGoesOnAfterAnUnreadableCompanion) {
     ASSERT_EQ(::mkdir((m_folder / "Smith.ul2").c_str(), 0755), 0);
     CJobData job;
     CTankArray loaded;
-    ASSERT_EQ(::chdir(m_folder.Path().c_str()), 0);  // the stored bare name is taken from here
-    const bool ok = LoadUserFile(UserFile(), job, loaded, m_reporter);
-    ASSERT_EQ(::chdir("/"), 0);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(m_reporter.m_texts, Names{"Access to " + (m_folder / "Smith.ul2") + " was denied."});
+    // The stored bare name is taken from the job's folder, wherever the program runs.
+    EXPECT_TRUE(LoadUserFile(UserFile(), job, loaded, m_reporter));
+    EXPECT_EQ(m_reporter.m_texts, Names{(m_folder / "Smith.ul2") + " is not a regular file."});
     EXPECT_TRUE(loaded[1].m_listReference.empty());
     EXPECT_EQ(loaded[1].m_strDescription, "Tank 2");
     EXPECT_EQ(loaded[2].m_listReference.size(), 22u);
@@ -319,47 +319,194 @@ TEST_F(UserFileTest, ResavingReplacesEveryFileWhole) {
     EXPECT_EQ(m_folder.Entries().size(), 13u) << "no temporary file is left behind";
 }
 
-TEST_F(UserFileTest, SaveKilledAtAnyPointLeavesEveryFileOldOrNew) {
+// Stops the save at the n-th file whose new content is complete, tells the parent and waits to
+// be killed there.
+class CStopAtReplace : public testing::CaptureReporter {
+public:
+    CStopAtReplace(int stopAt, int readyFd) : m_nStopAt(stopAt), m_nReadyFd(readyFd) {}
+    void ReportReplacing(const std::string&) override {
+        if (m_nSeen++ == m_nStopAt) {
+            (void)!::write(m_nReadyFd, "r", 1);
+            for (;;) {
+                ::pause();
+            }
+        }
+    }
+
+private:
+    int m_nStopAt;
+    int m_nReadyFd;
+    int m_nSeen = 0;
+};
+
+TEST_F(UserFileTest, SaveKilledAtEveryFileLeavesEveryFileOldOrNewAndOneTemporaryAtMost) {
     // Two versions of the job that differ in every "ul" file.
     CTankArray small = SampleTanks();
     CTankArray large = SampleTanks();
     for (CTankInfo& tank : large) {
-        tank.m_listReference.assign(20000, {1.0, 2.0});
+        tank.m_listReference.assign(2000, {1.0, 2.0});
     }
-    ASSERT_TRUE(SaveUserFile(UserFile(), SampleJob(), small, m_reporter));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        testing::CaptureReporter quiet;
-        for (int round = 0;; ++round) {
-            SaveUserFile(UserFile(), SampleJob(), round % 2 == 0 ? large : small, quiet);
-            if (round == 0) {
-                (void)!::write(ready[1], "r", 1);
+    constexpr int kFilesPerSave = 3 * kTankCount + 1;
+    for (int stopAt = 0; stopAt < kFilesPerSave; ++stopAt) {
+        SCOPED_TRACE("killed before replacing file " + std::to_string(stopAt + 1));
+        ASSERT_TRUE(SaveUserFile(UserFile(), SampleJob(), small, m_reporter));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CStopAtReplace stopper(stopAt, ready[1]);
+            SaveUserFile(UserFile(), SampleJob(), large, stopper);
+            ::_exit(0);
+        }
+        char signal = 0;
+        ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the save reached the file";
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+
+        // Temporary files are named ".<target>.~...": at most one per target may be left.
+        Names targets;
+        for (const std::string& name : m_folder.Entries()) {
+            if (name[0] == '.') {
+                targets.push_back(name.substr(1, name.find(".~") - 1));
             }
         }
+        EXPECT_FALSE(targets.empty()) << "the save was cut off with its new content unplaced";
+        EXPECT_TRUE(std::adjacent_find(targets.begin(), targets.end()) == targets.end());
+        CJobData job;
+        CTankArray loaded;
+        ASSERT_TRUE(LoadUserFile(UserFile(), job, loaded, m_reporter));
+        EXPECT_TRUE(m_reporter.m_texts.empty());
+        for (int t = 0; t < kTankCount; ++t) {
+            const std::size_t count = loaded[static_cast<std::size_t>(t)].m_listReference.size();
+            // The "ul" file of tank t is the (3t+2)-th file written.
+            const bool replaced = stopAt > 3 * t + 1;
+            EXPECT_EQ(count,
+                      replaced ? 2000u : small[static_cast<std::size_t>(t)].m_listReference.size())
+                << "tank " << t + 1;
+        }
+        // The next save of the job clears what the killed one left.
+        ASSERT_TRUE(SaveUserFile(UserFile(), SampleJob(), small, m_reporter));
+        EXPECT_EQ(m_folder.Entries().size(), 13u);
     }
-    char signal = 0;
-    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
-    ::usleep(20000);  // somewhere inside a later save
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+}
 
+TEST_F(UserFileTest, HostileUserFilesAreRefusedWithoutReadingThem) {
+    ASSERT_EQ(::mkfifo((m_folder / "fifo.usr").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (m_folder / "zero.usr").c_str()), 0);
+    WriteWhole(m_folder / "huge.usr", "");
+    ASSERT_EQ(::truncate((m_folder / "huge.usr").c_str(), 16 * 1024 * 1024 + 1), 0);
+    struct Case {
+        std::string path;
+        std::string text;
+    } const cases[] = {
+        {m_folder / "fifo.usr", m_folder / "fifo.usr" + " is not a regular file."},
+        {m_folder / "zero.usr", m_folder / "zero.usr" + " is not a regular file."},
+        {"/dev/zero", "/dev/zero is not a regular file."},
+        {m_folder / "huge.usr", m_folder / "huge.usr" + " is too large to be read."},
+    };
+    for (const Case& c : cases) {
+        m_reporter.m_texts.clear();
+        CJobData job = SampleJob();
+        CTankArray tanks = SampleTanks();
+        EXPECT_FALSE(LoadUserFile(c.path, job, tanks, m_reporter)) << c.path;
+        EXPECT_EQ(m_reporter.m_texts, Names{c.text});
+        EXPECT_EQ(job.m_strCustName, "Smith Oil") << "the job is unchanged";
+    }
+}
+
+TEST_F(UserFileTest, LineBreaksInFieldsAreStoredAsSpaces) {
+    CJobData job = SampleJob();
+    job.m_strCustName = "ACME\nCorp";
+    job.m_strOperator = "J.\r\nDoe";
+    CTankArray tanks = SampleTanks();
+    tanks[0].m_strDescription = "North\rtank";
+    ASSERT_TRUE(SaveUserFile(UserFile(), job, tanks, m_reporter));
+    EXPECT_EQ(SplitTextLines(ReadWhole(UserFile())).size(), 31u);
+
+    CJobData loaded;
+    CTankArray loadedTanks;
+    ASSERT_TRUE(LoadUserFile(UserFile(), loaded, loadedTanks, m_reporter));
+    EXPECT_EQ(loaded.m_strCustName, "ACME Corp");
+    EXPECT_EQ(loaded.m_strOperator, "J.  Doe");
+    EXPECT_EQ(loaded.m_strCustAddress, "1 Main St") << "no later line shifted";
+    EXPECT_EQ(loadedTanks[0].m_strDescription, "North tank");
+    EXPECT_EQ(loadedTanks[0].m_strProductType, "Diesel");
+}
+
+TEST_F(UserFileTest, EveryCityStateAndZipComesBackAsEntered) {
+    struct Case {
+        std::string city, state, zip;
+    } const cases[] = {
+        {"Hell's Kitchen", "", ""},      {"Albany", "New York", "12207"},
+        {"Springfield,", "IL", "62701"}, {"Area 51", "", ""},
+        {"London", "", "SW1A 1AA"},      {"", "TX", ""},
+        {" Leading", "OH ", "45402"},
+    };
+    for (const Case& c : cases) {
+        CJobData job = SampleJob();
+        job.m_strUserFile = UserFile();
+        job.m_strCustCity = c.city;
+        job.m_strCustState = c.state;
+        job.m_strCustZip = c.zip;
+        job.m_strSiteCity = c.city;
+        job.m_strSiteState = c.state;
+        job.m_strSiteZip = c.zip;
+        CTankArray tanks = SampleTanks();
+        ASSERT_TRUE(SaveUserFile(UserFile(), job, tanks, m_reporter));
+        CJobData loaded;
+        ASSERT_TRUE(LoadUserFile(UserFile(), loaded, tanks, m_reporter));
+        EXPECT_EQ(loaded, job) << "\"" << c.city << "\" \"" << c.state << "\" \"" << c.zip << "\"";
+    }
+    // The joined lines stay as any reader of the 31 lines expects them.
+    const Names lines = SplitTextLines(ReadWhole(UserFile()));
+    EXPECT_EQ(lines[3], " Leading OH  45402");
+    EXPECT_EQ(lines.size(), 40u);
+}
+
+TEST_F(UserFileTest, OrdinaryCityStateZipKeepsTheFileAtItsThirtyOneLines) {
+    CTankArray tanks = SampleTanks();
+    ASSERT_TRUE(SaveUserFile(UserFile(), SampleJob(), tanks, m_reporter));
+    EXPECT_EQ(SplitTextLines(ReadWhole(UserFile())).size(), 31u);
+}
+
+TEST_F(UserFileTest, AJoinedLineEditedByHandIsReadAsItStands) {
+    CJobData job = SampleJob();
+    job.m_strCustCity = "Hell's Kitchen";
+    job.m_strCustState = "";
+    job.m_strCustZip = "";
+    CTankArray tanks = SampleTanks();
+    ASSERT_TRUE(SaveUserFile(UserFile(), job, tanks, m_reporter));
+    Names lines = SplitTextLines(ReadWhole(UserFile()));
+    lines[3] = "Dayton OH 45402";
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    WriteWhole(UserFile(), text);
+    CJobData loaded;
+    ASSERT_TRUE(LoadUserFile(UserFile(), loaded, tanks, m_reporter));
+    EXPECT_EQ(loaded.m_strCustCity, "Dayton");
+    EXPECT_EQ(loaded.m_strCustState, "OH");
+    EXPECT_EQ(loaded.m_strCustZip, "45402");
+}
+
+TEST_F(UserFileTest, PressuresComeBackAsTyped) {
+    CTankArray tanks = SampleTanks();
+    tanks[0].m_dBeginBottlePressure = 1.2345678;
+    tanks[0].m_dEndBottlePressure = 0.1;
+    tanks[0].m_dBeginTankPressure = 123456789.123;
+    ASSERT_TRUE(SaveUserFile(UserFile(), SampleJob(), tanks, m_reporter));
+    const Names lines = SplitTextLines(ReadWhole(m_folder / "Smith.pr1"));
+    EXPECT_EQ(lines[1], "0.100000") << "six decimals where they are enough";
     CJobData job;
     CTankArray loaded;
     ASSERT_TRUE(LoadUserFile(UserFile(), job, loaded, m_reporter));
-    EXPECT_TRUE(m_reporter.m_texts.empty());
-    for (int t = 0; t < kTankCount; ++t) {
-        const std::size_t count = loaded[static_cast<std::size_t>(t)].m_listReference.size();
-        EXPECT_TRUE(count == small[static_cast<std::size_t>(t)].m_listReference.size() ||
-                    count == 20000u)
-            << "tank " << t + 1 << " holds " << count << " reference samples";
-        EXPECT_EQ(loaded[static_cast<std::size_t>(t)].m_listTest.size(),
-                  small[static_cast<std::size_t>(t)].m_listTest.size());
-    }
+    EXPECT_EQ(loaded[0].m_dBeginBottlePressure, 1.2345678);
+    EXPECT_EQ(loaded[0].m_dEndBottlePressure, 0.1);
+    EXPECT_EQ(loaded[0].m_dBeginTankPressure, 123456789.123);
 }
 
 TEST(NewJob, TakesTheContractorDefaultsAndEmptiesTheCustomer) {

@@ -21,9 +21,8 @@ protected:
 
     // Generates the report of count test samples; returns the workbook the preview showed.
     const CWorkbook& Generate(int count) {
-        CExcelGraph graph(&m_previewer,
+        CExcelGraph graph(TestContents(count), &m_previewer,
                           [this](const std::string& text) { m_errors.push_back(text); });
-        static_cast<CReportContents&>(graph) = TestContents(count);
         EXPECT_TRUE(graph.Generate([this](int position) { m_positions.push_back(position); }));
         EXPECT_TRUE(m_errors.empty());
         EXPECT_EQ(m_previewer.m_nShown, 1);
@@ -99,15 +98,31 @@ TEST_F(ExcelGraphTest, SeriesFillTheirRowsAndChartsSpanExactlyThem) {
 }
 
 TEST_F(ExcelGraphTest, RatioThatCannotBeComputedLeavesItsCellEmpty) {
-    CExcelGraph graph(&m_previewer, [this](const std::string& text) { m_errors.push_back(text); });
-    static_cast<CReportContents&>(graph) = TestContents(2);
-    graph.m_list12k[1].m_dY = std::numeric_limits<double>::quiet_NaN();
+    CReportContents contents = TestContents(2);
+    contents.m_list12k[1].m_dY = std::numeric_limits<double>::quiet_NaN();
+    CExcelGraph graph(std::move(contents), &m_previewer,
+                      [this](const std::string& text) { m_errors.push_back(text); });
     ASSERT_TRUE(graph.Generate());
     const CWorksheet& data = *m_previewer.m_kept->FindSheet("Plot Data");
     EXPECT_TRUE(data.IsEmpty({7, 6}));
     EXPECT_FALSE(data.IsEmpty({7, 5}));
     EXPECT_EQ(Range(m_previewer.m_kept->FindSheet("Plot")->m_charts[0].m_values),
               "'Plot Data'!$F$6:$F$7");
+}
+
+TEST_F(ExcelGraphTest, ValueAxisGrowsOnlyForTheChartWhoseRatioExceedsFive) {
+    CReportContents contents = TestContents(25);
+    contents.m_list25k[3].m_dY = 6.95;
+    CExcelGraph graph(std::move(contents), &m_previewer,
+                      [this](const std::string& text) { m_errors.push_back(text); });
+    ASSERT_TRUE(graph.Generate());
+    const CWorksheet& plot = *m_previewer.m_kept->FindSheet("Plot");
+    ASSERT_EQ(plot.m_charts.size(), 2u);
+    EXPECT_EQ(plot.m_charts[0].m_dValueMax, 5.0);  // ratios up to 1.96
+    EXPECT_EQ(plot.m_charts[0].m_dMajorUnit, 1.0);
+    EXPECT_EQ(plot.m_charts[1].m_dValueMax, 7.0);
+    EXPECT_EQ(plot.m_charts[1].m_dMajorUnit, 1.0);
+    EXPECT_EQ(plot.m_charts[1].m_dValueMin, 0.0);
 }
 
 TEST_F(ExcelGraphTest, TemporaryFileIsGoneAfterwards) {
@@ -119,15 +134,16 @@ TEST_F(ExcelGraphTest, TemporaryFileIsGoneAfterwards) {
 
 TEST_F(ExcelGraphTest, FailureIsReportedOnceAndCleansUp) {
     m_previewer.m_then = [](const CWorkbook&) { throw CSheetException("The printer went away."); };
-    CExcelGraph graph(&m_previewer, [this](const std::string& text) { m_errors.push_back(text); });
-    static_cast<CReportContents&>(graph) = TestContents(3);
+    CExcelGraph graph(TestContents(3), &m_previewer,
+                      [this](const std::string& text) { m_errors.push_back(text); });
     EXPECT_FALSE(graph.Generate());
     EXPECT_EQ(m_errors, std::vector<std::string>{"The printer went away."});
     EXPECT_FALSE(std::filesystem::exists(m_previewer.m_strPath));
 }
 
 TEST_F(ExcelGraphTest, EmptySeriesFailsInPlainWords) {
-    CExcelGraph graph(&m_previewer, [this](const std::string& text) { m_errors.push_back(text); });
+    CExcelGraph graph(CReportContents{}, &m_previewer,
+                      [this](const std::string& text) { m_errors.push_back(text); });
     EXPECT_FALSE(graph.Generate());
     ASSERT_EQ(m_errors.size(), 1u);
     EXPECT_NE(m_errors[0].find("holds no data"), std::string::npos);

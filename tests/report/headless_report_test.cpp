@@ -1,9 +1,15 @@
 #include "report/headless_report.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "job/error_reporter.h"
@@ -92,6 +98,96 @@ TEST_F(HeadlessReportTest, FailuresExitNonZeroWithAReason) {
         EXPECT_NE(m_err.str().find(c.reason), std::string::npos) << c.name << ": " << m_err.str();
         EXPECT_FALSE(std::filesystem::exists(c.output)) << c.name;
     }
+}
+
+TEST_F(HeadlessReportTest, TankBeyondTheSampleLimitIsRefusedBeforeAnythingIsWritten) {
+    CJobData job;
+    CTankArray tanks;
+    tanks[0] = test::MakeTank({10, 20, 30}, {});
+    tanks[0].m_listTest.assign(kMaxReportSamples + 1, {25, 50});
+    tanks[1] = test::MakeTank({10, 20, 30}, {});
+    tanks[1].m_listTest.assign(kMaxReportSamples, {25, 50});
+    const std::string path = File("big.usr");
+    CFailOnError reporter;
+    ASSERT_TRUE(SaveUserFile(path, job, tanks, reporter));
+    EXPECT_EQ(Run(path, "1", File("big.pdf")), 2);
+    EXPECT_NE(m_err.str().find("at most 100000 in each series"), std::string::npos) << m_err.str();
+    EXPECT_FALSE(std::filesystem::exists(File("big.pdf")));
+    EXPECT_EQ(Run(path, "2", File("limit.xlsx")), 0) << m_err.str();
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(HeadlessReportTest, OutputThatCannotBeWrittenWholeFailsAndKeepsWhatWasThere) {
+    // Each output already holds an earlier report (or is something no report may replace): a
+    // failure leaves it as it was, says why, and writes no success line.
+    std::filesystem::create_symlink("/dev/full", File("full.pdf"));
+    std::filesystem::create_symlink("/dev/full", File("full.xlsx"));
+    ASSERT_EQ(::mkfifo(File("fifo.pdf").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string output;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"pdf through a link to a device", File("full.pdf"), "is not a regular file"},
+        {"xlsx through a link to a device", File("full.xlsx"), "is not a regular file"},
+        {"a FIFO named like the output", File("fifo.pdf"), "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(m_strJob, "2", c.output), 2) << c.name;
+        EXPECT_EQ(m_out.str(), "") << c.name;
+        EXPECT_NE(m_err.str().find(c.output + " " + c.reason), std::string::npos)
+            << c.name << ": " << m_err.str();
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(File("full.pdf")), "/dev/full");
+}
+
+TEST_F(HeadlessReportTest, FullDiskFailsWithExit2AndKeepsTheEarlierReport) {
+    for (const char* name : {"full-disk.pdf"}) {
+        const std::string output = File(name);
+        ASSERT_EQ(Run(m_strJob, "2", output), 0) << m_err.str();
+        const std::string earlier = Contents(output);
+        // The child may write no file as large as the report: the disk is full for it. The
+        // template's working copy, far smaller, still fits.
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t size = earlier.size() - 1;
+            const rlimit limit{size, size};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const int code = Run(m_strJob, "2", output);
+            const std::string said = m_out.str() + m_err.str();
+            (void)!::write(pipeEnds[1], said.data(), said.size());
+            ::_exit(code);
+        }
+        ::close(pipeEnds[1]);
+        std::string said;
+        char chunk[512];
+        for (ssize_t got; (got = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+            said.append(chunk, static_cast<std::size_t>(got));
+        }
+        ::close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << name;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << name << ": " << said;
+        EXPECT_EQ(said.find("Wrote"), std::string::npos) << name << ": " << said;
+        EXPECT_NE(said.find(output), std::string::npos) << name << ": " << said;
+        EXPECT_TRUE(Contents(output) == earlier) << name;
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(m_dir.path().toStdString())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 14u) << "the job's 13 files and the report; no temporary file";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <tuple>
 
 #include "fake_report_sheet.h"
 #include "report/cell_address.h"
@@ -37,6 +38,43 @@ TEST(ReferenceBaselineTest, BandsAreSeparate) {
     tank.m_listReference = {{1, 100}, {2, 200}, {3, 300}};
     EXPECT_DOUBLE_EQ(ReferenceBaseline(tank.m_listReference, &CSample::m_dBand12k), 2.0);
     EXPECT_DOUBLE_EQ(ReferenceBaseline(tank.m_listReference, &CSample::m_dBand25k), 200.0);
+}
+
+TEST(RatioAxisTest, FixedUnlessARatioExceedsFiveThenRoundAboveTheLargest) {
+    struct Case {
+        double largest;
+        double max;
+        double unit;
+    };
+    const Case cases[] = {
+        {0.0, 5, 1},         {2.4, 5, 1},          {5.0, 5, 1},      {5.01, 6, 1},
+        {6.95, 7, 1},        {6.69, 7, 1},         {9.2, 10, 1},     {10.0, 10, 1},
+        {13.1, 14, 2},       {19.9, 20, 2},        {37.0, 40, 5},    {137.0, 140, 20},
+        {4.2e6, 4.5e6, 5e5}, {std::nan(""), 5, 1}, {HUGE_VAL, 5, 1},
+    };
+    for (const Case& c : cases) {
+        const CRatioAxis axis = RatioAxis(c.largest);
+        EXPECT_DOUBLE_EQ(axis.m_dMax, c.max) << c.largest;
+        EXPECT_DOUBLE_EQ(axis.m_dMajorUnit, c.unit) << c.largest;
+        if (std::isfinite(c.largest)) {
+            EXPECT_GE(axis.m_dMax, c.largest) << c.largest;
+        }
+        EXPECT_LE(axis.m_dMax / axis.m_dMajorUnit, 10.0 + 1e-9) << c.largest;
+    }
+}
+
+TEST(ReportPdfPathTest, JobNameAndTankBesideTheJob) {
+    const std::tuple<const char*, int, const char*> cases[] = {
+        {"/home/op/jobs/smith.usr", 0, "/home/op/jobs/smith-tank1.pdf"},
+        {"/home/op/jobs/smith.usr", 3, "/home/op/jobs/smith-tank4.pdf"},
+        {"jobs/acme.fuel.usr", 1, "jobs/acme.fuel-tank2.pdf"},
+        {"smith.usr", 1, "smith-tank2.pdf"},
+        {"/smith", 2, "/smith-tank3.pdf"},
+        {"", 0, ""},
+    };
+    for (const auto& [userFile, tank, expected] : cases) {
+        EXPECT_EQ(ReportPdfPath(userFile, tank), expected) << userFile;
+    }
 }
 
 TEST(BuildReportContentsTest, WorkedExample) {

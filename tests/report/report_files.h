@@ -25,8 +25,10 @@ public:
             m_then(workbook);
         }
     }
+    void SuggestFile(const std::string& path) override { m_strSuggested = path; }
     int m_nShown = 0;
     std::string m_strPath;
+    std::string m_strSuggested;
     std::unique_ptr<CWorkbook> m_kept;
     std::function<void(const CWorkbook&)> m_then;
 };

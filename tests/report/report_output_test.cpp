@@ -1,8 +1,15 @@
 // The report as files: the .xlsx checked from its XML, the PDF by its text and as an image.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 
 #include "base/framework_exceptions.h"
@@ -23,9 +30,10 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
 
-    const CWorkbook& Filled(int count) {
-        CExcelGraph graph(&m_previewer, [](const std::string& text) { ADD_FAILURE() << text; });
-        static_cast<CReportContents&>(graph) = test::TestContents(count);
+    const CWorkbook& Filled(int count) { return Filled(test::TestContents(count)); }
+    const CWorkbook& Filled(CReportContents contents) {
+        CExcelGraph graph(std::move(contents), &m_previewer,
+                          [](const std::string& text) { ADD_FAILURE() << text; });
         EXPECT_TRUE(graph.Generate());
         return *m_previewer.m_kept;
     }
@@ -110,10 +118,32 @@ TEST_F(ReportOutputTest, XlsxHoldsSheetsNamesTextsAndExactChartRanges) {
     EXPECT_NE(drawing.find("name=\"Chart 2\""), std::string::npos);
 }
 
+TEST_F(ReportOutputTest, XlsxPlotSheetPrintsOnOneLandscapeLetterPage) {
+    const std::string path = File("report.xlsx");
+    WriteXlsx(Filled(25), path);
+    const std::string plot = test::ZipMember(path, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(plot.find("<pageSetUpPr fitToPage=\"1\"/>"), std::string::npos) << plot;
+    EXPECT_TRUE(std::regex_search(plot, std::regex("<pageSetup [^>]*orientation=\"landscape\"")));
+    EXPECT_FALSE(std::regex_search(plot, std::regex("fitTo(Width|Height)=\"0\"")));
+    EXPECT_NE(plot.find("<pageMargins left=\"0\" right=\"0.46\" top=\"0\" bottom=\"0\""),
+              std::string::npos);
+
+    // A spreadsheet program prints it so: "Plot" alone on the first page, in landscape, and
+    // "Plot Data" from the next on, upright (a "Plot" spilling over would make page 2 landscape).
+    const std::string dir = m_dir.path().toStdString();
+    test::RunText("cd '" + dir + "' && soffice -env:UserInstallation=file://" + dir +
+                  "/office --headless --convert-to pdf --outdir '" + dir + "' '" + path +
+                  "' >/dev/null 2>&1");
+    const std::string info = test::RunText("pdfinfo -f 1 -l 9 '" + File("report.pdf") + "' 2>&1");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page +1 size: +792 x 612 pts"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page +2 size: +612 x 792 pts"))) << info;
+}
+
 TEST_F(ReportOutputTest, XlsxTextsNeverBecomeFormulas) {
-    CExcelGraph graph(&m_previewer, [](const std::string& text) { ADD_FAILURE() << text; });
-    static_cast<CReportContents&>(graph) = test::TestContents(2);
-    graph.m_texts[kCustomerName] = "=HYPERLINK(\"http://x\")";
+    CReportContents contents = test::TestContents(2);
+    contents.m_texts[kCustomerName] = "=HYPERLINK(\"http://x\")";
+    CExcelGraph graph(std::move(contents), &m_previewer,
+                      [](const std::string& text) { ADD_FAILURE() << text; });
     ASSERT_TRUE(graph.Generate());
     const std::string path = File("texts.xlsx");
     WriteXlsx(*m_previewer.m_kept, path);
@@ -126,6 +156,44 @@ TEST_F(ReportOutputTest, UnwritableOutputIsAFileError) {
     const CWorkbook& book = Filled(3);
     EXPECT_THROW(WriteXlsx(book, "/nonexistent-dir/report.xlsx"), CFileException);
     EXPECT_THROW(WriteSheetPdf(book, "/nonexistent-dir/report.pdf"), CFileException);
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ReportOutputTest, FullDiskIsAFileErrorAndKeepsTheEarlierFile) {
+    const CWorkbook& book = Filled(25);
+    using Writer = std::function<void(const CWorkbook&, const std::string&)>;
+    const std::pair<const char*, Writer> writers[] = {{"report.xlsx", WriteXlsx},
+                                                      {"report.pdf", WriteSheetPdf}};
+    for (const auto& [name, write] : writers) {
+        const std::string path = File(name);
+        write(book, path);
+        const std::string earlier = Contents(path);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // No file as large as the report fits on this process's disk.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t size = earlier.size() / 2;
+            const rlimit limit{size, size};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                write(book, path);
+            } catch (const CFileException& error) {
+                ::_exit(error.m_strFileName == path ? 2 : 3);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << name << ": " << status;
+        EXPECT_TRUE(Contents(path) == earlier) << name;
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"report.pdf", "report.xlsx"}));
 }
 
 TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {
@@ -152,6 +220,103 @@ TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {
     const std::string image = std::filesystem::current_path().string() + "/report_page";
     test::RunText("pdftoppm -png -r 100 -singlefile '" + path + "' '" + image + "'");
     EXPECT_TRUE(std::filesystem::exists(image + ".png"));
+}
+
+// The words pdftotext finds on the page, with their boxes.
+struct CPdfWord {
+    double m_dLeft, m_dTop, m_dRight, m_dBottom;
+    std::string m_strText;
+};
+std::vector<CPdfWord> PdfWords(const std::string& pdf) {
+    const std::string html = test::RunText("pdftotext -bbox '" + pdf + "' - 2>&1");
+    const std::regex word(
+        "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+        "yMax=\"([-0-9.]+)\">([^<]*)</word>");
+    std::vector<CPdfWord> words;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                         std::stod((*it)[4]), (*it)[5]});
+    }
+    return words;
+}
+
+TEST_F(ReportOutputTest, LeakingTankShowsItsCurveOnAGrownAxisInPdfAndXlsx) {
+    CReportContents contents = test::TestContents(25);
+    for (CDataPoint& point : contents.m_list12k) {
+        point.m_dY = 6.95;
+    }
+    for (CDataPoint& point : contents.m_list25k) {
+        point.m_dY = 6.69;
+    }
+    const CWorkbook& book = Filled(std::move(contents));
+
+    const std::string xlsx = File("leak.xlsx");
+    WriteXlsx(book, xlsx);
+    for (const char* name : {"xl/charts/chart1.xml", "xl/charts/chart2.xml"}) {
+        const std::string chart = test::ZipMember(xlsx, name);
+        EXPECT_NE(chart.find("<c:max val=\"7\"/>"), std::string::npos) << name;
+        EXPECT_NE(chart.find("<c:min val=\"0\"/>"), std::string::npos) << name;
+    }
+
+    // Both value axes are labelled up to 7 in the PDF, and no label goes beyond.
+    const std::string pdf = File("leak.pdf");
+    WriteSheetPdf(book, pdf);
+    int sevens = 0;
+    for (const CPdfWord& word : PdfWords(pdf)) {
+        sevens += word.m_strText == "7";
+        EXPECT_NE(word.m_strText, "8");
+    }
+    EXPECT_EQ(sevens, 2);
+}
+
+TEST_F(ReportOutputTest, LongTextsStayInsideThePage) {
+    std::string name;
+    while (name.size() < 5000) {
+        name += "Acme Fuel ";
+    }
+    CReportContents contents = test::TestContents(5);
+    contents.m_texts[kCustomerName] = name;
+    contents.m_texts[kCustomerAddress] = std::string(5000, 'W');
+    contents.m_texts[kCustomerCity] = std::string(5000, 'C');
+    contents.m_texts[kTankDescription] = name;
+    const std::string pdf = File("long.pdf");
+    WriteSheetPdf(Filled(std::move(contents)), pdf);
+    const std::vector<CPdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    bool sawName = false;
+    bool sawAddress = false;
+    for (const CPdfWord& word : words) {
+        EXPECT_GE(word.m_dLeft, 0.0) << word.m_strText;
+        EXPECT_LE(word.m_dRight, 792.0) << word.m_strText;
+        sawName = sawName || word.m_strText == "Acme";
+        sawAddress = sawAddress || word.m_strText.rfind("WWWW", 0) == 0;
+    }
+    EXPECT_TRUE(sawName);
+    EXPECT_TRUE(sawAddress);
+}
+
+TEST_F(ReportOutputTest, PrintDialogOffersTheTanksOwnFile) {
+    const CWorksheet& plot = *Filled(3).FindSheet("Plot");
+    QPrinter printer;
+    SetUpReportPrinter(printer, plot, File("acme-tank2.pdf"));
+    EXPECT_EQ(printer.outputFileName().toStdString(), File("acme-tank2.pdf"));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+
+    QPrinter unnamed;
+    SetUpReportPrinter(unnamed, plot, "");
+    EXPECT_TRUE(unnamed.outputFileName().isEmpty());
+}
+
+TEST_F(ReportOutputTest, RatiosUnderFiveKeepTheFixedAxis) {
+    const std::string pdf = File("fixed.pdf");
+    WriteSheetPdf(Filled(25), pdf);
+    int fives = 0;
+    for (const CPdfWord& word : PdfWords(pdf)) {
+        fives += word.m_strText == "5";
+        EXPECT_NE(word.m_strText, "6");
+    }
+    EXPECT_EQ(fives, 2);
 }
 
 }  // namespace

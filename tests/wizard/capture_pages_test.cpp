@@ -362,6 +362,39 @@ private slots:
         QVERIFY(p.test->StartButton()->isEnabled());
     }
 
+    // The tank's date and time are those of its test run's end, by the sheet's clock; a
+    // reference run or a cancelled test run leaves them as they were.
+    void testRunStampsItsTankWhenItEnds() {
+        Pages p;
+        p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"))
+            .Text("Settings", "Debug-Test", Example("tight_tank.raw"));
+        Make(p);
+        const std::time_t made = 1'000'000'000;  // the job was made
+        const std::time_t tested = made + 5 * 60 + 86'400;
+        p.sheet.tanks[0] = CTankInfo(made);
+        const std::string madeDate = FormatTankDate(made);
+        const std::string madeTime = FormatTankTime(made);
+        QVERIFY(FormatTankTime(tested) != madeTime && FormatTankDate(tested) != madeDate);
+
+        p.sheet.now = tested;
+        p.reference->OnSetActive();
+        RunToEnd(*p.reference);
+        QVERIFY(p.reference->OnKillActive());
+        QCOMPARE(p.sheet.tanks[0].m_strTestDate, madeDate);
+
+        p.test->OnSetActive();
+        p.test->StartButton()->click();
+        m_timers.Advance(70'000);
+        p.test->CancelButton()->click();
+        QCOMPARE(p.sheet.tanks[0].m_strTestDate, madeDate);
+        QCOMPARE(p.sheet.tanks[0].m_strTestTime, madeTime);
+
+        p.test->ResetButton()->click();
+        RunToEnd(*p.test);
+        QCOMPARE(p.sheet.tanks[0].m_strTestDate, FormatTankDate(tested));
+        QCOMPARE(p.sheet.tanks[0].m_strTestTime, FormatTankTime(tested));
+    }
+
     void selectingATankReclassifiesOrSaysIncomplete() {
         Pages p;
         p.sheet.profile.Int("Test-Ref", "Points", 3);

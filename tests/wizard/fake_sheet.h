@@ -68,6 +68,7 @@ public:
         ++statusRefreshes;
     }
 
+    std::time_t Now() const override { return now; }
     void ClearTankTest() override {
         if (GetCurTank() != nullptr) {
             GetCurTank()->m_listTest.clear();
@@ -85,6 +86,7 @@ public:
     FakePrompter prompter;
     std::array<CTankInfo, 4> tanks;
     int current = -1;
+    std::time_t now = 0;
     std::vector<std::pair<CAnalogInputPpg*, bool>> pages;
     std::vector<bool> selection;
     std::string statusCell;

@@ -8,12 +8,12 @@
 
 #include <functional>
 
-#include "report/fake_report_sheet.h"
 #include "report/excel_graph.h"
+#include "report/fake_report_sheet.h"
 #include "report/graph_generation.h"
-#include "wizard/graphs_ppg.h"
-#include "report/report_page_renderer.h"
 #include "report/report_files.h"
+#include "report/report_page_renderer.h"
+#include "wizard/graphs_ppg.h"
 
 namespace zv {
 namespace {
@@ -28,6 +28,7 @@ public:
         const bool available = m_version(version);
         return zv::CanGenerateGraph(m_sheet, available ? &version : nullptr, text);
     }
+    std::string GraphTankTitle() const override { return SelectedTankTitle(m_sheet); }
     bool GenerateGraph() override { return zv::GenerateGraph(m_sheet, *m_previewer); }
 
     test::CFakeReportSheet& m_sheet;

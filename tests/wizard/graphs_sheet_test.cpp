@@ -143,6 +143,7 @@ private slots:
         tank.m_nTestResult = 0;
         tank.m_strTestDate = "12/04/01";
         tank.m_strTestTime = "02:05PM";
+        sheet.UserInfoPage().m_strUserFile = "/srv/jobs/acme.usr";
         sheet.UserInfoPage().m_strCustName = "Acme Fuel";
         sheet.UserInfoPage().m_strCustCity = "Dayton";
         sheet.UserInfoPage().m_strCustState = "OH";
@@ -166,6 +167,7 @@ private slots:
         QTest::mouseClick(page.m_btnGenerate, Qt::LeftButton);
 
         QCOMPARE(m_previewer.m_nShown, 1);
+        QCOMPARE(m_previewer.m_strSuggested, std::string("/srv/jobs/acme-tank1.pdf"));
         QVERIFY(m_prompter.m_shown.empty());
         QCOMPARE(barDuringPreview, 100);
         QCOMPARE(sheet.StatusBar()->findChild<zv::CProgressBar*>(), nullptr);
@@ -193,7 +195,39 @@ private slots:
     }
 
     // The page offered the report for tank 1; then tank 2, without test samples, was selected
-    // in the list while the page stayed in front.
+    // in the list while the page stayed in front: the page says so at once and names the tank.
+    void pageFollowsTheTankList() {
+        CVerizoPsh& sheet = Open();
+        sheet.Tanks()[0].m_listReference = Series({10, 20, 30, 40});
+        sheet.Tanks()[0].m_listTest = Series({25, 50});
+        sheet.Tanks()[0].m_strDescription = "T1 Regular";
+        sheet.TanksPage().m_strDescription = "T1 Regular";  // tank 1 is shown in the pages
+        QVERIFY(sheet.UpdateAllPages(false));
+        sheet.Tanks()[1].m_listReference = Series({10, 20, 30, 40});
+        sheet.Tanks()[1].m_strDescription = "T2 Diesel, south island";
+        zv::CGraphsPpg& page = ShowGraphs();
+        QVERIFY(page.m_btnGenerate->isEnabled());
+        QCOMPARE(page.m_stcTank->text(), QStringLiteral("Tank 1: T1 Regular"));
+
+        ClickTank(1);
+        QCOMPARE(sheet.CurrentTankIndex(), 1);
+        QCOMPARE(page.m_stcTank->text(), QStringLiteral("Tank 2: T2 Diesel, south island"));
+        QCOMPARE(page.m_stcText->text(), kNoData);
+        QVERIFY(!page.m_btnGenerate->isEnabled());
+
+        ClickTank(0);
+        QCOMPARE(page.m_stcTank->text(), QStringLiteral("Tank 1: T1 Regular"));
+        QCOMPARE(page.m_stcText->text(), UsingEngine());
+        QVERIFY(page.m_btnGenerate->isEnabled());
+
+        // A description of thousands of characters is cut short on the page.
+        sheet.Tanks()[2].m_strDescription = std::string(5000, 'x');
+        ClickTank(2);
+        QVERIFY(page.m_stcTank->text().startsWith(QStringLiteral("Tank 3: xxx")));
+        QVERIFY(page.m_stcTank->text().size() <= 120);
+    }
+
+    // The selected tank lost its data after the page offered its report.
     void noReportWhenTheSelectedTankLostItsData() {
         CVerizoPsh& sheet = Open();
         sheet.Tanks()[0].m_listReference = Series({10, 20, 30, 40});
@@ -204,7 +238,7 @@ private slots:
 
         ClickTank(1);
         QCOMPARE(sheet.CurrentTankIndex(), 1);
-        QVERIFY(page.m_btnGenerate->isEnabled());
+        QVERIFY(!page.m_btnGenerate->isEnabled());
         QTest::mouseClick(page.m_btnGenerate, Qt::LeftButton);
         QCOMPARE(m_previewer.m_nShown, 0);
         QVERIFY(!sheet.GenerateGraph());
