@@ -9,6 +9,22 @@ namespace zv {
 class CProfileReader;
 class CVerizoTest;
 
+// A setting that cannot be used: its section and key, and one plain sentence naming it and its
+// value.
+struct CEngineSettingProblem {
+    std::string m_strSection;
+    std::string m_strKey;
+    std::string m_strText;
+};
+
+// Upper bounds that keep one run's work and memory small: at most kMaxPoints samples per run,
+// blocks of at most kMaxCount readings, at most kMaxSamples blocks and kMaxReadings readings
+// per acquisition (about 17 s of signal at 62500 readings per second).
+constexpr int kMaxPoints = 1000;
+constexpr int kMaxCount = 65536;
+constexpr int kMaxSamples = 1024;
+constexpr int kMaxReadings = 1048576;
+
 struct CEngineSettings {
     int m_nPoints = 20;               // "Test" "Points"
     int m_nDelay = 6000;              // "Test" "Delay"
@@ -29,6 +45,7 @@ struct CEngineSettings {
     double m_dVar = 3.0;              // "Test-Threshold" "Var"
     int m_nMax = 5;                   // "Test-Threshold" "Max"
     double m_dLeak = 1.5;             // "Test-Threshold" "Leak"
+    int m_nReferencePoints = 11;      // "Test-Ref" "Points"
 
     // Reads every value above in the order a capture page reads them at initialisation.
     static CEngineSettings Read(const CProfileReader& profile);
@@ -37,8 +54,10 @@ struct CEngineSettings {
     // for idle measurements (2 blocks of Count readings).
     void ApplyTo(CVerizoTest& engine) const;
 
-    // One plain sentence for each setting whose value would make every acquisition fail,
-    // naming the setting and its value; empty when the settings can be used.
+    // Every setting whose value would make every acquisition fail, a verdict meaningless or a
+    // run's work unbounded; empty when the settings can be used.
+    std::vector<CEngineSettingProblem> Check() const;
+    // The sentences of Check().
     std::vector<std::string> Problems() const;
 };
 

@@ -53,6 +53,12 @@ std::size_t LevelIndex(std::size_t referenceCount) {
     return referenceCount >= 3 ? 1 : 0;
 }
 
+// A test value counts towards a leak above the limit, and also when it or the limit is no
+// number, so that meaningless values can never pass.
+bool IsBeyond(double value, double limit) {
+    return !(value <= limit);
+}
+
 std::vector<double> BandValues(const CSampleList& samples, int band) {
     std::vector<double> values;
     values.reserve(samples.size());
@@ -308,6 +314,10 @@ int CVerizoTest::EvaluateReference(const CSampleList& reference) const {
     const std::vector<double> a = BandValues(reference, 0);
     const std::vector<double> b = BandValues(reference, 1);
     const std::size_t n = a.size();
+    if (n == 0) {
+        // No samples judge nothing: an empty reference is never OK.
+        return kStatusNone;
+    }
 
     int status = kStatusOk;
     if (n >= 2) {
@@ -317,6 +327,12 @@ int CVerizoTest::EvaluateReference(const CSampleList& reference) const {
             m_dVar * b[q] < b[p]) {
             status = kStatusNoisey;
         }
+    }
+    // A value that is no number (a hand-edited file) is no steady measurement.
+    auto notANumber = [](double v) { return std::isnan(v); };
+    if (std::any_of(a.begin(), a.end(), notANumber) ||
+        std::any_of(b.begin(), b.end(), notANumber)) {
+        status = kStatusNoisey;
     }
     auto count = [&](auto beyond) {
         return std::count_if(a.begin(), a.end(), beyond) +
@@ -332,8 +348,9 @@ int CVerizoTest::EvaluateReference(const CSampleList& reference) const {
 }
 
 int CVerizoTest::EvaluateTest(const CSampleList& test, const CSampleList& reference) const {
-    if (reference.empty()) {
-        return kResultGood;
+    // Without both series there is nothing to compare: never GOOD.
+    if (reference.empty() || test.empty()) {
+        return kResultNone;
     }
     const std::size_t level = LevelIndex(reference.size());
     const double limit12k = m_dLeak * BandValues(reference, 0)[level];
@@ -341,8 +358,8 @@ int CVerizoTest::EvaluateTest(const CSampleList& test, const CSampleList& refere
     long c12 = 0;
     long c25 = 0;
     for (const CSample& s : test) {
-        c12 += s.m_dBand12k > limit12k ? 1 : 0;
-        c25 += s.m_dBand25k > limit25k ? 1 : 0;
+        c12 += IsBeyond(s.m_dBand12k, limit12k) ? 1 : 0;
+        c25 += IsBeyond(s.m_dBand25k, limit25k) ? 1 : 0;
     }
     return (c12 > m_nMax || c25 > m_nMax) ? kResultFail : kResultGood;
 }
@@ -362,7 +379,7 @@ std::string CVerizoTest::GetTestBandStatus(const double values[2], int band,
                                            const CSampleList& reference) const {
     if (!reference.empty()) {
         const std::vector<double> ref = BandValues(reference, band);
-        if (m_dLeak * ref[LevelIndex(ref.size())] < values[band]) {
+        if (IsBeyond(values[band], m_dLeak * ref[LevelIndex(ref.size())])) {
             return LoadString(kIdsLeak);
         }
     }

@@ -53,7 +53,10 @@ public:
     // it; empty when there was none. The acquisition was analysed as usual; its lines are lost.
     std::string TakeCaptureFileError();
 
+    // The reference status; kStatusNone for an empty series, NOISEY when a value is no number.
     int EvaluateReference(const CSampleList& reference) const;
+    // The test result; kResultNone when either series is empty. A value that is no number
+    // counts towards a leak.
     int EvaluateTest(const CSampleList& test, const CSampleList& reference) const;
     std::string GetBandStatus(const double values[2], int band) const;
     std::string GetTestBandStatus(const double values[2], int band,

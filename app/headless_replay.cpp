@@ -136,6 +136,10 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
             return 2;
         }
         const int status = referenceEngine.EvaluateReference(referenceSeries);
+        if (status == kStatusNone) {
+            err << "Zevodu: the reference run stored no samples; nothing can be judged.\n";
+            return 2;
+        }
         out << "status\t" << LoadString(kIdsStatusOk + status) << "\n";
 
         if (inputs.m_test.m_take) {
@@ -149,6 +153,10 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
                 return 2;
             }
             const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
+            if (result == kResultNone) {
+                err << "Zevodu: the test run stored no samples; nothing can be judged.\n";
+                return 2;
+            }
             out << "result\t" << LoadString(kIdsResultGood + result) << "\n";
             if (status != kStatusOk) {
                 err << "Zevodu: note: the reference is " << LoadString(kIdsStatusOk + status)

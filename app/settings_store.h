@@ -1,12 +1,15 @@
 // The per-user settings store: an INI file kept by QSettings under the organisation "Tenvik"
-// and the application's name ($XDG_CONFIG_HOME/Tenvik/Zevodu.conf). The tester only reads it.
+// and the application's name ($XDG_CONFIG_HOME/Tenvik/Zevodu.conf). Only the Settings dialog
+// writes it, through WriteChanges.
 #pragma once
 
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/profile_reader.h"
+#include "settings_file.h"
 
 class QSettings;
 
@@ -29,6 +32,11 @@ public:
                                  const std::string& defaultValue) const override;
 
     QString FileName() const;
+
+    // Writes the changed values into the store's file, keeping every other line, and replaces
+    // the file in one step; later reads see the new values. False, with a sentence naming the
+    // file in error, when the file cannot be read or written; it is then left as it was.
+    bool WriteChanges(const std::vector<CSettingChange>& changes, std::string& error);
 
 private:
     explicit CSettingsStore(std::unique_ptr<QSettings> settings);

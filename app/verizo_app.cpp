@@ -6,6 +6,7 @@
 #include "about_dlg.h"
 #include "app_icon.h"
 #include "base/framework_exceptions.h"
+#include "settings_dlg.h"
 #include "settings_store.h"
 #include "splash_dlg.h"
 #include "wizard/prompter.h"
@@ -48,6 +49,11 @@ int CVerizoApp::InitInstance() {
         sheet.SetAboutHandler([&sheet, module] {
             CAboutDlg about(module, &sheet);
             about.exec();
+        });
+        sheet.SetSettingsHandler([&sheet, this] {
+            CSettingsDlg settings(*m_pSettings, sheet.Prompter(), &sheet);
+            settings.SetSavedHandler([&sheet] { sheet.ReloadSettings(); });
+            settings.exec();
         });
         sheet.show();
         m_application.exec();

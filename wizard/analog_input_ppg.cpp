@@ -155,15 +155,32 @@ void CAnalogInputPpg::OnInitDialog() {
     }
 }
 
-void CAnalogInputPpg::OpenInput() {
+void CAnalogInputPpg::ReloadSettings() {
+    if (!m_bInitialized || IsRunning()) {
+        return;
+    }
+    LoadTraceSettings();
+    LoadTestSettings();
     const CProfileReader& profile = Profile();
-    const int board = profile.GetProfileInt("Input", "Board", 0);
+    m_btnSaveSamples->setVisible(profile.GetProfileInt("Settings", "ShowSaveSamples", 0) != 0);
+    m_btnSaveTrace->setVisible(profile.GetProfileInt("Settings", "ShowSaveTrace", 0) != 0);
+    UpdateButtons();
+}
+
+void CAnalogInputPpg::LoadTraceSettings() {
+    const CProfileReader& profile = Profile();
     m_wndTrace->SetScale(profile.GetProfileInt("Input-Graph", "Low", 1792),
                          profile.GetProfileInt("Input-Graph", "High", 2303),
                          profile.GetProfileInt("Input-Graph", "Origin", 2048));
     m_wndTrace->SetWidth(profile.GetProfileInt("Input-Graph", "Width", 256));
     m_wndTrace->SetRefresh(profile.GetProfileInt("Input-Graph", "Refresh", 40));
     m_wndTrace->ShowRate(profile.GetProfileInt("Input-Graph", "FPS", 0) != 0);
+}
+
+void CAnalogInputPpg::OpenInput() {
+    const CProfileReader& profile = Profile();
+    const int board = profile.GetProfileInt("Input", "Board", 0);
+    LoadTraceSettings();
     if (m_bInputReady) {
         return;
     }

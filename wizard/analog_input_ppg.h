@@ -53,6 +53,10 @@ public:
     virtual void CaptureTick();
     virtual void StopCapture(bool cancelled);
 
+    // Reads the engine, run and trace settings again once the page is set up and no run is in
+    // progress; the board and a replayed recording stay as they were opened.
+    void ReloadSettings();
+
     // The page is set up from the settings when it is first shown.
     void OnSetActive() override;
     bool OnKillActive() override;
@@ -92,6 +96,7 @@ protected:
     void OpenInput();
     void InitSampleList();
     void LoadTestSettings();
+    void LoadTraceSettings();
     // Shows the string-table text in the status line; 0 empties it.
     void SetStatusText(int id);
     void ShowValue(const double values[2], int band);

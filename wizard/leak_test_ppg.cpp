@@ -75,7 +75,8 @@ void CTestPpg::StopCapture(bool cancelled) {
             m_pTank->StampTestTime(GetSheet()->Now());
         }
         SetModified(true);
-        SetStatusText(kIdsResultGood + m_pTank->m_nTestResult);
+        SetStatusText(m_pTank->m_nTestResult >= 0 ? kIdsResultGood + m_pTank->m_nTestResult
+                                                  : kIdsIncomplete);
         if (GetSheet() != nullptr) {
             GetSheet()->RefreshTankStatus();
         }

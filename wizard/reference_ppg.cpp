@@ -69,7 +69,10 @@ void CReferencePpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
         m_pTank->m_nReferenceStatus = m_test.EvaluateReference(m_pTank->m_listReference);
-        SetStatusText(kIdsStatusOk + m_pTank->m_nReferenceStatus);
+        // A run that stored nothing has no status.
+        SetStatusText(m_pTank->m_nReferenceStatus >= 0
+                          ? kIdsStatusOk + m_pTank->m_nReferenceStatus
+                          : kIdsIncomplete);
         // The stored test was judged against the reference just replaced.
         if (m_pTank->HasTest() && GetSheet() != nullptr) {
             GetSheet()->ClearTankTest();

@@ -227,6 +227,22 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     m_pRecentJobs = new CRecentJobsMenu(this, *m_pPrompter,
                                         [this](const std::string& path) { OpenJobFile(path); });
     file->addMenu(m_pRecentJobs->Menu());
+    // The settings sit where desktop users look for them, on the usual preferences shortcut.
+    QMenu* settings = m_pMenuBar->addMenu(tr("&Settings"));
+    m_pSettingsAction = new QAction(tr("&Settings..."), this);
+    QList<QKeySequence> settingsKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (!settingsKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Comma))) {
+        settingsKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    }
+    m_pSettingsAction->setShortcuts(settingsKeys);
+    m_pSettingsAction->setShortcutContext(Qt::WindowShortcut);
+    settings->addAction(m_pSettingsAction);
+    addAction(m_pSettingsAction);
+    connect(m_pSettingsAction, &QAction::triggered, this, [this] {
+        if (m_showSettings) {
+            m_showSettings();
+        }
+    });
     QMenu* help = m_pMenuBar->addMenu(tr("&Help"));
     m_pAboutAction = new QAction(Text(kIdsAboutMenu), this);
     m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
@@ -307,6 +323,21 @@ void CVerizoPsh::SetLockKeyState(const CLockKeyState* lockState) {
 
 void CVerizoPsh::SetAboutHandler(std::function<void()> showAbout) {
     m_showAbout = std::move(showAbout);
+}
+
+void CVerizoPsh::SetSettingsHandler(std::function<void()> showSettings) {
+    m_showSettings = std::move(showSettings);
+}
+
+void CVerizoPsh::ReloadSettings() {
+    m_pageReference->ReloadSettings();
+    m_pageTest->ReloadSettings();
+    // The stored reference is judged again with the new thresholds, as on selecting the tank.
+    if (CTankInfo* tank = GetCurTank()) {
+        m_pageReference->LoadSeries(tank->m_listReference);
+        m_pageTest->LoadSeries(tank->m_listTest);
+        RefreshTankStatus();
+    }
 }
 
 void CVerizoPsh::SetReportPreviewer(CPrintPreviewer* previewer) {
@@ -590,6 +621,8 @@ void CVerizoPsh::EnableTankSelection(bool enable) {
     }
     m_listTanks->setEnabled(enable);
     m_tabs->tabBar()->setEnabled(enable);
+    // Settings change the run in progress: they wait until it ends.
+    m_pSettingsAction->setEnabled(enable);
 }
 
 void CVerizoPsh::RefreshTankStatus() {

@@ -81,6 +81,11 @@ public:
     void SetReportEngineVersion(std::function<bool(std::string&)> source);
     // What "About Zevodu..." shows; the application installs its About box.
     void SetAboutHandler(std::function<void()> showAbout);
+    // What "Settings..." shows; the application installs its Settings dialog.
+    void SetSettingsHandler(std::function<void()> showSettings);
+    // The capture pages read the engine, run and trace settings again, as a restart would
+    // (the board and the replayed recordings stay until the next start).
+    void ReloadSettings();
     // Where the recent jobs and the window's position are kept (not owned; none: nothing is
     // remembered). Restores the position, so set it before the window is shown.
     void SetSessionState(CSessionState* state);
@@ -156,6 +161,7 @@ public:
     QTreeWidget* TankList() { return m_listTanks; }
     QTabWidget* Tabs() { return m_tabs; }
     QAction* AboutAction() { return m_pAboutAction; }
+    QAction* SettingsAction() { return m_pSettingsAction; }
     CRecentJobsMenu& RecentJobs() { return *m_pRecentJobs; }
 
     // The selection protocol of the tank list: a row losing the selection stores the pages into
@@ -188,6 +194,7 @@ private:
     std::unique_ptr<CLockKeyState> m_pOwnLockState;
     std::function<std::time_t()> m_clock;
     std::function<void()> m_showAbout;
+    std::function<void()> m_showSettings;
     CJobSession m_session;
 
     CUserInfoPpg* m_pageUserInfo;
@@ -216,6 +223,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QMenuBar* m_pMenuBar = nullptr;
     QAction* m_pAboutAction = nullptr;
+    QAction* m_pSettingsAction = nullptr;
     CRecentJobsMenu* m_pRecentJobs = nullptr;
     CSessionState* m_pSessionState = nullptr;
     QTimer* m_pDateTimer = nullptr;

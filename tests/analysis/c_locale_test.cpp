@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,15 @@ protected:
 private:
     std::string m_saved;
 };
+
+// The widget and page tests run with LC_ALL=de_DE.UTF-8 from their environment; without the
+// locale they would run in the C locale and prove nothing, so its absence fails here.
+TEST(TestLocale, TheCommaDecimalLocaleOfTheTestsIsInstalled) {
+    locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t{});
+    ASSERT_NE(german, locale_t{})
+        << "the de_DE.UTF-8 locale is missing; scripts/install-deps generates it";
+    freelocale(german);
+}
 
 TEST_F(CommaDecimalLocale, FormatsAndParsesWithADecimalPoint) {
     EXPECT_EQ(FormatC("%lf|%.4lf|%.15g", 1.5, -2.25, 0.1), "1.500000|-2.2500|0.1");

@@ -31,6 +31,7 @@ TEST(EngineSettings, AnEmptyStoreGivesTheDefaults) {
     EXPECT_EQ(s.m_dVar, 3.0);
     EXPECT_EQ(s.m_nMax, 5);
     EXPECT_EQ(s.m_dLeak, 1.5);
+    EXPECT_EQ(s.m_nReferencePoints, 11);
     EXPECT_EQ(ReadReferencePoints(FakeProfile{}), 11);
     EXPECT_TRUE(s.Problems().empty());
 }
@@ -93,11 +94,42 @@ TEST(EngineSettings, ProblemsNameEachOffendingSettingAndItsValue) {
          {"\"Test-25KHz\" \"Index\" is -1"}},
         {"one block", FakeProfile{}.Int("Test", "Samples", 1), {"\"Test\" \"Samples\" is 1"}},
         {"zero span", FakeProfile{}.Int("Test-Dev", "Scale", 0), {"\"Test-Dev\" \"Scale\" is 0"}},
-        {"too many readings",
-         FakeProfile{}.Int("Test", "Samples", 1 << 22),
-         {"\"Test\" \"Samples\" 4194304"}},
+        {"too many readings in one acquisition",
+         FakeProfile{}.Int("Test", "Samples", 1024).Int("Test", "Count", 2048),
+         {"\"Test\" \"Samples\" 1024 and \"Test\" \"Count\" 2048"}},
+        {"too many blocks",
+         FakeProfile{}.Int("Test", "Samples", 1025),
+         {"\"Test\" \"Samples\" is 1025"}},
+        {"a block too long to transform in a tick",
+         FakeProfile{}.Int("Test", "Count", 536870912).Int("Test", "Samples", 2),
+         {"\"Test\" \"Count\" is 536870912"}},
         {"a band of width 0 reaches nothing",
          FakeProfile{}.Int("Test-12KHz", "Index", 5000).Int("Test-12KHz", "Width", 0),
+         {"\"Test-12KHz\" \"Width\" is 0"}},
+        {"a band of negative width",
+         FakeProfile{}.Int("Test-25KHz", "Width", -3),
+         {"\"Test-25KHz\" \"Width\" is -3"}},
+        {"a run of no samples",
+         FakeProfile{}.Int("Test", "Points", 0),
+         {"\"Test\" \"Points\" is 0"}},
+        {"a run without end",
+         FakeProfile{}.Int("Test", "Points", 1073741824),
+         {"\"Test\" \"Points\" is 1073741824"}},
+        {"a reference of no samples",
+         FakeProfile{}.Int("Test-Ref", "Points", 0),
+         {"\"Test-Ref\" \"Points\" is 0"}},
+        {"a reference of minus one sample",
+         FakeProfile{}.Int("Test-Ref", "Points", -1),
+         {"\"Test-Ref\" \"Points\" is -1"}},
+        {"the largest bounds are accepted",
+         FakeProfile{}
+             .Int("Test", "Points", kMaxPoints)
+             .Int("Test-Ref", "Points", kMaxPoints)
+             .Int("Test", "Count", kMaxCount)
+             .Int("Test", "Samples", kMaxReadings / kMaxCount),
+         {}},
+        {"a reference longer than the run is allowed",
+         FakeProfile{}.Int("Test-Ref", "Points", 30),
          {}},
     };
     for (const Case& c : cases) {
@@ -108,6 +140,59 @@ TEST(EngineSettings, ProblemsNameEachOffendingSettingAndItsValue) {
                 << c.name << ": " << problems[i];
         }
     }
+}
+
+// Thresholds that no value can pass would judge a dead, overloaded or leaking tank OK or GOOD.
+TEST(EngineSettings, ProblemsNameThresholdsThatMakeAVerdictMeaningless) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* text;  // the stored text; an int setting when it is a whole number
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Test-Threshold", "Leak", "nan", true},   {"Test-Threshold", "Leak", "inf", true},
+        {"Test-Threshold", "Leak", "0", true},     {"Test-Threshold", "Leak", "-1.5", true},
+        {"Test-Threshold", "Leak", "0.5", false},  {"Test-Threshold", "Low", "0", true},
+        {"Test-Threshold", "Low", "nan", true},    {"Test-Threshold", "Low", "-5", true},
+        {"Test-Threshold", "High", "inf", true},   {"Test-Threshold", "High", "5", true},
+        {"Test-Threshold", "High", "5.01", false}, {"Test-Threshold", "Var", "0.99", true},
+        {"Test-Threshold", "Var", "1", false},     {"Test-Threshold", "Var", "infinity", true},
+        {"Test-Threshold", "Max", "-1", true},     {"Test-Threshold", "Max", "0", false},
+        {"Test-Threshold", "Max", "19", false},    {"Test-Threshold", "Max", "20", true},
+        {"Test-DC", "Threshold", "nan", true},     {"Test-DC", "Value", "-inf", true},
+        {"Test-Log", "Scale", "inf", true},        {"Test-Log", "Zero", "nan", true},
+        {"Test-Log", "Scale", "0", false},
+    };
+    for (const Case& c : cases) {
+        FakeProfile profile;
+        if (std::string(c.key) == "Max") {
+            profile.Int(c.section, c.key, std::stoi(c.text));
+        } else {
+            profile.Text(c.section, c.key, c.text);
+        }
+        const auto problems = CEngineSettings::Read(profile).Check();
+        const std::string name = std::string(c.section) + " " + c.key + "=" + c.text;
+        if (!c.refused) {
+            EXPECT_TRUE(problems.empty()) << name << ": " << problems.front().m_strText;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << name;
+        EXPECT_EQ(problems[0].m_strSection, c.section) << name;
+        EXPECT_EQ(problems[0].m_strKey, c.key) << name;
+        EXPECT_NE(problems[0].m_strText.find(std::string("\"") + c.key + "\""), std::string::npos)
+            << name << ": " << problems[0].m_strText;
+    }
+}
+
+TEST(EngineSettings, MaxMustLeaveTheShortestSeriesAVerdict) {
+    // A reference of 3 values in two bands holds 6 values: Max 6 could never make it LOW.
+    const auto problems =
+        CEngineSettings::Read(
+            FakeProfile{}.Int("Test-Ref", "Points", 3).Int("Test-Threshold", "Max", 6))
+            .Problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("from 0 to 5"), std::string::npos) << problems[0];
 }
 
 }  // namespace

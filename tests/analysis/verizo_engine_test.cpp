@@ -422,7 +422,7 @@ TEST(EvaluateReference, ClassifiesBySpreadCountsAndPrecedence) {
         int status;
     };
     const Case cases[] = {
-        {"no samples", {}, kStatusOk},
+        {"no samples are never OK", {}, kStatusNone},
         {"one sample, in range", Series({{10, 10}}), kStatusOk},
         {"one sample, low in both bands (2 <= Max)", Series({{1, 1}}), kStatusOk},
         {"two samples within Var", Series({{10, 20}, {30, 60}}), kStatusOk},
@@ -447,19 +447,33 @@ TEST(EvaluateReference, ClassifiesBySpreadCountsAndPrecedence) {
     }
 }
 
-TEST(EvaluateReference, ToleratesValuesThatAreNotNumbers) {
+TEST(EvaluateReference, ValuesThatAreNotNumbersAreNeverOk) {
     const CVerizoTest engine = DefaultEngine();
     const double nan = std::nan("");
-    CSampleList samples;
+    struct Case {
+        const char* name;
+        CSampleList samples;
+        int status;
+    };
+    CSampleList mostlyNan;
     for (int i = 0; i < 40; ++i) {
-        samples.push_back({i % 3 ? nan : 10.0 + i, 10.0});
+        mostlyNan.push_back({i % 3 ? nan : 10.0 + i, 10.0});
     }
-    const int status = engine.EvaluateReference(samples);
-    EXPECT_GE(status, kStatusOk);
-    EXPECT_LE(status, kStatusNoisey);
+    const Case cases[] = {
+        {"most values no number", mostlyNan, kStatusNoisey},
+        {"one value no number among steady ones",
+         Series({{10, 10}, {11, 10}, {12, nan}, {10, 10}, {11, 10}}), kStatusNoisey},
+        {"a single sample that is no number", Series({{nan, nan}}), kStatusNoisey},
+        {"high values still win",
+         Series({{401, nan}, {401, 1}, {401, 1}, {401, 1}, {401, 1}, {401, 1}}), kStatusHigh},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine.EvaluateReference(c.samples), c.status) << c.name;
+    }
 }
 
 TEST(EvaluateTest, CountsEachBandAgainstTheReferenceLevel) {
+    const double nan = std::nan("");
     const CSampleList six15 = Series({{15, 10}, {15, 10}, {15, 10}, {15, 10}, {15, 10}, {15, 10}});
     struct Case {
         const char* name;
@@ -468,7 +482,13 @@ TEST(EvaluateTest, CountsEachBandAgainstTheReferenceLevel) {
         int result;
     };
     const Case cases[] = {
-        {"empty reference", six15, {}, kResultGood},
+        {"an empty reference judges nothing", six15, {}, kResultNone},
+        {"an empty test is never GOOD", {}, Series({{10, 10}, {10, 10}, {10, 10}}), kResultNone},
+        {"test values that are no number count as leaks",
+         Series({{nan, 1}, {nan, 1}, {nan, 1}, {nan, 1}, {nan, 1}, {nan, 1}}), Series({{10, 10}}),
+         kResultFail},
+        {"a reference level that is no number passes no test", six15,
+         Series({{nan, 10}, {nan, 10}, {nan, 10}}), kResultFail},
         {"value equal to Leak x level is no leak", six15, Series({{10, 10}, {10, 10}, {10, 10}}),
          kResultGood},
         {"two references: the lower is the level", six15, Series({{9.9, 10}, {100, 10}}),

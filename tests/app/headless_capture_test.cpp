@@ -111,7 +111,10 @@ TEST_F(HeadlessCaptureTest, CaptureFilesReceiveEveryAcquisition) {
     UseBoards("[Board0]\nPacing = off\n");
     const std::string raw = PathOf("run.raw").string();
     const std::string spectrum = PathOf("run.ult").string();
-    ASSERT_EQ(Run(FakeProfile{}.Int("Test", "Points", 2), {true, spectrum, raw}), 0) << m_err.str();
+    ASSERT_EQ(Run(FakeProfile{}.Int("Test", "Points", 2).Int("Test-Threshold", "Max", 1),
+                  {true, spectrum, raw}),
+              0)
+        << m_err.str();
     const std::string readings = testing::ReadFile(raw);
     EXPECT_EQ(std::count(readings.begin(), readings.end(), '\n'), 2 * 3 * 10240);
     const std::string spectra = testing::ReadFile(spectrum);

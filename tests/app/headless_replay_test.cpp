@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "analysis/engine_settings.h"
 #include "analysis/fake_profile.h"
 #include "analysis/verizo_engine.h"
+#include "app/settings_store.h"
 #include "base/c_locale.h"
 #include "support/test_files.h"
 
@@ -59,25 +62,48 @@ TEST_F(HeadlessReplayTest, PrintsTheStoredSamplesAndTheVerdictsOfBothRuns) {
     const auto lines = Lines(m_out.str());
     ASSERT_EQ(lines.size(), 11u + 1u + 20u + 1u);
 
-    // The same run done by hand: rewound recording, 10 blocks per acquisition.
-    CVerizoTest engine;
-    CEngineSettings{}.ApplyTo(engine);
-    engine.SetShape(10, 1024);
-    CRecording file = LoadRecording(reference, 62500);
-    CSampleList kept;
-    for (int i = 0; i < 20; ++i) {
-        double values[2];
-        engine.Replay(file, i, values);
-        if (i >= 9) {
-            kept.push_back({values[0], values[1]});
-            EXPECT_EQ(lines[i - 9], FormatC("reference\t%d\t%.6f\t%.6f", i, values[0], values[1]));
-        }
-    }
+    EXPECT_EQ(lines[0].rfind("reference\t9\t", 0), 0u);
+    EXPECT_EQ(lines[10].rfind("reference\t19\t", 0), 0u);
     EXPECT_EQ(lines[11], "status\tOK");
     EXPECT_EQ(lines[12].rfind("test\t0\t", 0), 0u);
     EXPECT_EQ(lines[31].rfind("test\t19\t", 0), 0u);
     EXPECT_EQ(lines[32], "result\tFAIL");
     EXPECT_EQ(m_err.str(), "");
+}
+
+// Each acquisition of this recording is a pure tone in bin 200 of its own amplitude, so every
+// printed value is known beforehand: 2 x (amplitude x 20 / 4095 x 1024 / 2)^2 in the 12.5 kHz
+// band (twice the median block energy), only rounding noise in the 25 kHz band.
+TEST_F(HeadlessReplayTest, PrintsEachRetainedSampleOfItsOwnAcquisition) {
+    const std::string path = m_dir.filePath("tones.raw").toStdString();
+    auto amplitude = [](int acquisition) { return 100.0 + 20.0 * acquisition; };
+    {
+        std::ofstream out(path);
+        for (int acquisition = 0; acquisition < 21; ++acquisition) {
+            for (int i = 0; i < 10 * 1024; ++i) {
+                const double tone = std::cos(2 * M_PI * 200 * (i % 1024) / 1024.0);
+                out << 2048 + std::lround(amplitude(acquisition) * tone) << "\n";
+            }
+        }
+    }
+    ASSERT_EQ(Run(FakeProfile{}, {path, "", ""}), 0) << m_err.str();
+    const auto lines = Lines(m_out.str());
+    ASSERT_EQ(lines.size(), 12u);
+    for (int row = 0; row < 11; ++row) {
+        const int sample = 9 + row;
+        int number = -1;
+        double band12k = 0;
+        double band25k = 0;
+        ASSERT_EQ(
+            std::sscanf(lines[row].c_str(), "reference\t%d\t%lf\t%lf", &number, &band12k, &band25k),
+            3)
+            << lines[row];
+        const double bin = amplitude(sample) * 20 / 4095 * 512;
+        EXPECT_EQ(number, sample);
+        EXPECT_NEAR(band12k, 2 * bin * bin, 2 * bin * bin * 1e-3) << lines[row];
+        EXPECT_LT(band25k, 1.0) << lines[row];
+    }
+    EXPECT_EQ(lines[11], "status\tHIGH");
 }
 
 TEST_F(HeadlessReplayTest, FollowsTheRunLengthSettings) {
@@ -89,11 +115,18 @@ TEST_F(HeadlessReplayTest, FollowsTheRunLengthSettings) {
         const char* first;
     };
     const Case cases[] = {
-        {"no points", FakeProfile{}.Int("Test", "Points", 0), 0, "status\tOK"},
         {"keep more than the run",
-         FakeProfile{}.Int("Test", "Points", 4).Int("Test-Ref", "Points", 9), 4, "reference\t0\t"},
-        {"keep fewer", FakeProfile{}.Int("Test", "Points", 4).Int("Test-Ref", "Points", 1), 1,
-         "reference\t3\t"},
+         FakeProfile{}
+             .Int("Test", "Points", 4)
+             .Int("Test-Ref", "Points", 9)
+             .Int("Test-Threshold", "Max", 1),
+         4, "reference\t0\t"},
+        {"keep fewer",
+         FakeProfile{}
+             .Int("Test", "Points", 4)
+             .Int("Test-Ref", "Points", 1)
+             .Int("Test-Threshold", "Max", 1),
+         1, "reference\t3\t"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Run(c.profile, {reference, "", ""}), 0) << c.name;
@@ -106,7 +139,9 @@ TEST_F(HeadlessReplayTest, FollowsTheRunLengthSettings) {
 TEST_F(HeadlessReplayTest, SpectrumFileReceivesEveryAcquisitionOfBothRuns) {
     const std::string reference = Recording("ref.raw", 1, 20);
     const std::string spectrum = m_dir.filePath("run.ult").toStdString();
-    ASSERT_EQ(Run(FakeProfile{}.Int("Test", "Points", 2), {reference, reference, spectrum}), 0);
+    ASSERT_EQ(Run(FakeProfile{}.Int("Test", "Points", 2).Int("Test-Threshold", "Max", 1),
+                  {reference, reference, spectrum}),
+              0);
     std::ifstream in(spectrum);
     int summaries = 0;
     for (std::string line; std::getline(in, line);) {
@@ -193,6 +228,43 @@ TEST_F(HeadlessReplayTest, FailsWithOneClearLine) {
 
 namespace zv {
 namespace {
+
+// Settings files that would judge a dead sensor OK or a leaking tank GOOD, or run without bound,
+// are refused before any acquisition: exit 2, the setting named, no verdict printed.
+TEST(HeadlessReplayExamples, RefusesSettingsThatWouldMakeAVerdictMeaningless) {
+    const std::string dir = std::string(ZEVODU_EXAMPLES_DIR) + "/";
+    struct Case {
+        const char* ini;
+        const char* reference;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"[Test-Ref]\nPoints=0\n", "dead_sensor.raw", "\"Test-Ref\" \"Points\" is 0"},
+        {"[Test-Ref]\nPoints=-1\n", "dead_sensor.raw", "\"Test-Ref\" \"Points\" is -1"},
+        {"[Test]\nPoints=0\n", "quiet_tank.raw", "\"Test\" \"Points\" is 0"},
+        {"[Test-12KHz]\nWidth=0\n", "quiet_tank.raw", "\"Test-12KHz\" \"Width\" is 0"},
+        {"[Test-25KHz]\nWidth=-40\n", "quiet_tank.raw", "\"Test-25KHz\" \"Width\" is -40"},
+        {"[Test-Threshold]\nLeak=nan\n", "quiet_tank.raw", "\"Test-Threshold\" \"Leak\" is nan"},
+        {"[Test-Threshold]\nLeak=inf\n", "quiet_tank.raw", "\"Test-Threshold\" \"Leak\" is inf"},
+        {"[Test]\nCount=536870912\nSamples=2\n", "quiet_tank.raw",
+         "\"Test\" \"Count\" is 536870912"},
+        {"[Test]\nPoints=1073741824\n", "quiet_tank.raw", "\"Test\" \"Points\" is 1073741824"},
+    };
+    const QTemporaryDir scratch;
+    int index = 0;
+    for (const Case& c : cases) {
+        // A file of its own per case: the settings store keeps what it read while a file's size
+        // and time look unchanged, and "Leak=nan" and "Leak=inf" are the same size.
+        const QString ini = scratch.filePath(QString("Zevodu%1.conf").arg(index++));
+        std::ofstream(ini.toStdString(), std::ios::trunc) << c.ini;
+        const auto store = CSettingsStore::FromFile(ini);
+        CReplayRequest request{dir + c.reference, dir + "leaking_tank.raw", ""};
+        std::ostringstream out, err;
+        EXPECT_EQ(RunHeadlessReplay(*store, request, out, err), 2) << c.ini;
+        EXPECT_NE(err.str().find(c.mentions), std::string::npos) << c.ini << err.str();
+        EXPECT_EQ(out.str(), "") << c.ini;
+    }
+}
 
 TEST(HeadlessReplayExamples, JudgeTheShippedRecordings) {
     const char* folder = ZEVODU_EXAMPLES_DIR;

@@ -121,11 +121,10 @@ TEST(BuildReportContentsTest, CellTextsFromJobAndTank) {
     tank.m_strTestDate = "12/04/01";
     tank.m_strTestTime = "02:05PM";
     // Numbers keep their decimal point whatever the user's locale.
-    const char* switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is missing; scripts/install-deps generates it";
     const CReportContents report = BuildReportContents(job, tank);
-    if (switched != nullptr) {
-        std::setlocale(LC_NUMERIC, "C");
-    }
+    std::setlocale(LC_NUMERIC, "C");
     const std::array<std::string, 15> expected = {"Acme Fuel", "1 Depot Rd",   "Dayton", "OH",
                                                   "45402",     "North diesel", "2000.0", "1987.2",
                                                   "3.0",       "3.0",          "FAIL",   "12/04/01",

@@ -156,16 +156,55 @@ private slots:
         QCOMPARE(tank.m_listReference.front().m_dBand12k, expected[9].m_dBand12k);
     }
 
-    void noPointsEndsAtOnce() {
+    void noPointsIsRefusedBeforeAnyRun() {
         Pages p;
         p.sheet.profile.Int("Test", "Points", 0);
         Make(p);
         p.reference->OnSetActive();
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        QVERIFY(p.sheet.prompter.messages[0].first.find("\"Test\" \"Points\" is 0") !=
+                std::string::npos);
+        QVERIFY(!p.reference->StartButton()->isEnabled());
         p.reference->StartButton()->click();
         QVERIFY(!p.reference->IsRunning());
         QVERIFY(p.sheet.tanks[0].m_listReference.empty());
-        QCOMPARE(p.reference->SampleList().GetItemCount(), 0);
-        QCOMPARE(p.sheet.selection, (std::vector<bool>{false, true}));
+        QCOMPARE(p.sheet.tanks[0].m_nReferenceStatus, -1);
+    }
+
+    void savedSettingsApplyWithoutARestartButNotToARunningRun() {
+        Pages p;
+        p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"));
+        Make(p);
+        CReferencePpg& page = *p.reference;
+        page.OnSetActive();
+        m_timers.Advance(1'100);
+        QCOMPARE(page.ValueStatusText(0), QString("OK"));
+
+        p.sheet.profile.Text("Test-Threshold", "High", "6")
+            .Int("Test", "Points", 3)
+            .Int("Test-Threshold", "Max", 2);
+        page.ReloadSettings();
+        m_timers.Advance(1'100);
+        QCOMPARE(page.ValueStatusText(0), QString("HIGH"));
+        page.StartButton()->click();
+        QCOMPARE(page.Run().GetPoints(), 3);
+
+        // A run keeps the length it started with.
+        p.sheet.profile.Int("Test", "Points", 5).Int("Test-Threshold", "Max", 4);
+        page.ReloadSettings();
+        QCOMPARE(page.Run().GetPoints(), 3);
+        for (int t = 0; t < 30'000 && page.IsRunning(); t += 100) {
+            m_timers.Advance(100);
+        }
+        QCOMPARE(p.sheet.tanks[0].m_listReference.size(), std::size_t{3});
+        QCOMPARE(page.StatusText(), QString("HIGH"));
+        QVERIFY(p.sheet.prompter.messages.empty());
+
+        // Refused values: named once, and no run can start.
+        p.sheet.profile.Int("Test-Ref", "Points", 0);
+        page.ReloadSettings();
+        QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
+        QVERIFY(!page.StartButton()->isEnabled());
     }
 
     void cancel_data() {
@@ -391,7 +430,8 @@ private slots:
         Pages p;
         p.sheet.profile.Int("Settings", "ShowSaveSamples", 1)
             .Int("Settings", "ShowSaveTrace", 1)
-            .Int("Test", "Points", 2);
+            .Int("Test", "Points", 2)
+            .Int("Test-Threshold", "Max", 1);
         Make(p);
         CReferencePpg& page = *p.reference;
         page.OnSetActive();

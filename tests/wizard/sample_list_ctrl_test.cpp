@@ -50,7 +50,8 @@ private slots:
         QFETCH(QString, text);
         // A comma-decimal user locale must not change the texts.
         const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        QVERIFY2(std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr,
+                 "the de_DE.UTF-8 locale is missing; scripts/install-deps generates it");
         auto list = MakeList();
         const double values[2] = {value, value * 2};
         QCOMPARE(list->AddSample(0, values), 0);
