@@ -11,18 +11,10 @@
 
 #include "base/bounded_file.h"
 #include "base/path_helpers.h"
+#include "base/text_helpers.h"
 
 namespace zv {
 namespace {
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
