@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "base/c_locale.h"
@@ -47,18 +48,6 @@ void TouchForAppend(const std::string& path) {
     std::fclose(file);
 }
 
-// Reference level of a band: the second lowest value with three or more reference samples,
-// else the lowest.
-std::size_t LevelIndex(std::size_t referenceCount) {
-    return referenceCount >= 3 ? 1 : 0;
-}
-
-// A test value counts towards a leak above the limit, and also when it or the limit is no
-// number, so that meaningless values can never pass.
-bool IsBeyond(double value, double limit) {
-    return !(value <= limit);
-}
-
 std::vector<double> BandValues(const CSampleList& samples, int band) {
     std::vector<double> values;
     values.reserve(samples.size());
@@ -70,6 +59,20 @@ std::vector<double> BandValues(const CSampleList& samples, int band) {
 }
 
 }  // namespace
+
+double ReferenceLevel(const CSampleList& reference, int band) {
+    if (reference.empty()) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    // The second lowest value with three or more reference samples, else the lowest.
+    const std::size_t index = reference.size() >= 3 ? 1 : 0;
+    return BandValues(reference, band)[index];
+}
+
+bool IsLeakValue(double value, double level, double leak) {
+    // Also when the value or the limit is no number, so that meaningless values never pass.
+    return !(value <= leak * level);
+}
 
 void SortAscending(std::vector<double>& values) {
     std::sort(values.begin(), values.end(),
@@ -352,14 +355,13 @@ int CVerizoTest::EvaluateTest(const CSampleList& test, const CSampleList& refere
     if (reference.empty() || test.empty()) {
         return kResultNone;
     }
-    const std::size_t level = LevelIndex(reference.size());
-    const double limit12k = m_dLeak * BandValues(reference, 0)[level];
-    const double limit25k = m_dLeak * BandValues(reference, 1)[level];
+    const double level12k = ReferenceLevel(reference, 0);
+    const double level25k = ReferenceLevel(reference, 1);
     long c12 = 0;
     long c25 = 0;
     for (const CSample& s : test) {
-        c12 += IsBeyond(s.m_dBand12k, limit12k) ? 1 : 0;
-        c25 += IsBeyond(s.m_dBand25k, limit25k) ? 1 : 0;
+        c12 += IsLeakValue(s.m_dBand12k, level12k, m_dLeak) ? 1 : 0;
+        c25 += IsLeakValue(s.m_dBand25k, level25k, m_dLeak) ? 1 : 0;
     }
     return (c12 > m_nMax || c25 > m_nMax) ? kResultFail : kResultGood;
 }
@@ -377,11 +379,8 @@ std::string CVerizoTest::GetBandStatus(const double values[2], int band) const {
 
 std::string CVerizoTest::GetTestBandStatus(const double values[2], int band,
                                            const CSampleList& reference) const {
-    if (!reference.empty()) {
-        const std::vector<double> ref = BandValues(reference, band);
-        if (IsBeyond(values[band], m_dLeak * ref[LevelIndex(ref.size())])) {
-            return LoadString(kIdsLeak);
-        }
+    if (!reference.empty() && IsLeakValue(values[band], ReferenceLevel(reference, band), m_dLeak)) {
+        return LoadString(kIdsLeak);
     }
     return GetBandStatus(values, band);
 }

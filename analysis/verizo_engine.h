@@ -107,6 +107,12 @@ private:
     std::vector<double> m_values, m_re, m_im, m_e12, m_e25;
 };
 
+// The level a band's test values are judged against (band 0: 12.5 kHz, 1: 25 kHz): the second
+// lowest reference value with three or more reference samples, else the lowest; NaN without any.
+double ReferenceLevel(const CSampleList& reference, int band);
+// Whether a test value counts towards a leak: above leak times the level, or no number.
+bool IsLeakValue(double value, double level, double leak);
+
 // Ascending sort that tolerates NaN (a hand-edited "nan" value must not break the ordering).
 void SortAscending(std::vector<double>& values);
 

@@ -10,6 +10,7 @@
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
 #include "report/cell_address.h"
+#include "report/record_sheet.h"
 #include "report/sheet_application.h"
 
 // The template is compiled into this static library; registering it here makes sure the
@@ -119,6 +120,9 @@ bool CExcelGraph::Generate(const std::function<void(int)>& setBarPos) {
         data.Activate();
         WriteSeries(data, 6, 5, m_contents.m_list12k);
         app.Run("RefreshChart", {std::string("Chart 1"), 6, 5});
+        if (m_contents.m_record) {
+            AddRecordSheet(*app.ActiveWorkbook(), *m_contents.m_record);
+        }
         SetBarPos(setBarPos, 80);
         CSheetWorksheet plot = app.Worksheet("Plot");
         plot.Activate();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "base/path_helpers.h"
 #include "base/string_table.h"
@@ -16,6 +17,39 @@ bool HasData(const CTankInfo& tank) {
 
 std::string RatioText(double mean) {
     return std::isfinite(mean) ? FormatC("%0.02lf", mean) : LoadString(kIdsRatioNotComputed);
+}
+
+// "City, ST 12345", leaving out what is empty: an empty field stays blank.
+std::string CityLine(const std::string& city, const std::string& state, const std::string& zip) {
+    std::string stateZip = state;
+    if (!zip.empty()) {
+        stateZip += (stateZip.empty() ? "" : " ") + zip;
+    }
+    if (city.empty() || stateZip.empty()) {
+        return city + stateZip;
+    }
+    return city + ", " + stateZip;
+}
+
+// A band value as the sample lists show it; a value that is no number stays blank.
+std::string SampleValueText(double value) {
+    return std::isfinite(value) ? FormatC("%.4lf", value) : std::string();
+}
+
+std::vector<CRecordSample> RecordSamples(const CSampleList& samples, double leak,
+                                         const double* level12k, const double* level25k) {
+    std::vector<CRecordSample> rows;
+    rows.reserve(samples.size());
+    for (const CSample& sample : samples) {
+        CRecordSample row;
+        row.m_nNumber = static_cast<int>(rows.size()) + 1;
+        row.m_dBand12k = sample.m_dBand12k;
+        row.m_dBand25k = sample.m_dBand25k;
+        row.m_bLeak12k = level12k != nullptr && IsLeakValue(sample.m_dBand12k, *level12k, leak);
+        row.m_bLeak25k = level25k != nullptr && IsLeakValue(sample.m_dBand25k, *level25k, leak);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace
@@ -103,6 +137,79 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) 
     return report;
 }
 
+CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankInfo& record,
+                                    const CEngineSettings& settings, const std::string& version) {
+    CRecordContents contents;
+    auto& fields = contents.m_fields;
+    fields[kRecCustName] = job.m_strCustName;
+    fields[kRecCustAddress] = job.m_strCustAddress;
+    fields[kRecCustCityLine] = CityLine(job.m_strCustCity, job.m_strCustState, job.m_strCustZip);
+    fields[kRecCustPhone] = job.m_strCustPhone;
+    fields[kRecSiteAddress] = job.m_strSiteAddress;
+    fields[kRecSiteCityLine] = CityLine(job.m_strSiteCity, job.m_strSiteState, job.m_strSiteZip);
+    fields[kRecContName] = job.m_strContName;
+    fields[kRecContAddress] = job.m_strContAddress;
+    fields[kRecContCityLine] = CityLine(job.m_strContCity, job.m_strContState, job.m_strContZip);
+    fields[kRecContPhone] = job.m_strContPhone;
+    fields[kRecOperator] = job.m_strOperator;
+    fields[kRecCertification] = job.m_strCertification;
+    fields[kRecExpiration] = job.m_strExpiration;
+    fields[kRecTankNumber] = std::to_string(tank + 1);
+    fields[kRecDescription] = record.m_strDescription;
+    fields[kRecTestDate] = record.m_strTestDate;
+    fields[kRecTestTime] = record.m_strTestTime;
+
+    // The status is not kept in the job files: a loaded reference is classified again with the
+    // thresholds in force, as the Reference page does.
+    int status = record.m_nReferenceStatus;
+    if (status < 0 && !record.m_listReference.empty()) {
+        CVerizoTest engine;
+        settings.ApplyTo(engine);
+        status = engine.EvaluateReference(record.m_listReference);
+    }
+    if (status >= kStatusOk && status <= kStatusNoisey) {
+        fields[kRecReferenceStatus] = LoadString(kIdsStatusOk + status);
+    }
+    fields[kRecTestResult] = record.GetResultWord(false);
+
+    const CReportContents plot = BuildReportContents(job, record);
+    fields[kRecRatio12k] = plot.m_texts[kTest12KHzRatio];
+    fields[kRecRatio25k] = plot.m_texts[kTest25KHzRatio];
+    const std::pair<ERecordField, EReportCell> pressures[] = {
+        {kRecBeginBottle, kBeginningBottlePressure},
+        {kRecEndBottle, kEndingBottlePressure},
+        {kRecBeginTank, kBeginningTankPressure},
+        {kRecEndTank, kEndingTankPressure},
+    };
+    for (const auto& [field, cell] : pressures) {
+        fields[field] = FormatString(kIdsRecordPsi, plot.m_texts[cell]);
+    }
+
+    fields[kRecLeak] = FormatC("%g", settings.m_dLeak);
+    fields[kRecMax] = std::to_string(settings.m_nMax);
+    fields[kRecLow] = FormatC("%g", settings.m_dLow);
+    fields[kRecHigh] = FormatC("%g", settings.m_dHigh);
+    fields[kRecVar] = FormatC("%g", settings.m_dVar);
+    fields[kRecReferencePoints] = std::to_string(settings.m_nReferencePoints);
+    const double level12k = ReferenceLevel(record.m_listReference, 0);
+    const double level25k = ReferenceLevel(record.m_listReference, 1);
+    fields[kRecLevel12k] = SampleValueText(level12k);
+    fields[kRecLevel25k] = SampleValueText(level25k);
+    fields[kRecVersion] = version;
+
+    contents.m_reference =
+        RecordSamples(record.m_listReference, settings.m_dLeak, nullptr, nullptr);
+    // Without a reference there is no limit to exceed.
+    const bool judged = !record.m_listReference.empty();
+    contents.m_test = RecordSamples(record.m_listTest, settings.m_dLeak,
+                                    judged ? &level12k : nullptr, judged ? &level25k : nullptr);
+    return contents;
+}
+
+std::string ProgramVersion() {
+    return ZEVODU_PROGRAM_VERSION;
+}
+
 bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersion,
                       std::string* text) {
     auto answer = [text](std::string sentence, bool ok) {
@@ -173,7 +280,11 @@ std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
     if (!HasData(sheet.GetTank(tank)) || !ReportSizeProblem(sheet.GetTank(tank)).empty()) {
         return std::nullopt;
     }
-    return BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank));
+    CReportContents contents = BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank));
+    contents.m_record =
+        BuildRecordContents(sheet.GetJobData(), tank, sheet.GetTank(tank),
+                            CEngineSettings::Read(sheet.Profile()), ProgramVersion());
+    return contents;
 }
 
 }  // namespace zv

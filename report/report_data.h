@@ -7,11 +7,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "analysis/engine_settings.h"
 #include "analysis/sample.h"
 #include "job/job_data.h"
 
 namespace zv {
+
+class CProfileReader;
 
 // The named cells in the order the generator fills them.
 inline constexpr std::array<const char*, 15> kReportCellNames = {
@@ -53,10 +57,67 @@ enum EReportCell {
 // Appending never moves the points already in the series.
 using CDataPointList = std::deque<CDataPoint>;
 
+// The values of the record page, as it shows them; an empty field is the empty text.
+enum ERecordField {
+    kRecCustName,
+    kRecCustAddress,
+    kRecCustCityLine,
+    kRecCustPhone,
+    kRecSiteAddress,
+    kRecSiteCityLine,
+    kRecContName,
+    kRecContAddress,
+    kRecContCityLine,
+    kRecContPhone,
+    kRecOperator,
+    kRecCertification,
+    kRecExpiration,
+    kRecTankNumber,
+    kRecDescription,
+    kRecTestDate,
+    kRecTestTime,
+    kRecReferenceStatus,
+    kRecTestResult,
+    kRecRatio12k,
+    kRecRatio25k,
+    kRecBeginBottle,  // pressures with their unit
+    kRecEndBottle,
+    kRecBeginTank,
+    kRecEndTank,
+    kRecLeak,  // the thresholds in force
+    kRecMax,
+    kRecLow,
+    kRecHigh,
+    kRecVar,
+    kRecReferencePoints,
+    kRecLevel12k,  // the reference level of each band
+    kRecLevel25k,
+    kRecVersion,
+    kRecFieldCount
+};
+
+// One row of a sample table: the sample's number from 1, both band values (NaN when the file
+// held no number) and whether each counts towards a leak (test samples only).
+struct CRecordSample {
+    int m_nNumber = 0;
+    double m_dBand12k = 0.0;
+    double m_dBand25k = 0.0;
+    bool m_bLeak12k = false;
+    bool m_bLeak25k = false;
+};
+
+struct CRecordContents {
+    std::array<std::string, kRecFieldCount> m_fields;
+    std::vector<CRecordSample> m_reference;
+    std::vector<CRecordSample> m_test;
+};
+
 struct CReportContents {
     std::array<std::string, kReportCellNames.size()> m_texts;
     CDataPointList m_list12k;  // minute, ratio; a ratio that cannot be computed is NaN
     CDataPointList m_list25k;
+    // The record page; none when only the plot page is made.
+    std::optional<CRecordContents> m_record;
 };
 
 // The reference level one band's ratios are taken against: the mean without one smallest and
@@ -82,6 +143,15 @@ std::string ReportSizeProblem(const CTankInfo& tank);
 // carry NaN and the mean ratio cell says so in words.
 CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank);
 
+// The record of tank (index 0 to 3) of job, judged by the thresholds of settings (those the
+// analysis reads); version is the program's. A reference not yet classified in this session
+// is classified as the Reference page does; values and verdicts are never made up.
+CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankInfo& record,
+                                    const CEngineSettings& settings, const std::string& version);
+
+// The program's version, as the record page states it.
+std::string ProgramVersion();
+
 // A progress display that lives as long as the report is being made.
 class CReportProgress {
 public:
@@ -101,6 +171,8 @@ public:
     virtual int GetRowTank(int row) const = 0;
     virtual const CTankInfo& GetTank(int tank) const = 0;
     virtual const CJobData& GetJobData() const = 0;
+    // The settings the capture pages read their thresholds from.
+    virtual const CProfileReader& Profile() const = 0;
     // Moves the pages' values into their members and the tank's page values into its record
     // (UpdateAllPages, then ExchangeTankData storing); false when a page refused.
     virtual bool StoreForReport(int tank) = 0;

@@ -10,15 +10,18 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string_view>
 #include <vector>
 
 #include "base/framework_exceptions.h"
 #include "job/mirror_file.h"
+#include "report/record_sheet.h"
 #include "report/sheet_exception.h"
 
 namespace zv {
@@ -81,7 +84,70 @@ CCellRange PrintedRange(const CWorksheet& sheet) {
     return used;
 }
 
-CGrid LayOut(const CWorksheet& sheet, const CCellRange& area) {
+// Room left inside a cell on each side, as the spreadsheet leaves it.
+constexpr double kCellPadding = 1.5;
+
+// Breaks text into lines of at most width points, at word boundaries and inside a word only
+// where a word is wider than the line; returns the height of the lines.
+double BreakLines(QTextLayout& layout, double width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double height = 0.0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(width, 1.0));
+        line.setPosition(QPointF(0.0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+// The width a cell's text has: its merged range, or the cell alone.
+double TextWidth(const CWorksheet& sheet, const CCellPos& pos) {
+    const CCellRange* merge = sheet.MergeContaining(pos);
+    double width = 0.0;
+    const int first = merge != nullptr ? merge->m_first.m_nCol : pos.m_nCol;
+    const int last = merge != nullptr ? merge->m_last.m_nCol : pos.m_nCol;
+    for (int col = first; col <= last; ++col) {
+        width += ColumnWidthToPoints(sheet.ColumnWidth(col));
+    }
+    return width - 2 * kCellPadding;
+}
+
+}  // namespace
+
+std::map<int, double> FittedRowHeights(const CWorkbook& workbook, const CWorksheet& sheet,
+                                       const QPaintDevice* device) {
+    std::map<int, double> heights;
+    for (const auto& [pos, cell] : sheet.Cells()) {
+        if (!cell.m_format.m_bWrap) {
+            continue;
+        }
+        const CCellRange* merge = sheet.MergeContaining(pos);
+        if (merge != nullptr && !(merge->m_first == pos)) {
+            continue;
+        }
+        const std::string text = workbook.DisplayText(sheet, pos);
+        if (text.empty()) {
+            continue;
+        }
+        const QFont font = PageFont(device, cell.m_format.m_dFontSize, cell.m_format.m_bBold,
+                                    cell.m_format.m_bItalic);
+        QTextLayout layout(QString::fromStdString(text), font, device);
+        const double needed = BreakLines(layout, TextWidth(sheet, pos)) + 2.0;
+        double& height = heights[pos.m_nRow];
+        height = std::max({height, needed, sheet.RowHeight(pos.m_nRow)});
+    }
+    return heights;
+}
+
+namespace {
+
+CGrid LayOut(const CWorkbook& workbook, const CWorksheet& sheet, const CCellRange& area,
+             const QPaintDevice* device) {
+    const std::map<int, double> fitted = FittedRowHeights(workbook, sheet, device);
     CGrid grid;
     grid.m_nFirstRow = area.m_first.m_nRow;
     grid.m_nFirstCol = area.m_first.m_nCol;
@@ -93,7 +159,8 @@ CGrid LayOut(const CWorksheet& sheet, const CCellRange& area) {
     double y = 0.0;
     for (int row = area.m_first.m_nRow; row <= area.m_last.m_nRow + 1; ++row) {
         grid.m_y.push_back(y);
-        y += sheet.RowHeight(row);
+        const auto found = fitted.find(row);
+        y += found != fitted.end() ? found->second : sheet.RowHeight(row);
     }
     return grid;
 }
@@ -108,13 +175,17 @@ void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& s
         if (merge != nullptr && !(merge->m_first == pos)) {
             continue;
         }
+        const QRectF rect = grid.Rect(merge != nullptr ? *merge : CCellRange{{}, pos, pos});
+        const CCellFormat& format = cell.m_format;
+        if (format.m_bBottomBorder) {
+            painter.setPen(QPen(Qt::black, 0.75));
+            painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        }
         const CCellValue value = workbook.Value(sheet, pos);
         const std::string text = workbook.DisplayText(sheet, pos);
         if (text.empty()) {
             continue;
         }
-        const QRectF rect = grid.Rect(merge != nullptr ? *merge : CCellRange{{}, pos, pos});
-        const CCellFormat& format = cell.m_format;
         int align = Qt::AlignBottom;
         switch (format.m_align) {
             case CHorizontalAlign::Left:
@@ -134,12 +205,20 @@ void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& s
             PageFont(painter.device(), format.m_dFontSize, format.m_bBold, format.m_bItalic);
         painter.setFont(font);
         painter.setPen(Qt::black);
+        if (format.m_bWrap) {
+            // Its row was made tall enough for every line.
+            QTextLayout layout(QString::fromStdString(text), font, painter.device());
+            BreakLines(layout, rect.width() - 2 * kCellPadding);
+            layout.draw(&painter, rect.topLeft() + QPointF(kCellPadding, 1.0));
+            continue;
+        }
         // A little room on each side, as the spreadsheet leaves it. A text may run over the
         // cells to its right but never off the printed area: what does not fit ends in an
         // ellipsis (a customer's name of thousands of characters stays on the page).
-        const QRectF box = rect.adjusted(1.5, 0, -1.5, -1.0);
-        const double room =
-            merge != nullptr ? box.width() : grid.X(area.m_last.m_nCol + 1) - box.left() - 1.5;
+        const QRectF box = rect.adjusted(kCellPadding, 0, -kCellPadding, -1.0);
+        const double room = merge != nullptr
+                                ? box.width()
+                                : grid.X(area.m_last.m_nCol + 1) - box.left() - kCellPadding;
         const QString shown =
             QFontMetricsF(font, painter.device())
                 .elidedText(QString::fromStdString(text), Qt::ElideRight, std::max(room, 0.0));
@@ -333,24 +412,67 @@ QPageLayout SheetPageLayout(const CWorksheet& sheet) {
                        QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
-void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet) {
+namespace {
+
+// How a sheet's print area goes onto paper: the grid, the scale, the printable rectangle and
+// the rows of each page.
+struct CSheetPlan {
+    CCellRange m_area;
+    CGrid m_grid;
+    QRectF m_printable;
+    double m_dScale = 1.0;
+    std::vector<std::pair<int, int>> m_pages;  // first and last row of each page
+};
+
+CSheetPlan PlanSheet(const CWorkbook& workbook, const CWorksheet& sheet,
+                     const QPaintDevice* device) {
+    CSheetPlan plan;
     const QRectF paper = SheetPageLayout(sheet).fullRect(QPageLayout::Point);
     const CPageSetup& page = sheet.m_page;
-    const QRectF printable(QPointF(page.m_dLeft * kPointsPerInch, page.m_dTop * kPointsPerInch),
-                           QPointF(paper.width() - page.m_dRight * kPointsPerInch,
-                                   paper.height() - page.m_dBottom * kPointsPerInch));
-    const CCellRange area = PrintedRange(sheet);
-    const CGrid grid = LayOut(sheet, area);
-    const QSizeF size(grid.m_x.back(), grid.m_y.back());
-    // The page is printed at its scale, but never larger than the printable area: the report is
-    // one page.
-    double scale = page.m_nScale / 100.0;
-    scale = std::min({scale, printable.width() / size.width(), printable.height() / size.height()});
-    const double x = page.m_bCenterHorizontally
-                         ? printable.left() + (printable.width() - size.width() * scale) / 2
+    plan.m_printable = QRectF(QPointF(page.m_dLeft * kPointsPerInch, page.m_dTop * kPointsPerInch),
+                              QPointF(paper.width() - page.m_dRight * kPointsPerInch,
+                                      paper.height() - page.m_dBottom * kPointsPerInch));
+    plan.m_area = PrintedRange(sheet);
+    plan.m_grid = LayOut(workbook, sheet, plan.m_area, device);
+    const QSizeF size(plan.m_grid.m_x.back(), plan.m_grid.m_y.back());
+    const int first = plan.m_area.m_first.m_nRow;
+    const int last = plan.m_area.m_last.m_nRow;
+    // The page is printed at its scale, but never wider than the printable area; a sheet that
+    // is fitted to a number of pages wide only goes on over as many pages as its rows need,
+    // any other is shrunk onto one page.
+    double scale = std::min(page.m_nScale / 100.0, plan.m_printable.width() / size.width());
+    const bool paged = page.m_nFitWide > 0 && page.m_nFitTall == 0;
+    if (!paged) {
+        plan.m_dScale = std::min(scale, plan.m_printable.height() / size.height());
+        plan.m_pages.push_back({first, last});
+        return plan;
+    }
+    plan.m_dScale = scale;
+    const double room = plan.m_printable.height() / scale;
+    int start = first;
+    for (int row = first; row <= last; ++row) {
+        // A row taller than a whole page stays on a page of its own.
+        if (row > start && plan.m_grid.Y(row + 1) - plan.m_grid.Y(start) > room) {
+            plan.m_pages.push_back({start, row - 1});
+            start = row;
+        }
+    }
+    plan.m_pages.push_back({start, last});
+    return plan;
+}
+
+void RenderPlannedPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
+                       const CSheetPlan& plan, std::size_t index) {
+    const auto [firstRow, lastRow] = plan.m_pages.at(index);
+    const CGrid& grid = plan.m_grid;
+    const double width = grid.m_x.back() * plan.m_dScale;
+    const double height = (grid.Y(lastRow + 1) - grid.Y(firstRow)) * plan.m_dScale;
+    const QRectF& printable = plan.m_printable;
+    const double x = sheet.m_page.m_bCenterHorizontally
+                         ? printable.left() + (printable.width() - width) / 2
                          : printable.left();
-    const double y = page.m_bCenterVertically
-                         ? printable.top() + (printable.height() - size.height() * scale) / 2
+    const double y = sheet.m_page.m_bCenterVertically
+                         ? printable.top() + (printable.height() - height) / 2
                          : printable.top();
 
     painter.save();
@@ -359,35 +481,86 @@ void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksh
     const double deviceScale = painter.device()->logicalDpiX() / kPointsPerInch;
     painter.scale(deviceScale, deviceScale);
     painter.translate(x, y);
-    painter.scale(scale, scale);
-    DrawCells(painter, workbook, sheet, grid, area);
+    painter.scale(plan.m_dScale, plan.m_dScale);
+    painter.translate(0, -grid.Y(firstRow));
+    CCellRange rows = plan.m_area;
+    rows.m_first.m_nRow = firstRow;
+    rows.m_last.m_nRow = lastRow;
+    DrawCells(painter, workbook, sheet, grid, rows);
     for (const CSheetChart& chart : sheet.m_charts) {
-        DrawChart(painter, workbook, chart,
-                  QRectF(grid.Anchor(chart.m_from), grid.Anchor(chart.m_to)));
+        if (rows.Contains({chart.m_from.m_cell.m_nRow, rows.m_first.m_nCol})) {
+            DrawChart(painter, workbook, chart,
+                      QRectF(grid.Anchor(chart.m_from), grid.Anchor(chart.m_to)));
+        }
     }
     painter.restore();
 }
 
-void WriteSheetPdf(const CWorkbook& workbook, const std::string& path) {
-    // Opened first, to report the system's reason before any drawing; the page is made in memory
-    // and replaces the file only once it is wholly on disk, like a job file.
+}  // namespace
+
+int SheetPageCount(const CWorkbook& workbook, const CWorksheet& sheet, const QPaintDevice* device) {
+    return static_cast<int>(PlanSheet(workbook, sheet, device).m_pages.size());
+}
+
+void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
+                     int page) {
+    const CSheetPlan plan = PlanSheet(workbook, sheet, painter.device());
+    RenderPlannedPage(painter, workbook, sheet, plan, static_cast<std::size_t>(page));
+}
+
+std::vector<const CWorksheet*> PrintedSheets(const CWorkbook& workbook, CReportPages pages) {
+    std::vector<const CWorksheet*> sheets;
+    const CWorksheet& plot = workbook.ActiveSheet();
+    if (pages != CReportPages::Record) {
+        sheets.push_back(&plot);
+    }
+    const CWorksheet* record = workbook.FindSheet(kRecordSheetName);
+    if (pages != CReportPages::Plot && record != nullptr && record != &plot) {
+        sheets.push_back(record);
+    }
+    if (sheets.empty()) {
+        throw CSheetException("The report has no record page.");
+    }
+    return sheets;
+}
+
+void RenderReport(QPainter& painter, QPagedPaintDevice& device, const CWorkbook& workbook,
+                  const std::vector<const CWorksheet*>& sheets) {
+    bool first = true;
+    for (const CWorksheet* sheet : sheets) {
+        const CSheetPlan plan = PlanSheet(workbook, *sheet, &device);
+        for (std::size_t page = 0; page < plan.m_pages.size(); ++page) {
+            if (!first) {
+                // Each sheet on its own paper: the plot lies on its side, the record stands.
+                device.setPageLayout(SheetPageLayout(*sheet));
+                device.newPage();
+            }
+            first = false;
+            RenderPlannedPage(painter, workbook, *sheet, plan, page);
+        }
+    }
+}
+
+void WriteSheetPdf(const CWorkbook& workbook, const std::string& path, CReportPages pages) {
+    const std::vector<const CWorksheet*> sheets = PrintedSheets(workbook, pages);
+    // Opened first, to report the system's reason before any drawing; the pages are made in
+    // memory and replace the file only once it is wholly on disk, like a job file.
     CMirrorFile file;
     file.Open(path, CMirrorFile::Mode::write);
     QByteArray content;
     {
         QBuffer buffer(&content);
         buffer.open(QIODevice::WriteOnly);
-        const CWorksheet& sheet = workbook.ActiveSheet();
         QPdfWriter writer(&buffer);
         writer.setResolution(600);
-        writer.setPageLayout(SheetPageLayout(sheet));
+        writer.setPageLayout(SheetPageLayout(*sheets.front()));
         writer.setCreator("Zevodu");
         writer.setTitle("PLOT OF VERIZO TEST DATA");
         QPainter painter;
         if (!painter.begin(&writer)) {
             throw CFileException(CFileException::genericException, 0, path);
         }
-        RenderSheetPage(painter, workbook, sheet);
+        RenderReport(painter, writer, workbook, sheets);
         if (!painter.end()) {
             throw CFileException(CFileException::hardIO, 0, path);
         }
@@ -410,14 +583,16 @@ void SetUpReportPrinter(QPrinter& printer, const CWorksheet& sheet, const std::s
 }
 
 void CQtPrintPreviewer::PrintPreview(const CWorkbook& workbook) {
-    const CWorksheet& sheet = workbook.ActiveSheet();
+    const std::vector<const CWorksheet*> sheets = PrintedSheets(workbook, CReportPages::All);
     QPrinter printer(QPrinter::HighResolution);
-    SetUpReportPrinter(printer, sheet, m_strSuggested);
+    SetUpReportPrinter(printer, *sheets.front(), m_strSuggested);
     QPrintPreviewDialog dialog(&printer, m_parent);
     dialog.setWindowTitle("Print Preview");
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+        // Every run starts from the first sheet's paper.
+        target->setPageLayout(SheetPageLayout(*sheets.front()));
         QPainter painter(target);
-        RenderSheetPage(painter, workbook, sheet);
+        RenderReport(painter, *target, workbook, sheets);
     });
     dialog.exec();
 }

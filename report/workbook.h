@@ -66,7 +66,8 @@ private:
     std::vector<std::pair<std::string, CCellRange>> m_names;
 };
 
-// A number as a cell with that number format shows it ("0.0", "0.00"; anything else: general).
+// A number as a cell with that number format shows it ("0", "0.0", "0.00", ... with that many
+// decimals; anything else: general).
 std::string FormatCellNumber(double value, const std::string& numberFormat);
 
 }  // namespace zv

@@ -90,6 +90,12 @@ void ReadFormat(const QJsonObject& object, CCellFormat& format) {
     if (object.contains("numberFormat")) {
         format.m_strNumberFormat = ToStd(object["numberFormat"].toString());
     }
+    if (object.contains("wrap")) {
+        format.m_bWrap = object["wrap"].toBool();
+    }
+    if (object.contains("bottomBorder")) {
+        format.m_bBottomBorder = object["bottomBorder"].toBool();
+    }
 }
 
 unsigned ColorFromText(const QJsonValue& value, unsigned fallback) {
@@ -360,6 +366,12 @@ void WriteFormat(const CCellFormat& format, CJsonWriter& json) {
     json.Member("align", AlignText(format.m_align));
     if (!format.m_strNumberFormat.empty()) {
         json.Member("numberFormat", format.m_strNumberFormat);
+    }
+    if (format.m_bWrap) {
+        json.Member("wrap", true);
+    }
+    if (format.m_bBottomBorder) {
+        json.Member("bottomBorder", true);
     }
 }
 

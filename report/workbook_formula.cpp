@@ -79,11 +79,13 @@ std::string FormatCellNumber(double value, const std::string& numberFormat) {
     if (!std::isfinite(value)) {
         return "#NUM!";
     }
-    if (numberFormat == "0.0") {
-        return FormatC("%0.1f", value);
-    }
-    if (numberFormat == "0.00") {
-        return FormatC("%0.2f", value);
+    // "0", "0.0", "0.00", ...: that many decimals.
+    const std::size_t point = numberFormat.find('.');
+    const std::string decimals = point == std::string::npos ? "" : numberFormat.substr(point + 1);
+    if (numberFormat.rfind('0', 0) == 0 && numberFormat.size() <= 12 &&
+        (point == std::string::npos ? numberFormat == "0" : point == 1) &&
+        decimals.find_first_not_of('0') == std::string::npos) {
+        return FormatC("%.*f", static_cast<int>(decimals.size()), value);
     }
     return FormatC("%.10g", value);
 }

@@ -22,7 +22,11 @@ struct CCellFormat {
     bool m_bBold = false;
     bool m_bItalic = false;
     CHorizontalAlign m_align = CHorizontalAlign::General;
-    std::string m_strNumberFormat;  // "", "0.0", "0.00" or "@" (text: values stay as written)
+    std::string m_strNumberFormat;  // "", "0", "0.0", "0.00"... or "@" (text: stays as written)
+    // A wrapped text breaks into lines inside its cell (or merged range), top-aligned, and its
+    // row grows to hold them; otherwise it stays on one line at the bottom of the cell.
+    bool m_bWrap = false;
+    bool m_bBottomBorder = false;  // a thin line under the cell: headings, signature lines
 };
 
 struct CCell {

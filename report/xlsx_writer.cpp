@@ -2,6 +2,8 @@
 
 #include <xlsxwriter.h>
 
+#include <QImage>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "base/framework_exceptions.h"
 #include "job/mirror_file.h"
+#include "report/report_page_renderer.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"
 
@@ -21,6 +24,9 @@ constexpr double kPixelsPerPoint = 96.0 / 72.0;
 // The size the writer gives a chart before scaling, in pixels.
 constexpr double kChartWidthPixels = 480.0;
 constexpr double kChartHeightPixels = 288.0;
+// The screen the spreadsheet measures rows on (96 dots per inch), and its tallest row.
+constexpr int kScreenDotsPerMeter = 3780;
+constexpr double kMostRowPoints = 409.0;
 
 // One writer format per distinct cell format, as the file format shares them.
 class CFormatCache {
@@ -28,9 +34,9 @@ public:
     explicit CFormatCache(lxw_workbook* workbook) : m_workbook(workbook) {}
 
     lxw_format* Get(const CCellFormat& format) {
-        const auto key =
-            std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic,
-                            static_cast<int>(format.m_align), format.m_strNumberFormat);
+        const auto key = std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic,
+                                         static_cast<int>(format.m_align), format.m_strNumberFormat,
+                                         format.m_bWrap, format.m_bBottomBorder);
         if (const auto found = m_formats.find(key); found != m_formats.end()) {
             return found->second;
         }
@@ -59,13 +65,20 @@ public:
         if (!format.m_strNumberFormat.empty()) {
             format_set_num_format(made, format.m_strNumberFormat.c_str());
         }
+        if (format.m_bWrap) {
+            format_set_text_wrap(made);
+            format_set_align(made, LXW_ALIGN_VERTICAL_TOP);
+        }
+        if (format.m_bBottomBorder) {
+            format_set_bottom(made, LXW_BORDER_THIN);
+        }
         m_formats.emplace(key, made);
         return made;
     }
 
 private:
     lxw_workbook* m_workbook;
-    std::map<std::tuple<double, bool, bool, int, std::string>, lxw_format*> m_formats;
+    std::map<std::tuple<double, bool, bool, int, std::string, bool, bool>, lxw_format*> m_formats;
 };
 
 lxw_color_t Color(unsigned rgb) {
@@ -124,7 +137,7 @@ void WriteCells(const CWorkbook& workbook, const CWorksheet& sheet, lxw_workshee
     }
 }
 
-void SetUpPage(const CWorksheet& sheet, lxw_worksheet* target) {
+void SetUpPage(const CWorkbook& workbook, const CWorksheet& sheet, lxw_worksheet* target) {
     const CPageSetup& page = sheet.m_page;
     if (page.m_bLandscape) {
         worksheet_set_landscape(target);
@@ -167,7 +180,16 @@ void SetUpPage(const CWorksheet& sheet, lxw_worksheet* target) {
         Check(worksheet_set_column(target, col - 1, col - 1, sheet.ColumnWidth(col), nullptr),
               "column width");
     }
-    for (const auto& [row, height] : sheet.RowHeights()) {
+    std::map<int, double> heights = sheet.RowHeights();
+    // Rows of wrapped text are as tall as their lines, as on the printed page; spreadsheet
+    // programs do not grow rows by themselves where texts span merged cells.
+    QImage screen(1, 1, QImage::Format_RGB32);
+    screen.setDotsPerMeterX(kScreenDotsPerMeter);
+    screen.setDotsPerMeterY(kScreenDotsPerMeter);
+    for (const auto& [row, height] : FittedRowHeights(workbook, sheet, &screen)) {
+        heights[row] = std::min(height, kMostRowPoints);
+    }
+    for (const auto& [row, height] : heights) {
         Check(worksheet_set_row(target, row - 1, height, nullptr), "row height");
     }
 }
@@ -279,7 +301,7 @@ void Fill(const CWorkbook& workbook, lxw_workbook* book) {
             throw CSheetException("The spreadsheet file could not be made (sheet \"" +
                                   sheet->Name() + "\").");
         }
-        SetUpPage(*sheet, target);
+        SetUpPage(workbook, *sheet, target);
         WriteCells(workbook, *sheet, target, formats);
         for (const CSheetChart& chart : sheet->m_charts) {
             AddChart(book, *sheet, target, chart);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fake_profile.h"
 #include "report/report_data.h"
 
 namespace zv::test {
@@ -16,6 +17,7 @@ public:
     int GetRowTank(int row) const override { return m_rowTanks.at(row); }
     const CTankInfo& GetTank(int tank) const override { return m_tanks.at(tank); }
     const CJobData& GetJobData() const override { return m_job; }
+    const CProfileReader& Profile() const override { return m_profile; }
     bool StoreForReport(int tank) override {
         m_stored.push_back(tank);
         return m_bStoreAccepts;
@@ -32,6 +34,7 @@ public:
     bool m_bStoreAccepts = true;
     CJobData m_job;
     CTankArray m_tanks;
+    testing::FakeProfile m_profile;
     std::vector<int> m_stored;
     std::string m_strProgressText;
     std::vector<int> m_positions;

@@ -166,8 +166,11 @@ std::string Contents(const std::string& path) {
 TEST_F(ReportOutputTest, FullDiskIsAFileErrorAndKeepsTheEarlierFile) {
     const CWorkbook& book = Filled(25);
     using Writer = std::function<void(const CWorkbook&, const std::string&)>;
-    const std::pair<const char*, Writer> writers[] = {{"report.xlsx", WriteXlsx},
-                                                      {"report.pdf", WriteSheetPdf}};
+    const std::pair<const char*, Writer> writers[] = {
+        {"report.xlsx", WriteXlsx},
+        {"report.pdf", [](const CWorkbook& workbook, const std::string& path) {
+             WriteSheetPdf(workbook, path);
+         }}};
     for (const auto& [name, write] : writers) {
         const std::string path = File(name);
         write(book, path);
