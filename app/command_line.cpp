@@ -1,9 +1,27 @@
 #include "command_line.h"
 
+#include <optional>
+#include <utility>
+
 namespace zv {
+namespace {
+
+std::optional<CReportPages> ParseReportPages(const std::string& text) {
+    const std::pair<const char*, CReportPages> choices[] = {
+        {"plot", CReportPages::Plot}, {"record", CReportPages::Record}, {"all", CReportPages::All}};
+    for (const auto& [name, pages] : choices) {
+        if (text == name) {
+            return pages;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CCommandLine line;
+    std::string pages;
     bool captureReference = false;
     bool listInputs = false;
     auto fail = [&line](std::string text) {
@@ -55,15 +73,18 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             target = &line.m_report.m_strTank;
         } else if (option == "--output") {
             target = &line.m_report.m_strOutput;
+        } else if (option == "--pages") {
+            target = &pages;
         } else {
             return fail("unknown option " + option);
         }
         if (!value(*target)) {
-            return fail(option + " needs a file name");
+            return fail(option + (target == &pages ? " needs plot, record or all"
+                                                   : " needs a file name"));
         }
     }
     CReplayRequest& replay = line.m_replay;
-    const CReportRequest& report = line.m_report;
+    CReportRequest& report = line.m_report;
     CCaptureRequest& capture = line.m_capture;
     const bool reportAsked =
         !report.m_strJob.empty() || !report.m_strTank.empty() || !report.m_strOutput.empty();
@@ -75,8 +96,18 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             !replay.m_strSpectrum.empty()) {
             return fail("--report does not go with the replay options");
         }
+        if (!pages.empty()) {
+            const std::optional<CReportPages> chosen = ParseReportPages(pages);
+            if (!chosen) {
+                return fail("--pages takes plot, record or all, not \"" + pages + "\"");
+            }
+            report.m_pages = *chosen;
+        }
         line.m_mode = CCommandLine::Mode::Report;
         return line;
+    }
+    if (!pages.empty()) {
+        return fail("--pages goes with --report");
     }
     if (listInputs) {
         if (arguments.size() != 1) {
@@ -122,6 +153,8 @@ std::string UsageText() {
            "  --report JOB.usr --tank N --output FILE\n"
            "                          write the report of tank N (1 to 4) of the saved job as\n"
            "                          PDF (FILE.pdf) or as a spreadsheet (FILE.xlsx), then exit\n"
+           "  --pages plot|record|all the report's pages: the plot of the ratios, the test\n"
+           "                          record, or both (the default)\n"
            "  --version               print the version and exit\n"
            "  --help                  print this help and exit\n"
            "\n"

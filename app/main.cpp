@@ -68,7 +68,9 @@ int main(int argc, char* argv[]) {
             }
             QGuiApplication app(argc, argv);
             zv::RestoreCLocale();
-            return zv::RunHeadlessReport(line.m_report, std::cout, std::cerr);
+            const zv::CSettingsStore settings(
+                zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            return zv::RunHeadlessReport(line.m_report, settings, std::cout, std::cerr);
         }
         case zv::CCommandLine::Mode::Window:
             break;

@@ -39,7 +39,8 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-int RunHeadlessReport(const CReportRequest& request, std::ostream& out, std::ostream& err) {
+int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profile,
+                      std::ostream& out, std::ostream& err) {
     auto fail = [&err](const std::string& text) {
         err << "Zevodu: " << text << "\n";
         return 2;
@@ -79,10 +80,15 @@ int RunHeadlessReport(const CReportRequest& request, std::ostream& out, std::ost
         return fail("tank " + tankText + " of \"" + request.m_strJob + "\": " + refusal);
     }
 
-    CPdfPreviewer pdf(request.m_strOutput);
+    CReportContents contents = BuildReportContents(job, record);
+    if (request.m_pages != CReportPages::Plot) {
+        contents.m_record = BuildRecordContents(job, tank, record, CEngineSettings::Read(profile),
+                                                ProgramVersion());
+    }
+    CPdfPreviewer pdf(request.m_strOutput, request.m_pages);
     CXlsxPreviewer xlsx(request.m_strOutput);
     std::string failure;
-    CExcelGraph graph(BuildReportContents(job, record),
+    CExcelGraph graph(std::move(contents),
                       extension == ".pdf" ? static_cast<CPrintPreviewer*>(&pdf) : &xlsx,
                       [&failure](const std::string& text) { failure = text; });
     if (!graph.Generate()) {

@@ -5,17 +5,26 @@
 #include <ostream>
 #include <string>
 
+#include "report/report_data.h"
+
 namespace zv {
+
+class CProfileReader;
 
 struct CReportRequest {
     std::string m_strJob;     // the job's user file
     std::string m_strTank;    // tank number 1 to 4, as given
     std::string m_strOutput;  // ".pdf" or ".xlsx"
+    // The PDF holds these pages; the workbook leaves out its "Record" sheet for the plot alone
+    // (its "Plot" sheet is always there: the record's sheets are filled beside it).
+    CReportPages m_pages = CReportPages::All;
 };
 
 // Returns the process exit code: 0 after one line naming the written file on out, or 2 after
 // a plain error on err (missing job, bad tank number, tank without data, unwritable output).
-// Needs a QGuiApplication (any platform, offscreen included).
-int RunHeadlessReport(const CReportRequest& request, std::ostream& out, std::ostream& err);
+// The record states the thresholds the analysis reads from profile. Needs a QGuiApplication
+// (any platform, offscreen included).
+int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profile,
+                      std::ostream& out, std::ostream& err);
 
 }  // namespace zv

@@ -70,6 +70,23 @@ struct CField {
     std::string m_strValue;
 };
 
+// One line of a column of the page: a heading, a labelled field, or the verdict (large, with
+// no label).
+struct CItem {
+    enum class Kind { Heading, Field, Verdict } m_kind = Kind::Field;
+    CField m_field;
+};
+CItem HeadingItem(int id) {
+    return {CItem::Kind::Heading, {id, {}}};
+}
+CItem FieldItem(int label, std::string value) {
+    return {CItem::Kind::Field, {label, std::move(value)}};
+}
+
+// Values longer than this do not fit beside another column in a few lines: their section is
+// laid out across the whole page, one column under the other.
+constexpr std::size_t kHalfCharacters = 100;
+
 class CRecordLayout {
 public:
     explicit CRecordLayout(CWorksheet& sheet) : m_sheet(sheet) {}
@@ -104,15 +121,24 @@ public:
         Next();
     }
 
-    // A label and its value in each half; a long value goes on over the rows below.
-    void Pair(const CField& left, const CField& right) {
-        const std::vector<std::string> leftPieces = Pieces(left.m_strValue);
-        const std::vector<std::string> rightPieces = Pieces(right.m_strValue);
-        const std::size_t rows = std::max(leftPieces.size(), rightPieces.size());
-        for (std::size_t i = 0; i < rows; ++i) {
-            Half(kNo, left, leftPieces, i);
-            Half(kRight, right, rightPieces, i);
-            Next();
+    // Two columns of items side by side, or, when a value is too long for half the page, the
+    // left above the right, each across the page.
+    void Columns(const std::vector<CItem>& left, const std::vector<CItem>& right) {
+        auto isLong = [](const CItem& item) {
+            return item.m_field.m_strValue.size() > kHalfCharacters;
+        };
+        if (std::none_of(left.begin(), left.end(), isLong) &&
+            std::none_of(right.begin(), right.end(), isLong)) {
+            for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+                SideBySide(i < left.size() ? left[i] : CItem{},
+                           i < right.size() ? right[i] : CItem{});
+            }
+            return;
+        }
+        for (const std::vector<CItem>* column : {&left, &right}) {
+            for (const CItem& item : *column) {
+                Across(item);
+            }
         }
     }
 
@@ -123,8 +149,10 @@ public:
         head.m_bBottomBorder = true;
         for (const int first : {kNo, kRight}) {
             Put(first, first, LoadString(kIdsRecordSampleNumber), head);
-            Put(first + 1, first + 2, LoadString(kIdsRecordBand12k), head);
-            Put(first + 3, first + 4, LoadString(kIdsRecordBand25k), head);
+            Put(first + 1, first + 1, LoadString(kIdsRecordBand12k), head);
+            Put(first + 2, first + 2, CCellValue(), head);
+            Put(first + 3, first + 3, LoadString(kIdsRecordBand25k), head);
+            Put(first + 4, first + 4, CCellValue(), head);
         }
         Next();
         const std::size_t rows = std::max(record.m_reference.size(), record.m_test.size());
@@ -142,13 +170,46 @@ public:
     int Row() const { return m_nRow; }
 
 private:
-    void Half(int first, const CField& field, const std::vector<std::string>& pieces,
-              std::size_t i) {
-        if (i == 0 && field.m_nLabel != 0) {
-            Put(first, first + 1, LoadString(field.m_nLabel), TextFormat(9));
+    void SideBySide(const CItem& left, const CItem& right) {
+        const std::vector<std::string> leftPieces = Pieces(left.m_field.m_strValue);
+        const std::vector<std::string> rightPieces = Pieces(right.m_field.m_strValue);
+        const std::size_t rows = std::max(leftPieces.size(), rightPieces.size());
+        for (std::size_t i = 0; i < rows; ++i) {
+            Item(kNo, kHalf, left, leftPieces, i);
+            Item(kRight, kHalf, right, rightPieces, i);
+            Next();
         }
-        if (i < pieces.size() && !pieces[i].empty()) {
-            Put(first + 2, first + kHalf - 1, pieces[i], TextFormat(10, true));
+    }
+
+    void Across(const CItem& item) {
+        const std::vector<std::string> pieces = Pieces(item.m_field.m_strValue);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            Item(kNo, kLast, item, pieces, i);
+            Next();
+        }
+    }
+
+    // The piece i of item in the columns from first, span columns wide.
+    void Item(int first, int span, const CItem& item, const std::vector<std::string>& pieces,
+              std::size_t i) {
+        const int last = first + span - 1;
+        switch (item.m_kind) {
+            case CItem::Kind::Heading:
+                Put(first, last, LoadString(item.m_field.m_nLabel), Heading());
+                break;
+            case CItem::Kind::Verdict:
+                // Large: it is what the record is read for.
+                Put(first, last, FormatString(kIdsRecordTestResult, item.m_field.m_strValue),
+                    TextFormat(18, true));
+                break;
+            case CItem::Kind::Field:
+                if (i == 0 && item.m_field.m_nLabel != 0) {
+                    Put(first, first + 1, LoadString(item.m_field.m_nLabel), TextFormat(9));
+                }
+                if (i < pieces.size() && !pieces[i].empty()) {
+                    Put(first + 2, last, pieces[i], TextFormat(10, true));
+                }
+                break;
         }
     }
 
@@ -207,31 +268,30 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
     layout.Line(LoadString(kIdsRecordTitle), subtitle, 15);
     layout.Next(9);
 
-    layout.Headings(kIdsRecordCustomer, kIdsRecordContractor);
-    layout.Pair({kIdsRecordName, f[kRecCustName]}, {kIdsRecordName, f[kRecContName]});
-    layout.Pair({kIdsRecordAddress, f[kRecCustAddress]}, {kIdsRecordAddress, f[kRecContAddress]});
-    layout.Pair({kIdsRecordCityLine, f[kRecCustCityLine]},
-                {kIdsRecordCityLine, f[kRecContCityLine]});
-    layout.Pair({kIdsRecordTelephone, f[kRecCustPhone]}, {kIdsRecordTelephone, f[kRecContPhone]});
-    layout.Put(kNo, kMark25k, LoadString(kIdsRecordSite), Heading());
-    layout.Pair({}, {kIdsRecordOperator, f[kRecOperator]});
-    layout.Pair({kIdsRecordAddress, f[kRecSiteAddress]},
-                {kIdsRecordCertification, f[kRecCertification]});
-    layout.Pair({kIdsRecordCityLine, f[kRecSiteCityLine]},
-                {kIdsRecordExpiration, f[kRecExpiration]});
+    layout.Columns({HeadingItem(kIdsRecordCustomer), FieldItem(kIdsRecordName, f[kRecCustName]),
+                    FieldItem(kIdsRecordAddress, f[kRecCustAddress]),
+                    FieldItem(kIdsRecordCityLine, f[kRecCustCityLine]),
+                    FieldItem(kIdsRecordTelephone, f[kRecCustPhone]), HeadingItem(kIdsRecordSite),
+                    FieldItem(kIdsRecordAddress, f[kRecSiteAddress]),
+                    FieldItem(kIdsRecordCityLine, f[kRecSiteCityLine])},
+                   {HeadingItem(kIdsRecordContractor), FieldItem(kIdsRecordName, f[kRecContName]),
+                    FieldItem(kIdsRecordAddress, f[kRecContAddress]),
+                    FieldItem(kIdsRecordCityLine, f[kRecContCityLine]),
+                    FieldItem(kIdsRecordTelephone, f[kRecContPhone]),
+                    FieldItem(kIdsRecordOperator, f[kRecOperator]),
+                    FieldItem(kIdsRecordCertification, f[kRecCertification]),
+                    FieldItem(kIdsRecordExpiration, f[kRecExpiration])});
     layout.Next(9);
 
-    layout.Headings(kIdsRecordTank, kIdsRecordResult);
-    layout.Put(kNo, kNo + 1, LoadString(kIdsRecordTankNumber), TextFormat(9));
-    layout.Put(kNo + 2, kMark25k, f[kRecTankNumber], TextFormat(10, true));
-    // The verdict, large: it is what the record is read for.
-    layout.Put(kRight, kLast, FormatString(kIdsRecordTestResult, f[kRecTestResult]),
-               TextFormat(18, true));
-    layout.Next(27);
-    layout.Pair({kIdsRecordDescription, f[kRecDescription]},
-                {kIdsRecordReferenceStatus, f[kRecReferenceStatus]});
-    layout.Pair({kIdsRecordTestDate, f[kRecTestDate]}, {kIdsRecordRatio12k, f[kRecRatio12k]});
-    layout.Pair({kIdsRecordTestTime, f[kRecTestTime]}, {kIdsRecordRatio25k, f[kRecRatio25k]});
+    layout.Columns({HeadingItem(kIdsRecordTank), FieldItem(kIdsRecordTankNumber, f[kRecTankNumber]),
+                    FieldItem(kIdsRecordDescription, f[kRecDescription]),
+                    FieldItem(kIdsRecordTestDate, f[kRecTestDate]),
+                    FieldItem(kIdsRecordTestTime, f[kRecTestTime])},
+                   {HeadingItem(kIdsRecordResult),
+                    {CItem::Kind::Verdict, {0, f[kRecTestResult]}},
+                    FieldItem(kIdsRecordReferenceStatus, f[kRecReferenceStatus]),
+                    FieldItem(kIdsRecordRatio12k, f[kRecRatio12k]),
+                    FieldItem(kIdsRecordRatio25k, f[kRecRatio25k])});
     layout.Next(9);
 
     // Pressures as a small table: beginning and ending of the bottle and of the tank.
@@ -271,8 +331,8 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
         layout.Put(kRight + 4, kRight + 4, f[row.m_second.second], TextFormat(10, true));
         layout.Next();
     }
-    layout.Pair({}, {kIdsRecordLevel12k, f[kRecLevel12k]});
-    layout.Pair({}, {kIdsRecordLevel25k, f[kRecLevel25k]});
+    layout.Columns({}, {FieldItem(kIdsRecordLevel12k, f[kRecLevel12k]),
+                        FieldItem(kIdsRecordLevel25k, f[kRecLevel25k])});
     layout.Next(9);
 
     layout.Tables(record);

@@ -112,6 +112,9 @@ struct CRecordContents {
     std::vector<CRecordSample> m_test;
 };
 
+// Which pages of the report are made: the plot, the record or both.
+enum class CReportPages { Plot, Record, All };
+
 struct CReportContents {
     std::array<std::string, kReportCellNames.size()> m_texts;
     CDataPointList m_list12k;  // minute, ratio; a ratio that cannot be computed is NaN

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "report/report_data.h"
 #include "report/sheet_application.h"
 
 class QPagedPaintDevice;
@@ -20,9 +21,6 @@ namespace zv {
 // Paper, orientation and margins of the sheet's page (Letter; the sheet places its print area
 // inside the page itself, so the layout's own margins are 0).
 QPageLayout SheetPageLayout(const CWorksheet& sheet);
-
-// Which pages of the report are printed: the plot, the record or both.
-enum class CReportPages { Plot, Record, All };
 
 // The height each row holding wrapped text needs to show all its lines (at least the row's
 // own height), measured with the fonts of device; rows without wrapped text are left out.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/fake_profile.h"
 #include "job/error_reporter.h"
 #include "job/user_file.h"
 #include "qt_test_app.h"
@@ -50,10 +51,11 @@ protected:
     int Run(const std::string& job, const std::string& tank, const std::string& output) {
         m_out.str({});
         m_err.str({});
-        return RunHeadlessReport({job, tank, output}, m_out, m_err);
+        return RunHeadlessReport({job, tank, output}, m_profile, m_out, m_err);
     }
 
     QTemporaryDir m_dir;
+    testing::FakeProfile m_profile;
     std::string m_strJob;
     std::ostringstream m_out;
     std::ostringstream m_err;

@@ -57,6 +57,59 @@ inline CReportContents TestContents(int count) {
     return BuildReportContents(job, tank);
 }
 
+// A job with every record field filled, and a tank judged against an OK reference.
+inline CJobData RecordJob() {
+    CJobData job;
+    job.m_strCustName = "Acme Fuel";
+    job.m_strCustAddress = "1 Depot Rd";
+    job.m_strCustCity = "Dayton";
+    job.m_strCustState = "OH";
+    job.m_strCustZip = "45402";
+    job.m_strCustPhone = "937-555-0100";
+    job.m_strContName = "Tight Tanks Inc";
+    job.m_strContAddress = "9 Mill St";
+    job.m_strContCity = "Xenia";
+    job.m_strContState = "OH";
+    job.m_strContZip = "45385";
+    job.m_strContPhone = "937-555-0199";
+    job.m_strOperator = "Pat Smith";
+    job.m_strCertification = "UT-4711";
+    job.m_strExpiration = "06/30/27";
+    job.m_strSiteAddress = "200 Route 35";
+    job.m_strSiteCity = "Fairborn";
+    job.m_strSiteState = "OH";
+    job.m_strSiteZip = "45324";
+    return job;
+}
+
+// Eleven steady reference samples (level 20 in both bands), then testCount test samples of
+// which every fourth lies beyond the default leak limit (1.5 x 20) in the 12.5 kHz band.
+inline CTankInfo RecordTank(int testCount) {
+    CTankInfo tank(0);
+    for (int i = 0; i < 11; ++i) {
+        tank.m_listReference.push_back({20.0 + i * 0.5, 40.0 + i});
+    }
+    for (int i = 0; i < testCount; ++i) {
+        tank.m_listTest.push_back({i % 4 == 3 ? 31.25 : 21.5, 45.0});
+    }
+    tank.m_strDescription = "T2 Diesel, south island";
+    tank.m_nTestResult = 1;
+    tank.m_strTestDate = "12/04/01";
+    tank.m_strTestTime = "02:05PM";
+    tank.m_dBeginBottlePressure = 2000;
+    tank.m_dEndBottlePressure = 1950;
+    tank.m_dBeginTankPressure = 3;
+    tank.m_dEndTankPressure = 2.9;
+    return tank;
+}
+
+// The report with its record page of tank 2 (index 1) under the default thresholds.
+inline CReportContents RecordContents(const CJobData& job, const CTankInfo& tank) {
+    CReportContents contents = BuildReportContents(job, tank);
+    contents.m_record = BuildRecordContents(job, 1, tank, CEngineSettings{}, "9.8.7");
+    return contents;
+}
+
 // What a shell command writes on its standard output.
 inline std::string RunText(const std::string& command) {
     std::FILE* pipe = popen(command.c_str(), "r");

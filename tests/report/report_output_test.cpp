@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include "base/framework_exceptions.h"
 #include "qt_test_app.h"
@@ -320,6 +321,274 @@ TEST_F(ReportOutputTest, RatiosUnderFiveKeepTheFixedAxis) {
         EXPECT_NE(word.m_strText, "6");
     }
     EXPECT_EQ(fives, 2);
+}
+
+// Each page of a PDF: its size and the words on it.
+struct CPdfPage {
+    double m_dWidth = 0.0;
+    double m_dHeight = 0.0;
+    std::vector<CPdfWord> m_words;
+};
+std::vector<CPdfPage> PdfPages(const std::string& pdf) {
+    const std::string html = test::RunText("pdftotext -bbox '" + pdf + "' - 2>&1");
+    const std::regex page("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">");
+    std::vector<CPdfPage> pages;
+    std::size_t from = 0;
+    for (std::smatch match; std::regex_search(html.begin() + from, html.end(), match, page);) {
+        const std::size_t start = from + match.position(0);
+        const std::size_t end = html.find("</page>", start);
+        CPdfPage made{std::stod(match[1]), std::stod(match[2]), {}};
+        const std::string body = html.substr(start, end - start);
+        const std::string file = pdf + ".page";
+        made.m_words = [&] {
+            // The words of this page alone, read as PdfWords reads a whole file's.
+            std::vector<CPdfWord> words;
+            const std::regex word(
+                "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                "yMax=\"([-0-9.]+)\">([^<]*)</word>");
+            for (auto it = std::sregex_iterator(body.begin(), body.end(), word);
+                 it != std::sregex_iterator(); ++it) {
+                words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                                 std::stod((*it)[4]), (*it)[5]});
+            }
+            return words;
+        }();
+        pages.push_back(std::move(made));
+        from = end;
+    }
+    return pages;
+}
+
+// The text of page (from 1) of a PDF, laid out.
+std::string PdfPageText(const std::string& pdf, int page) {
+    const std::string number = std::to_string(page);
+    return test::RunText("pdftotext -layout -f " + number + " -l " + number + " '" + pdf +
+                         "' - 2>&1");
+}
+
+// Every word of every page lies inside its paper.
+void ExpectWordsInsideTheirPages(const std::vector<CPdfPage>& pages) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        for (const CPdfWord& word : pages[i].m_words) {
+            EXPECT_GE(word.m_dLeft, 0.0) << "page " << i + 1 << ": " << word.m_strText;
+            EXPECT_GE(word.m_dTop, 0.0) << "page " << i + 1 << ": " << word.m_strText;
+            EXPECT_LE(word.m_dRight, pages[i].m_dWidth)
+                << "page " << i + 1 << ": " << word.m_strText;
+            EXPECT_LE(word.m_dBottom, pages[i].m_dHeight)
+                << "page " << i + 1 << ": " << word.m_strText;
+        }
+    }
+}
+
+// Renders the pages of a PDF to name-1.png, name-2.png ... beside the build, for a look.
+void KeepImages(const std::string& pdf, const std::string& name) {
+    const std::string image = std::filesystem::current_path().string() + "/" + name;
+    test::RunText("pdftoppm -png -r 100 '" + pdf + "' '" + image + "'");
+}
+
+TEST_F(ReportOutputTest, RecordPageReadsLikeATestCertificate) {
+    const std::string pdf = File("record.pdf");
+    WriteSheetPdf(Filled(test::RecordContents(test::RecordJob(), test::RecordTank(20))), pdf);
+    KeepImages(pdf, "report_record");
+    const std::vector<CPdfPage> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].m_dWidth, 792.0);
+    EXPECT_EQ(pages[1].m_dWidth, 612.0);
+    EXPECT_EQ(pages[1].m_dHeight, 792.0);
+    ExpectWordsInsideTheirPages(pages);
+
+    const std::string text = PdfPageText(pdf, 2);
+    for (const char* expected : {"TENVIK",
+                                 "RECORD OF VERIZO TEST",
+                                 "CUSTOMER",
+                                 "CONTRACTOR",
+                                 "Acme Fuel",
+                                 "1 Depot Rd",
+                                 "Dayton, OH 45402",
+                                 "937-555-0100",
+                                 "Tight Tanks Inc",
+                                 "9 Mill St",
+                                 "Xenia, OH 45385",
+                                 "937-555-0199",
+                                 "Pat Smith",
+                                 "UT-4711",
+                                 "06/30/27",
+                                 "200 Route 35",
+                                 "Fairborn, OH 45324",
+                                 "T2 Diesel, south island",
+                                 "TEST RESULT: FAIL",
+                                 "12/04/01",
+                                 "02:05PM",
+                                 "2000.0 psi",
+                                 "1950.0 psi",
+                                 "3.0 psi",
+                                 "2.9 psi",
+                                 "THRESHOLDS IN FORCE",
+                                 "Test-Ref Points:",
+                                 "400",
+                                 "20.5000",
+                                 "41.0000",
+                                 "REFERENCE SAMPLES",
+                                 "TEST SAMPLES",
+                                 "31.2500",
+                                 "Zevodu version 9.8.7",
+                                 "Operator's signature:",
+                                 "Date:"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_TRUE(std::regex_search(text, std::regex("Tank number: +2")));
+    EXPECT_TRUE(std::regex_search(text, std::regex("Reference status: +OK")));
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+
+    // The marks stand beside exactly the values beyond the limit: every fourth test sample's
+    // 12.5 kHz value, none of the reference.
+    int leaks = 0;
+    for (const CPdfWord& word : pages[1].m_words) {
+        leaks += word.m_strText == "LEAK";
+    }
+    EXPECT_EQ(leaks, 5);
+    const std::regex leakRow("\\b(4|8|12|16|20) +31\\.2500 +LEAK +45\\.0000\\s");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), leakRow),
+                            std::sregex_iterator()),
+              5)
+        << text;
+}
+
+TEST_F(ReportOutputTest, RecordWrapsLongTextsInsideThePage) {
+    CJobData job = test::RecordJob();
+    std::string name;
+    while (name.size() < 5000) {
+        name += "Acme Fuel ";
+    }
+    job.m_strCustName = name;
+    job.m_strContAddress = std::string(5000, 'W');
+    CTankInfo tank = test::RecordTank(20);
+    tank.m_strDescription = name;
+    const std::string pdf = File("long-record.pdf");
+    WriteSheetPdf(Filled(test::RecordContents(job, tank)), pdf, CReportPages::Record);
+    KeepImages(pdf, "report_record_long");
+    const std::vector<CPdfPage> pages = PdfPages(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    ExpectWordsInsideTheirPages(pages);
+    // Nothing is cut off: every word of both long texts is there, and every W of the word that
+    // had to be broken.
+    int acme = 0;
+    std::size_t ws = 0;
+    for (const CPdfPage& page : pages) {
+        for (const CPdfWord& word : page.m_words) {
+            acme += word.m_strText == "Acme";
+            if (word.m_strText.find_first_not_of('W') == std::string::npos) {
+                ws += word.m_strText.size();
+            }
+        }
+    }
+    EXPECT_EQ(acme, 1000);
+    EXPECT_EQ(ws, 5000u);
+}
+
+TEST_F(ReportOutputTest, RecordTablesGoOnOverTheNextPages) {
+    const std::string pdf = File("many.pdf");
+    WriteSheetPdf(Filled(test::RecordContents(test::RecordJob(), test::RecordTank(150))), pdf,
+                  CReportPages::Record);
+    const std::vector<CPdfPage> pages = PdfPages(pdf);
+    ASSERT_GE(pages.size(), 3u);
+    ExpectWordsInsideTheirPages(pages);
+    // Every sample number is printed once in the test table, the last one included.
+    std::vector<int> seen(151, 0);
+    for (int page = 1; page <= static_cast<int>(pages.size()); ++page) {
+        const std::string text = PdfPageText(pdf, page);
+        const std::regex row("\\b([0-9]+) +(21\\.5000|31\\.2500 +LEAK) +45\\.0000");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), row);
+             it != std::sregex_iterator(); ++it) {
+            const int number = std::stoi((*it)[1]);
+            ASSERT_LE(number, 150);
+            ++seen[number];
+        }
+    }
+    for (int number = 1; number <= 150; ++number) {
+        EXPECT_EQ(seen[number], 1) << number;
+    }
+    EXPECT_NE(PdfPageText(pdf, static_cast<int>(pages.size())).find("Operator's signature:"),
+              std::string::npos);
+}
+
+TEST_F(ReportOutputTest, PagesChooseThePlotTheRecordOrBoth) {
+    const CWorkbook& book = Filled(test::RecordContents(test::RecordJob(), test::RecordTank(20)));
+    struct Case {
+        CReportPages pages;
+        std::vector<double> widths;
+        const char* first;
+    };
+    const Case cases[] = {
+        {CReportPages::Plot, {792.0}, "PLOT OF VERIZO TEST DATA"},
+        {CReportPages::Record, {612.0}, "RECORD OF VERIZO TEST"},
+        {CReportPages::All, {792.0, 612.0}, "PLOT OF VERIZO TEST DATA"},
+    };
+    for (const Case& c : cases) {
+        const std::string pdf = File("pages.pdf");
+        WriteSheetPdf(book, pdf, c.pages);
+        std::vector<double> widths;
+        for (const CPdfPage& page : PdfPages(pdf)) {
+            widths.push_back(page.m_dWidth);
+        }
+        EXPECT_EQ(widths, c.widths) << c.first;
+        EXPECT_NE(PdfPageText(pdf, 1).find(c.first), std::string::npos) << c.first;
+    }
+}
+
+TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {
+    CJobData job = test::RecordJob();
+    job.m_strCustName = "=HYPERLINK(\"http://x\")";
+    const std::string path = File("record.xlsx");
+    WriteXlsx(Filled(test::RecordContents(job, test::RecordTank(20))), path);
+
+    const std::string workbook = test::ZipMember(path, "xl/workbook.xml");
+    EXPECT_TRUE(
+        std::regex_search(workbook, std::regex("<sheet name=\"Plot\".*<sheet name=\"Plot Data\".*"
+                                               "<sheet name=\"Record\"")))
+        << workbook;
+    const std::string record = test::ZipMember(path, "xl/worksheets/sheet3.xml");
+    EXPECT_TRUE(std::regex_search(record, std::regex("<pageSetup [^>]*paperSize=\"1\""))) << record;
+    EXPECT_FALSE(std::regex_search(record, std::regex("orientation=\"landscape\"")));
+    EXPECT_NE(record.find("<pageSetUpPr fitToPage=\"1\"/>"), std::string::npos);
+    EXPECT_NE(record.find("fitToHeight=\"0\""), std::string::npos) << record;
+    EXPECT_EQ(record.find("<f>"), std::string::npos);
+
+    const std::vector<std::string> strings = SharedStrings(path);
+    std::set<std::string> texts;
+    const std::regex cell("<c r=\"[A-Z]+[0-9]+\"[^>]* t=\"s\"[^>]*><v>([0-9]+)</v></c>");
+    for (auto it = std::sregex_iterator(record.begin(), record.end(), cell);
+         it != std::sregex_iterator(); ++it) {
+        texts.insert(strings.at(std::stoul((*it)[1])));
+    }
+    for (const char* expected : {"RECORD OF VERIZO TEST",
+                                 "=HYPERLINK(\"http://x\")",
+                                 "Tight Tanks Inc",
+                                 "937-555-0199",
+                                 "Pat Smith",
+                                 "UT-4711",
+                                 "06/30/27",
+                                 "Fairborn, OH 45324",
+                                 "T2 Diesel, south island",
+                                 "TEST RESULT: FAIL",
+                                 "OK",
+                                 "2000.0 psi",
+                                 "1.5",
+                                 "400",
+                                 "Test-Ref Points:",
+                                 "11",
+                                 "20.5000",
+                                 "REFERENCE SAMPLES",
+                                 "TEST SAMPLES",
+                                 "LEAK",
+                                 "Zevodu version 9.8.7",
+                                 "Operator's signature:"}) {
+        EXPECT_TRUE(texts.count(expected)) << expected;
+    }
+    // The samples are numbers: test sample 4 of row 4 of the table is 31.25 beside its mark.
+    EXPECT_TRUE(std::regex_search(record, std::regex("<c r=\"H([0-9]+)\"[^>]*><v>31.25</v></c>"
+                                                     "<c r=\"I\\1\"[^>]* t=\"s\"")))
+        << record;
 }
 
 }  // namespace
