@@ -79,8 +79,8 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return fail("unknown option " + option);
         }
         if (!value(*target)) {
-            return fail(option + (target == &pages ? " needs plot, record or all"
-                                                   : " needs a file name"));
+            return fail(option +
+                        (target == &pages ? " needs plot, record or all" : " needs a file name"));
         }
     }
     CReplayRequest& replay = line.m_replay;

@@ -167,7 +167,11 @@ CGrid LayOut(const CWorkbook& workbook, const CWorksheet& sheet, const CCellRang
 
 void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                const CGrid& grid, const CCellRange& area) {
-    for (const auto& [pos, cell] : sheet.Cells()) {
+    // Cells are ordered by row: only the rows of this page are walked.
+    const auto& cells = sheet.Cells();
+    const auto end = cells.lower_bound({area.m_last.m_nRow + 1, 0});
+    for (auto it = cells.lower_bound({area.m_first.m_nRow, 0}); it != end; ++it) {
+        const auto& [pos, cell] = *it;
         if (!area.Contains(pos)) {
             continue;
         }

@@ -36,6 +36,15 @@ TEST(CommandLine, ChoosesTheModeFromTheOptions) {
         {{"--capture-reference", "--raw"}, Mode::Error},
         {{"--capture-reference", "--replay-reference", "r.raw"}, Mode::Error},
         {{"--capture-reference", "--replay-test", "t.raw"}, Mode::Error},
+        {{"--report", "j.usr", "--tank", "2", "--output", "r.pdf", "--pages", "record"},
+         Mode::Report},
+        {{"--pages", "all", "--report", "j.usr", "--tank", "2", "--output", "r.pdf"}, Mode::Report},
+        {{"--report", "j.usr", "--tank", "2", "--output", "r.pdf", "--pages", "Record"},
+         Mode::Error},
+        {{"--report", "j.usr", "--tank", "2", "--output", "r.pdf", "--pages"}, Mode::Error},
+        {{"--report", "j.usr", "--tank", "2", "--output", "r.pdf", "--pages", ""}, Mode::Error},
+        {{"--pages", "plot"}, Mode::Error},
+        {{"--pages", "plot", "--replay-reference", "r.raw"}, Mode::Error},
         {{"--list-inputs"}, Mode::ListInputs},
         {{"--list-inputs", "--capture-reference"}, Mode::Error},
     };
@@ -51,6 +60,27 @@ TEST(CommandLine, KeepsTheReportRequest) {
     EXPECT_EQ(line.m_report.m_strJob, "job.usr");
     EXPECT_EQ(line.m_report.m_strTank, "3");
     EXPECT_EQ(line.m_report.m_strOutput, "out.xlsx");
+    EXPECT_EQ(line.m_report.m_pages, CReportPages::All);
+}
+
+TEST(CommandLine, PagesPickThePlotTheRecordOrBoth) {
+    const std::vector<std::string> report = {"--report", "j.usr", "--tank", "1",
+                                             "--output", "r.pdf", "--pages"};
+    const std::pair<const char*, CReportPages> cases[] = {
+        {"plot", CReportPages::Plot}, {"record", CReportPages::Record}, {"all", CReportPages::All}};
+    for (const auto& [word, pages] : cases) {
+        std::vector<std::string> arguments = report;
+        arguments.push_back(word);
+        EXPECT_EQ(ParseCommandLine(arguments).m_report.m_pages, pages) << word;
+    }
+    std::vector<std::string> bad = report;
+    bad.push_back("both");
+    const CCommandLine refused = ParseCommandLine(bad);
+    EXPECT_EQ(refused.m_mode, Mode::Error);
+    EXPECT_EQ(refused.m_strError, "--pages takes plot, record or all, not \"both\"");
+    EXPECT_EQ(ParseCommandLine({"--pages", "plot"}).m_strError, "--pages goes with --report");
+    EXPECT_EQ(ParseCommandLine(report).m_strError, "--pages needs plot, record or all");
+    EXPECT_NE(UsageText().find("--pages plot|record|all"), std::string::npos);
 }
 
 TEST(CommandLine, KeepsTheReplayFiles) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "analysis/fake_profile.h"
@@ -76,6 +77,52 @@ TEST_F(HeadlessReportTest, WritesPdfOrXlsxByExtension) {
                               test::ZipMember(xlsx, "xl/charts/chart2.xml");
     EXPECT_NE(chart.find("'Plot Data'!$F$6:$F$7"), std::string::npos);
     EXPECT_NE(chart.find("'Plot Data'!$I$6:$I$7"), std::string::npos);
+}
+
+TEST_F(HeadlessReportTest, WritesThePagesAskedForWithTheThresholdsOfTheSettings) {
+    m_profile.Text("Test-Threshold", "Leak", "2.5");
+    struct Case {
+        CReportPages pages;
+        const char* output;
+        int pdfPages;  // 0 for the workbook
+        bool record;
+    };
+    const Case cases[] = {
+        {CReportPages::All, "all.pdf", 2, true},       {CReportPages::Plot, "plot.pdf", 1, false},
+        {CReportPages::Record, "record.pdf", 1, true}, {CReportPages::All, "all.xlsx", 0, true},
+        {CReportPages::Plot, "plot.xlsx", 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::string output = File(c.output);
+        m_out.str({});
+        m_err.str({});
+        ASSERT_EQ(RunHeadlessReport({m_strJob, "2", output, c.pages}, m_profile, m_out, m_err), 0)
+            << c.output << ": " << m_err.str();
+        std::string text;
+        if (c.pdfPages > 0) {
+            const std::string info = test::RunText("pdfinfo '" + output + "' 2>&1");
+            EXPECT_NE(info.find("Pages:           " + std::to_string(c.pdfPages) + "\n"),
+                      std::string::npos)
+                << c.output << "\n"
+                << info;
+            text = test::RunText("pdftotext -layout '" + output + "' - 2>&1");
+            EXPECT_EQ(text.find("PLOT OF VERIZO TEST DATA") != std::string::npos,
+                      c.pages != CReportPages::Record)
+                << c.output;
+        } else {
+            text = test::ZipMember(output, "xl/workbook.xml") +
+                   test::ZipMember(output, "xl/sharedStrings.xml");
+            EXPECT_EQ(text.find("<sheet name=\"Record\"") != std::string::npos, c.record)
+                << c.output;
+        }
+        EXPECT_EQ(text.find("RECORD OF VERIZO TEST") != std::string::npos, c.record) << c.output;
+        if (c.record) {
+            EXPECT_NE(text.find("North diesel"), std::string::npos) << c.output;
+            EXPECT_TRUE(std::regex_search(text, std::regex("Leak: *(</t></si><si><t>)?2\\.5")))
+                << c.output << "\n"
+                << text;
+        }
+    }
 }
 
 TEST_F(HeadlessReportTest, FailuresExitNonZeroWithAReason) {

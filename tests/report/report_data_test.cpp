@@ -222,6 +222,26 @@ TEST(PrepareReportTest, StoresThePagesThenReportsTheSelectedTank) {
     EXPECT_EQ(report->m_texts[kTest12KHzRatio], "1.50");
 }
 
+TEST(PrepareReportTest, TheRecordStatesTheThresholdsTheSettingsHold) {
+    CFakeReportSheet sheet;
+    sheet.m_nSelectedRow = 1;
+    sheet.m_tanks[1] = MakeTank({10, 20, 30}, {25, 50});
+    sheet.m_profile.Text("Test-Threshold", "Leak", "2.25").Int("Test-Threshold", "Max", 7);
+    const auto report = PrepareReport(sheet);
+    ASSERT_TRUE(report.has_value() && report->m_record.has_value());
+    const auto& fields = report->m_record->m_fields;
+    EXPECT_EQ(fields[kRecTankNumber], "2");
+    EXPECT_EQ(fields[kRecLeak], "2.25");
+    EXPECT_EQ(fields[kRecMax], "7");
+    EXPECT_EQ(fields[kRecLow], "5");
+    EXPECT_EQ(fields[kRecVersion], ProgramVersion());
+    EXPECT_FALSE(ProgramVersion().empty());
+    // Level 20, limit 45: 50 is beyond it, 25 is not.
+    ASSERT_EQ(report->m_record->m_test.size(), 2u);
+    EXPECT_FALSE(report->m_record->m_test[0].m_bLeak12k);
+    EXPECT_TRUE(report->m_record->m_test[1].m_bLeak12k);
+}
+
 TEST(PrepareReportTest, StopsEarly) {
     struct Case {
         const char* name;
@@ -267,6 +287,113 @@ TEST(CellAddressTest, ParsesAndFormats) {
     EXPECT_EQ(ColumnLetters(26), "Z");
     EXPECT_EQ(ColumnLetters(27), "AA");
     EXPECT_EQ(ColumnLetters(80), "CB");
+}
+
+TEST(BuildRecordContentsTest, FieldsComeFromTheJobAndTheTankAndEmptyOnesStayBlank) {
+    CJobData job;
+    job.m_strCustName = "Acme Fuel";
+    job.m_strCustCity = "Dayton";
+    job.m_strCustState = "OH";
+    job.m_strCustZip = "45402";
+    job.m_strContState = "OH";
+    job.m_strSiteCity = "Fairborn";
+    job.m_strSiteZip = "45324";
+    job.m_strContPhone = "937-555-0199";
+    job.m_strOperator = "Pat Smith";
+    job.m_strCertification = "UT-4711";
+    job.m_strExpiration = "06/30/27";
+    CTankInfo tank = MakeTank({10, 20, 30, 40}, {25, 50});
+    tank.m_strDescription = "T2 Diesel";
+    tank.m_strTestDate = "12/04/01";
+    tank.m_strTestTime = "02:05PM";
+    tank.m_dBeginBottlePressure = 2000;
+    tank.m_dEndTankPressure = 2.95;
+    const CRecordContents record = BuildRecordContents(job, 3, tank, CEngineSettings{}, "1.2.3");
+    const std::pair<ERecordField, const char*> cases[] = {
+        {kRecCustName, "Acme Fuel"},
+        {kRecCustAddress, ""},
+        {kRecCustCityLine, "Dayton, OH 45402"},
+        {kRecContCityLine, "OH"},
+        {kRecSiteCityLine, "Fairborn, 45324"},
+        {kRecContName, ""},
+        {kRecContPhone, "937-555-0199"},
+        {kRecOperator, "Pat Smith"},
+        {kRecCertification, "UT-4711"},
+        {kRecExpiration, "06/30/27"},
+        {kRecTankNumber, "4"},
+        {kRecDescription, "T2 Diesel"},
+        {kRecTestDate, "12/04/01"},
+        {kRecTestTime, "02:05PM"},
+        {kRecTestResult, "UNKNOWN"},
+        {kRecRatio12k, "1.50"},
+        {kRecBeginBottle, "2000.0 psi"},
+        {kRecEndBottle, "0.0 psi"},
+        {kRecEndTank, "3.0 psi"},
+        {kRecLeak, "1.5"},
+        {kRecMax, "5"},
+        {kRecLow, "5"},
+        {kRecHigh, "400"},
+        {kRecVar, "3"},
+        {kRecReferencePoints, "11"},
+        {kRecLevel12k, "20.0000"},
+        {kRecVersion, "1.2.3"},
+    };
+    for (const auto& [field, expected] : cases) {
+        EXPECT_EQ(record.m_fields[field], expected) << field;
+    }
+    ASSERT_EQ(record.m_reference.size(), 4u);
+    EXPECT_EQ(record.m_reference[3].m_nNumber, 4);
+    EXPECT_EQ(record.m_reference[3].m_dBand25k, 40.0);
+}
+
+TEST(BuildRecordContentsTest, ReferenceStatusIsTheKeptOneOrClassifiedNeverMadeUp) {
+    struct Case {
+        const char* name;
+        std::vector<double> reference;
+        int kept;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"classified in this session", {10, 20, 30}, 2, "HIGH"},
+        {"loaded, steady", {10, 20, 30}, -1, "OK"},
+        {"loaded, below Low", {1, 1, 1, 1, 1, 1, 1}, -1, "LOW"},
+        {"no reference", {}, -1, ""},
+    };
+    for (const Case& c : cases) {
+        CTankInfo tank = MakeTank(c.reference, {25});
+        tank.m_nReferenceStatus = c.kept;
+        const CRecordContents record =
+            BuildRecordContents(CJobData{}, 0, tank, CEngineSettings{}, "1");
+        EXPECT_EQ(record.m_fields[kRecReferenceStatus], c.expected) << c.name;
+    }
+}
+
+TEST(BuildRecordContentsTest, LeakMarksFollowTheLimitTheVerdictUses) {
+    // Level: the second lowest of three or more reference values (20), else the lowest.
+    CTankInfo tank = MakeTank({40, 20, 10}, {30, 30.5, std::nan(""), 10});
+    tank.m_listTest[0].m_dBand25k = 1000;
+    const auto leaks = [](const CRecordContents& record) {
+        std::vector<int> marks;
+        for (const CRecordSample& sample : record.m_test) {
+            marks.push_back(sample.m_bLeak12k + 2 * sample.m_bLeak25k);
+        }
+        return marks;
+    };
+    CEngineSettings settings;
+    const CRecordContents record = BuildRecordContents(CJobData{}, 0, tank, settings, "1");
+    // 30 equals 1.5 x 20 and is no leak; a value that is no number counts as one, as in the
+    // verdict; reference samples are never marked.
+    EXPECT_EQ(leaks(record), (std::vector<int>{2, 3, 3, 0}));
+    for (const CRecordSample& sample : record.m_reference) {
+        EXPECT_FALSE(sample.m_bLeak12k || sample.m_bLeak25k);
+    }
+    settings.m_dLeak = 2.0;
+    EXPECT_EQ(leaks(BuildRecordContents(CJobData{}, 0, tank, settings, "1")),
+              (std::vector<int>{2, 0, 3, 0}));
+
+    const CTankInfo unreferenced = MakeTank({}, {1000});
+    EXPECT_EQ(leaks(BuildRecordContents(CJobData{}, 0, unreferenced, CEngineSettings{}, "1")),
+              (std::vector<int>{0}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -534,6 +535,28 @@ TEST_F(ReportOutputTest, PagesChooseThePlotTheRecordOrBoth) {
         EXPECT_EQ(widths, c.widths) << c.first;
         EXPECT_NE(PdfPageText(pdf, 1).find(c.first), std::string::npos) << c.first;
     }
+}
+
+TEST_F(ReportOutputTest, PrinterGivesEachPageItsOwnPaper) {
+    // What the print preview's "print to file" makes: the plot lying, the record standing.
+    const CWorkbook& book = Filled(test::RecordContents(test::RecordJob(), test::RecordTank(20)));
+    const std::vector<const CWorksheet*> sheets = PrintedSheets(book, CReportPages::All);
+    ASSERT_EQ(sheets.size(), 2u);
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpReportPrinter(printer, *sheets.front(), "");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = File("printed.pdf");
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    {
+        QPainter painter(&printer);
+        RenderReport(painter, printer, book, sheets);
+    }
+    std::vector<std::pair<double, double>> sizes;
+    for (const CPdfPage& page : PdfPages(pdf)) {
+        sizes.push_back({page.m_dWidth, page.m_dHeight});
+    }
+    EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{792, 612}, {612, 792}}));
+    EXPECT_NE(PdfPageText(pdf, 2).find("RECORD OF VERIZO TEST"), std::string::npos);
 }
 
 TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {
