@@ -308,7 +308,10 @@ TEST(BuildRecordContentsTest, FieldsComeFromTheJobAndTheTankAndEmptyOnesStayBlan
     tank.m_strTestTime = "02:05PM";
     tank.m_dBeginBottlePressure = 2000;
     tank.m_dEndTankPressure = 2.95;
+    // Numbers keep their decimal point whatever the user's locale.
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
     const CRecordContents record = BuildRecordContents(job, 3, tank, CEngineSettings{}, "1.2.3");
+    std::setlocale(LC_NUMERIC, "C");
     const std::pair<ERecordField, const char*> cases[] = {
         {kRecCustName, "Acme Fuel"},
         {kRecCustAddress, ""},

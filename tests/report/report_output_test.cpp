@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -389,7 +390,10 @@ void KeepImages(const std::string& pdf, const std::string& name) {
 
 TEST_F(ReportOutputTest, RecordPageReadsLikeATestCertificate) {
     const std::string pdf = File("record.pdf");
+    // Made under a comma-decimal locale: the page keeps its decimal points.
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
     WriteSheetPdf(Filled(test::RecordContents(test::RecordJob(), test::RecordTank(20))), pdf);
+    std::setlocale(LC_NUMERIC, "C");
     KeepImages(pdf, "report_record");
     const std::vector<CPdfPage> pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 2u);
