@@ -15,4 +15,16 @@ public:
                                          const std::string& defaultValue) const = 0;
 };
 
+// Settings where none are set: every read gives its default.
+class CDefaultProfile : public CProfileReader {
+public:
+    int GetProfileInt(const std::string&, const std::string&, int defaultValue) const override {
+        return defaultValue;
+    }
+    std::string GetProfileString(const std::string&, const std::string&,
+                                 const std::string& defaultValue) const override {
+        return defaultValue;
+    }
+};
+
 }  // namespace zv

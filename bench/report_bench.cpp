@@ -99,18 +99,6 @@ double InChild(Work&& work) {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The settings' defaults, as where none are set.
-class CDefaultProfile : public zv::CProfileReader {
-public:
-    int GetProfileInt(const std::string&, const std::string&, int defaultValue) const override {
-        return defaultValue;
-    }
-    std::string GetProfileString(const std::string&, const std::string&,
-                                 const std::string& defaultValue) const override {
-        return defaultValue;
-    }
-};
-
 int Report(const std::string& job, const std::string& output) {
     static char name[] = "report_bench";
     static char* argv[] = {name, nullptr};
@@ -119,7 +107,7 @@ int Report(const std::string& job, const std::string& output) {
     QGuiApplication app(argc, argv);
     std::ostringstream out;
     std::ostringstream err;
-    const int code = zv::RunHeadlessReport({job, "1", output}, CDefaultProfile(), out, err);
+    const int code = zv::RunHeadlessReport({job, "1", output}, zv::CDefaultProfile(), out, err);
     if (code != 0) {
         std::fprintf(stderr, "%s", err.str().c_str());
     }

@@ -23,18 +23,6 @@
 namespace zv {
 namespace {
 
-// Settings read before the page sits in a sheet: every default.
-class CDefaultProfile : public CProfileReader {
-public:
-    int GetProfileInt(const std::string&, const std::string&, int defaultValue) const override {
-        return defaultValue;
-    }
-    std::string GetProfileString(const std::string&, const std::string&,
-                                 const std::string& defaultValue) const override {
-        return defaultValue;
-    }
-};
-
 // The page's layout is given in dialog units: a quarter of the font's average character width
 // across, an eighth of its height down, so the controls grow with the font.
 class CDialogUnits {

@@ -33,14 +33,30 @@ public:
     std::function<void(const CWorkbook&)> m_then;
 };
 
-// The contents of a tested tank: reference 10, 20, 30, 40 and count test samples rising.
-inline CReportContents TestContents(int count) {
+// A job for Acme Fuel, 1 Depot Rd, Dayton, OH 04540.
+inline CJobData CustomerJob() {
     CJobData job;
     job.m_strCustName = "Acme Fuel";
     job.m_strCustAddress = "1 Depot Rd";
     job.m_strCustCity = "Dayton";
     job.m_strCustState = "OH";
     job.m_strCustZip = "04540";
+    return job;
+}
+
+// The date, time and pressures of a tested tank.
+inline void SetTestTexts(CTankInfo& tank) {
+    tank.m_strTestDate = "12/04/01";
+    tank.m_strTestTime = "02:05PM";
+    tank.m_dBeginBottlePressure = 2000;
+    tank.m_dEndBottlePressure = 1950;
+    tank.m_dBeginTankPressure = 3;
+    tank.m_dEndTankPressure = 2.9;
+}
+
+// The contents of a tested tank: reference 10, 20, 30, 40 and count test samples rising.
+inline CReportContents TestContents(int count) {
+    const CJobData job = CustomerJob();
     CTankInfo tank(0);
     tank.m_strDescription = "Tank 2 - 10000 gal diesel";
     tank.m_listReference = {{10, 10}, {20, 20}, {30, 30}, {40, 40}};
@@ -48,23 +64,13 @@ inline CReportContents TestContents(int count) {
         tank.m_listTest.push_back({25.0 + i, 50.0 + 2 * i});
     }
     tank.m_nTestResult = 0;
-    tank.m_strTestDate = "12/04/01";
-    tank.m_strTestTime = "02:05PM";
-    tank.m_dBeginBottlePressure = 2000;
-    tank.m_dEndBottlePressure = 1950;
-    tank.m_dBeginTankPressure = 3;
-    tank.m_dEndTankPressure = 2.9;
+    SetTestTexts(tank);
     return BuildReportContents(job, tank);
 }
 
 // A job with every record field filled, and a tank judged against an OK reference.
 inline CJobData RecordJob() {
-    CJobData job;
-    job.m_strCustName = "Acme Fuel";
-    job.m_strCustAddress = "1 Depot Rd";
-    job.m_strCustCity = "Dayton";
-    job.m_strCustState = "OH";
-    job.m_strCustZip = "45402";
+    CJobData job = CustomerJob();
     job.m_strCustPhone = "937-555-0100";
     job.m_strContName = "Tight Tanks Inc";
     job.m_strContAddress = "9 Mill St";
@@ -94,12 +100,7 @@ inline CTankInfo RecordTank(int testCount) {
     }
     tank.m_strDescription = "T2 Diesel, south island";
     tank.m_nTestResult = 1;
-    tank.m_strTestDate = "12/04/01";
-    tank.m_strTestTime = "02:05PM";
-    tank.m_dBeginBottlePressure = 2000;
-    tank.m_dEndBottlePressure = 1950;
-    tank.m_dBeginTankPressure = 3;
-    tank.m_dEndTankPressure = 2.9;
+    SetTestTexts(tank);
     return tank;
 }
 
