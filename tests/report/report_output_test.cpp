@@ -409,7 +409,7 @@ TEST_F(ReportOutputTest, RecordPageReadsLikeATestCertificate) {
                                  "CONTRACTOR",
                                  "Acme Fuel",
                                  "1 Depot Rd",
-                                 "Dayton, OH 45402",
+                                 "Dayton, OH 04540",
                                  "937-555-0100",
                                  "Tight Tanks Inc",
                                  "9 Mill St",
