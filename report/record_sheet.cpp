@@ -20,6 +20,8 @@ constexpr double kColumnPixels[kHalf] = {40, 96, 48, 96, 48};
 constexpr double kGapPixels = 64;
 constexpr double kPixelsPerCharacter = 7.0;
 constexpr double kMargin = 0.5;
+// The height of the empty row between sections.
+constexpr double kGapPoints = 9.0;
 
 // Texts longer than this are spread over several rows, each of which wraps, so that a row
 // never grows taller than a page or than a spreadsheet row may be.
@@ -135,10 +137,12 @@ public:
             }
             return;
         }
-        for (const std::vector<CItem>* column : {&left, &right}) {
-            for (const CItem& item : *column) {
-                Across(item);
-            }
+        for (const CItem& item : left) {
+            Across(item);
+        }
+        Next(kGapPoints);
+        for (const CItem& item : right) {
+            Across(item);
         }
     }
 
@@ -266,7 +270,7 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
     CCellFormat subtitle = Format(11, true, CHorizontalAlign::Center);
     subtitle.m_bItalic = true;
     layout.Line(LoadString(kIdsRecordTitle), subtitle, 15);
-    layout.Next(9);
+    layout.Next(kGapPoints);
 
     layout.Columns({HeadingItem(kIdsRecordCustomer), FieldItem(kIdsRecordName, f[kRecCustName]),
                     FieldItem(kIdsRecordAddress, f[kRecCustAddress]),
@@ -281,7 +285,7 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
                     FieldItem(kIdsRecordOperator, f[kRecOperator]),
                     FieldItem(kIdsRecordCertification, f[kRecCertification]),
                     FieldItem(kIdsRecordExpiration, f[kRecExpiration])});
-    layout.Next(9);
+    layout.Next(kGapPoints);
 
     layout.Columns({HeadingItem(kIdsRecordTank), FieldItem(kIdsRecordTankNumber, f[kRecTankNumber]),
                     FieldItem(kIdsRecordDescription, f[kRecDescription]),
@@ -292,7 +296,7 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
                     FieldItem(kIdsRecordReferenceStatus, f[kRecReferenceStatus]),
                     FieldItem(kIdsRecordRatio12k, f[kRecRatio12k]),
                     FieldItem(kIdsRecordRatio25k, f[kRecRatio25k])});
-    layout.Next(9);
+    layout.Next(kGapPoints);
 
     // Pressures as a small table: beginning and ending of the bottle and of the tank.
     layout.Headings(kIdsRecordPressures, kIdsRecordThresholds);
@@ -333,10 +337,10 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
     }
     layout.Columns({}, {FieldItem(kIdsRecordLevel12k, f[kRecLevel12k]),
                         FieldItem(kIdsRecordLevel25k, f[kRecLevel25k])});
-    layout.Next(9);
+    layout.Next(kGapPoints);
 
     layout.Tables(record);
-    layout.Next(9);
+    layout.Next(kGapPoints);
     layout.Line(FormatString(kIdsRecordVersion, f[kRecVersion]), Format(8));
     layout.Next(24);
     // Lines to sign and date on.

@@ -425,8 +425,38 @@ struct CSheetPlan {
     CGrid m_grid;
     QRectF m_printable;
     double m_dScale = 1.0;
-    std::vector<std::pair<int, int>> m_pages;  // first and last row of each page
+    struct CPage {
+        int m_nFirst = 0;  // the page's rows
+        int m_nLast = 0;
+        // The headings repeated above a page that begins inside what they head (none: 0, -1).
+        int m_nHeadFirst = 0;
+        int m_nHeadLast = -1;
+    };
+    std::vector<CPage> m_pages;
 };
+
+double HeadingsHeight(const CGrid& grid, const CSheetPlan::CPage& page) {
+    return page.m_nHeadLast >= page.m_nHeadFirst
+               ? grid.Y(page.m_nHeadLast + 1) - grid.Y(page.m_nHeadFirst)
+               : 0.0;
+}
+
+// Whether a cell of row shows a text (underlined, when underlined is true).
+bool RowShowsText(const CWorksheet& sheet, int row, bool underlined) {
+    const auto& cells = sheet.Cells();
+    const auto end = cells.lower_bound({row + 1, 0});
+    for (auto it = cells.lower_bound({row, 0}); it != end; ++it) {
+        if ((!underlined || it->second.m_format.m_bBottomBorder) && !sheet.IsEmpty(it->first)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A row with an underlined text: a heading, which never ends a page.
+bool IsHeadingRow(const CWorksheet& sheet, int row) {
+    return RowShowsText(sheet, row, true);
+}
 
 CSheetPlan PlanSheet(const CWorkbook& workbook, const CWorksheet& sheet,
                      const QPaintDevice* device) {
@@ -453,24 +483,48 @@ CSheetPlan PlanSheet(const CWorkbook& workbook, const CWorksheet& sheet,
     }
     plan.m_dScale = scale;
     const double room = plan.m_printable.height() / scale;
-    int start = first;
+    const CGrid& grid = plan.m_grid;
+    CSheetPlan::CPage printed{first, first};
+    // The run of heading rows seen last, and the rows since it.
+    int headFirst = 0;
+    int headLast = -1;
     for (int row = first; row <= last; ++row) {
+        const double heads = HeadingsHeight(grid, printed);
         // A row taller than a whole page stays on a page of its own.
-        if (row > start && plan.m_grid.Y(row + 1) - plan.m_grid.Y(start) > room) {
-            plan.m_pages.push_back({start, row - 1});
-            start = row;
+        if (row > printed.m_nFirst && grid.Y(row + 1) - grid.Y(printed.m_nFirst) + heads > room) {
+            // A heading goes over with what it heads.
+            int next = row;
+            while (next - 1 > printed.m_nFirst && IsHeadingRow(sheet, next - 1)) {
+                --next;
+            }
+            printed.m_nLast = next - 1;
+            plan.m_pages.push_back(printed);
+            printed = {next, next};
+            // A page that begins inside a table or a long text repeats its headings.
+            if (headLast >= first && headLast < next - 1 && !IsHeadingRow(sheet, next) &&
+                RowShowsText(sheet, next, false)) {
+                printed.m_nHeadFirst = headFirst;
+                printed.m_nHeadLast = headLast;
+            }
+        }
+        if (IsHeadingRow(sheet, row)) {
+            headFirst = row == headLast + 1 ? headFirst : row;
+            headLast = row;
         }
     }
-    plan.m_pages.push_back({start, last});
+    printed.m_nLast = last;
+    plan.m_pages.push_back(printed);
     return plan;
 }
 
 void RenderPlannedPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                        const CSheetPlan& plan, std::size_t index) {
-    const auto [firstRow, lastRow] = plan.m_pages.at(index);
+    const CSheetPlan::CPage& page = plan.m_pages.at(index);
     const CGrid& grid = plan.m_grid;
+    const double heads = HeadingsHeight(grid, page);
     const double width = grid.m_x.back() * plan.m_dScale;
-    const double height = (grid.Y(lastRow + 1) - grid.Y(firstRow)) * plan.m_dScale;
+    const double height =
+        (heads + grid.Y(page.m_nLast + 1) - grid.Y(page.m_nFirst)) * plan.m_dScale;
     const QRectF& printable = plan.m_printable;
     const double x = sheet.m_page.m_bCenterHorizontally
                          ? printable.left() + (printable.width() - width) / 2
@@ -486,10 +540,18 @@ void RenderPlannedPage(QPainter& painter, const CWorkbook& workbook, const CWork
     painter.scale(deviceScale, deviceScale);
     painter.translate(x, y);
     painter.scale(plan.m_dScale, plan.m_dScale);
-    painter.translate(0, -grid.Y(firstRow));
     CCellRange rows = plan.m_area;
-    rows.m_first.m_nRow = firstRow;
-    rows.m_last.m_nRow = lastRow;
+    if (page.m_nHeadLast >= page.m_nHeadFirst) {
+        painter.save();
+        painter.translate(0, -grid.Y(page.m_nHeadFirst));
+        rows.m_first.m_nRow = page.m_nHeadFirst;
+        rows.m_last.m_nRow = page.m_nHeadLast;
+        DrawCells(painter, workbook, sheet, grid, rows);
+        painter.restore();
+    }
+    painter.translate(0, heads - grid.Y(page.m_nFirst));
+    rows.m_first.m_nRow = page.m_nFirst;
+    rows.m_last.m_nRow = page.m_nLast;
     DrawCells(painter, workbook, sheet, grid, rows);
     for (const CSheetChart& chart : sheet.m_charts) {
         if (rows.Contains({chart.m_from.m_cell.m_nRow, rows.m_first.m_nCol})) {

@@ -502,6 +502,10 @@ TEST_F(ReportOutputTest, RecordTablesGoOnOverTheNextPages) {
     std::vector<int> seen(151, 0);
     for (int page = 1; page <= static_cast<int>(pages.size()); ++page) {
         const std::string text = PdfPageText(pdf, page);
+        // Each page the tables go on over names them and their columns again.
+        EXPECT_TRUE(std::regex_search(text, std::regex("TEST SAMPLES\\s+No\\. +12\\.5 kHz")))
+            << page << "\n"
+            << text;
         const std::regex row("\\b([0-9]+) +(21\\.5000|31\\.2500 +LEAK) +45\\.0000");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), row);
              it != std::sregex_iterator(); ++it) {
