@@ -616,6 +616,27 @@ TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {
                                  "Operator's signature:"}) {
         EXPECT_TRUE(texts.count(expected)) << expected;
     }
+    // A spreadsheet program prints the record upright, as wide as the page, after the plot.
+    const std::string dir = m_dir.path().toStdString();
+    test::RunText("cd '" + dir + "' && soffice -env:UserInstallation=file://" + dir +
+                  "/office --headless --convert-to pdf --outdir '" + dir + "' '" + path +
+                  "' >/dev/null 2>&1");
+    const std::vector<CPdfPage> printed = PdfPages(File("record.pdf"));
+    ASSERT_GE(printed.size(), 3u);
+    KeepImages(File("record.pdf"), "report_record_xlsx");
+    int recordPages = 0;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        const std::string text = PdfPageText(File("record.pdf"), static_cast<int>(i) + 1);
+        if (text.find("RECORD OF VERIZO TEST") != std::string::npos ||
+            text.find("Operator's signature:") != std::string::npos) {
+            ++recordPages;
+            EXPECT_EQ(printed[i].m_dWidth, 612.0) << i;
+            EXPECT_EQ(printed[i].m_dHeight, 792.0) << i;
+        }
+    }
+    EXPECT_EQ(recordPages, 1) << "the record of 20 test samples prints on one page";
+    ExpectWordsInsideTheirPages(printed);
+
     // The samples are numbers: test sample 4 of row 4 of the table is 31.25 beside its mark.
     EXPECT_TRUE(std::regex_search(record, std::regex("<c r=\"H([0-9]+)\"[^>]*><v>31.25</v></c>"
                                                      "<c r=\"I\\1\"[^>]* t=\"s\"")))
