@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/framework_exceptions.h"
+#include "base/string_table.h"
 #include "job/mirror_file.h"
 #include "report/record_sheet.h"
 #include "report/sheet_exception.h"
@@ -621,7 +622,9 @@ void WriteSheetPdf(const CWorkbook& workbook, const std::string& path, CReportPa
         writer.setResolution(600);
         writer.setPageLayout(SheetPageLayout(*sheets.front()));
         writer.setCreator("Zevodu");
-        writer.setTitle("PLOT OF VERIZO TEST DATA");
+        writer.setTitle(sheets.front()->Name() == kRecordSheetName
+                            ? QString::fromStdString(LoadString(kIdsRecordTitle))
+                            : QString("PLOT OF VERIZO TEST DATA"));
         QPainter painter;
         if (!painter.begin(&writer)) {
             throw CFileException(CFileException::genericException, 0, path);
