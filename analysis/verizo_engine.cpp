@@ -377,11 +377,20 @@ std::string CVerizoTest::GetBandStatus(const double values[2], int band) const {
 
 std::string CVerizoTest::GetTestBandStatus(const double values[2], int band,
                                            const CSampleList& reference) const {
-    if (!reference.empty()) {
-        const std::vector<double> ref = BandValues(reference, band);
-        if (IsBeyond(values[band], m_dLeak * ref[LevelIndex(ref.size())])) {
-            return LoadString(kIdsLeak);
-        }
+    return GetTestBandStatusAt(
+        values, band,
+        reference.empty() ? std::nullopt : std::optional(ReferenceLevel(reference, band)));
+}
+
+double CVerizoTest::ReferenceLevel(const CSampleList& reference, int band) const {
+    const std::vector<double> ref = BandValues(reference, band);
+    return ref.at(LevelIndex(ref.size()));
+}
+
+std::string CVerizoTest::GetTestBandStatusAt(const double values[2], int band,
+                                             std::optional<double> referenceLevel) const {
+    if (referenceLevel && IsBeyond(values[band], m_dLeak * *referenceLevel)) {
+        return LoadString(kIdsLeak);
     }
     return GetBandStatus(values, band);
 }

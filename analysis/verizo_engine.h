@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ public:
     std::string GetBandStatus(const double values[2], int band) const;
     std::string GetTestBandStatus(const double values[2], int band,
                                   const CSampleList& reference) const;
+    // The level of a band of a non-empty reference that test values are judged against. Taken
+    // once, it labels a whole series without sorting the reference again for every value.
+    double ReferenceLevel(const CSampleList& reference, int band) const;
+    // GetTestBandStatus with the reference's level taken already; none for an empty reference.
+    std::string GetTestBandStatusAt(const double values[2], int band,
+                                    std::optional<double> referenceLevel) const;
 
     int GetBlocks() const { return m_nBlocks; }
     int GetLength() const { return m_nLength; }
