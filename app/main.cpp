@@ -11,6 +11,7 @@
 #include "app_locale.h"
 #include "command_line.h"
 #include "headless_capture.h"
+#include "headless_export.h"
 #include "headless_replay.h"
 #include "report/headless_report.h"
 #include "settings_store.h"
@@ -69,6 +70,13 @@ int main(int argc, char* argv[]) {
             QGuiApplication app(argc, argv);
             zv::RestoreCLocale();
             return zv::RunHeadlessReport(line.m_report, std::cout, std::cerr);
+        }
+        case zv::CCommandLine::Mode::Export: {
+            QCoreApplication app(argc, argv);
+            zv::RestoreCLocale();
+            const zv::CSettingsStore settings(
+                zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            return zv::RunHeadlessExport(settings, line.m_export, std::cout, std::cerr);
         }
         case zv::CCommandLine::Mode::Window:
             break;

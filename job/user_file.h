@@ -3,7 +3,9 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "job/job_data.h"
 
@@ -47,5 +49,14 @@ bool SaveUserFile(const std::string& path, const CJobData& job, CTankArray& tank
 // tank becomes a fresh record stamped with now.
 void NewJob(const std::string& path, const CContractorDefaults& defaults, CJobData& job,
             CTankArray& tanks, std::time_t now = std::time(nullptr));
+
+// The job at path taken in by a command without a window. Returns the empty text, or the sentence
+// saying why the job could not be read (then job and tanks are unchanged); the failures of single
+// companion files, after which the load went on, are added to warnings.
+std::string LoadJobForCommand(const std::string& path, CJobData& job, CTankArray& tanks,
+                              std::vector<std::string>& warnings);
+
+// The index of the tank a command names by its number, "1" to "4"; none for any other text.
+std::optional<int> TankIndexFromNumber(const std::string& number);
 
 }  // namespace zv

@@ -36,6 +36,17 @@ TEST(CommandLine, ChoosesTheModeFromTheOptions) {
         {{"--capture-reference", "--raw"}, Mode::Error},
         {{"--capture-reference", "--replay-reference", "r.raw"}, Mode::Error},
         {{"--capture-reference", "--replay-test", "t.raw"}, Mode::Error},
+        {{"--export", "j.usr", "--tank", "2", "--output", "t.csv"}, Mode::Export},
+        {{"--output", "t.csv", "--export", "j.usr", "--tank", "2"}, Mode::Export},
+        {{"--export", "j.usr", "--tank", "2"}, Mode::Error},
+        {{"--export", "j.usr", "--output", "t.csv"}, Mode::Error},
+        {{"--export", "--tank", "2", "--output", "t.csv"}, Mode::Error},
+        {{"--export", "j.usr", "--report", "j.usr", "--tank", "2", "--output", "t.csv"},
+         Mode::Error},
+        {{"--export", "j.usr", "--tank", "2", "--output", "t.csv", "--capture-reference"},
+         Mode::Error},
+        {{"--export", "j.usr", "--tank", "2", "--output", "t.csv", "--list-inputs"}, Mode::Error},
+        {{"--export", "j.usr", "--tank", "2", "--output", "t.csv", "--tank", "3"}, Mode::Error},
         {{"--list-inputs"}, Mode::ListInputs},
         {{"--list-inputs", "--capture-reference"}, Mode::Error},
     };
@@ -51,6 +62,15 @@ TEST(CommandLine, KeepsTheReportRequest) {
     EXPECT_EQ(line.m_report.m_strJob, "job.usr");
     EXPECT_EQ(line.m_report.m_strTank, "3");
     EXPECT_EQ(line.m_report.m_strOutput, "out.xlsx");
+}
+
+TEST(CommandLine, KeepsTheExportRequest) {
+    const CCommandLine line =
+        ParseCommandLine({"--tank", "4", "--output", "out.csv", "--export", "job.usr"});
+    EXPECT_EQ(line.m_export.m_strJob, "job.usr");
+    EXPECT_EQ(line.m_export.m_strTank, "4");
+    EXPECT_EQ(line.m_export.m_strOutput, "out.csv");
+    EXPECT_EQ(line.m_report.m_strJob, "");
 }
 
 TEST(CommandLine, KeepsTheReplayFiles) {
