@@ -22,6 +22,7 @@
 
 #include "acquisition/sim_boards.h"
 #include "acquisition/timer_source.h"
+#include "analysis/engine_settings.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
@@ -695,6 +696,16 @@ bool CVerizoPsh::CanGenerateGraph(std::string* text) const {
 
 bool CVerizoPsh::GenerateGraph() {
     return m_pPreviewer != nullptr && zv::GenerateGraph(*this, *m_pPreviewer);
+}
+
+std::string CVerizoPsh::SamplesCsvPath() {
+    PagesToJob();
+    return zv::SamplesCsvPath(*this);
+}
+
+std::string CVerizoPsh::ExportSamples(const std::string& path) {
+    PagesToJob();
+    return ExportShownSamples(*this, CEngineSettings::Read(m_profile), path);
 }
 
 bool CVerizoPsh::NewJob(const std::string& path) {

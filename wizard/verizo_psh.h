@@ -123,6 +123,11 @@ public:
     // Makes the selected tank's report and shows it; returns when the preview is closed. False
     // when no report was made.
     bool GenerateGraph() override;
+    bool CanExportSamples() const override { return zv::CanExportSamples(*this); }
+    // Both take the job's file as the User Info page holds it; the table's values are labelled
+    // with the thresholds of the settings, as the capture pages label them.
+    std::string SamplesCsvPath() override;
+    std::string ExportSamples(const std::string& path) override;
 
     bool UpdateAllPages(bool saveAndValidate);
     bool NewJob(const std::string& path);
