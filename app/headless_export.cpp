@@ -21,14 +21,9 @@ int RunHeadlessExport(const CProfileReader& profile, const CExportRequest& reque
     }
     CJobData job;
     CTankArray tanks;
-    std::vector<std::string> warnings;
-    if (std::string problem = LoadJobForCommand(request.m_strJob, job, tanks, warnings);
+    if (std::string problem = LoadJobForCommand(request.m_strJob, job, tanks, err);
         !problem.empty()) {
         return fail(problem);
-    }
-    // A companion file that failed may be why the tank holds fewer samples than expected.
-    for (const std::string& text : warnings) {
-        err << "Zevodu: warning: " << text << "\n";
     }
     const std::string failure = ExportSamplesCsv(tanks[*tank], CEngineSettings::Read(profile),
                                                  request.m_strJob, request.m_strOutput);

@@ -235,7 +235,7 @@ void NewJob(const std::string& path, const CContractorDefaults& defaults, CJobDa
 }
 
 std::string LoadJobForCommand(const std::string& path, CJobData& job, CTankArray& tanks,
-                              std::vector<std::string>& warnings) {
+                              std::ostream& err) {
     class CCollectingReporter : public CErrorReporter {
     public:
         void ReportError(const std::string& text) override { m_texts.push_back(text); }
@@ -248,7 +248,9 @@ std::string LoadJobForCommand(const std::string& path, CJobData& job, CTankArray
         }
         return text;
     }
-    warnings.insert(warnings.end(), reporter.m_texts.begin(), reporter.m_texts.end());
+    for (const std::string& text : reporter.m_texts) {
+        err << "Zevodu: warning: " << text << "\n";
+    }
     return {};
 }
 

@@ -51,14 +51,9 @@ int RunHeadlessReport(const CReportRequest& request, std::ostream& out, std::ost
 
     CJobData job;
     CTankArray tanks;
-    std::vector<std::string> warnings;
-    if (std::string problem = LoadJobForCommand(request.m_strJob, job, tanks, warnings);
+    if (std::string problem = LoadJobForCommand(request.m_strJob, job, tanks, err);
         !problem.empty()) {
         return fail(problem);
-    }
-    // A companion file that failed is worth knowing about even when the tank still reports.
-    for (const std::string& text : warnings) {
-        err << "Zevodu: warning: " << text << "\n";
     }
     const CTankInfo& record = tanks[*tank];
     if (record.m_listReference.empty() || record.m_listTest.empty()) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace zv {
 namespace {
 
@@ -56,21 +58,22 @@ TEST(CommandLine, ChoosesTheModeFromTheOptions) {
     }
 }
 
-TEST(CommandLine, KeepsTheReportRequest) {
-    const CCommandLine line =
+// --tank and --output belong to whichever of --report and --export is given.
+TEST(CommandLine, KeepsTheReportAndExportRequests) {
+    using Fields = std::array<std::string, 3>;
+    const CCommandLine report =
         ParseCommandLine({"--output", "out.xlsx", "--tank", "3", "--report", "job.usr"});
-    EXPECT_EQ(line.m_report.m_strJob, "job.usr");
-    EXPECT_EQ(line.m_report.m_strTank, "3");
-    EXPECT_EQ(line.m_report.m_strOutput, "out.xlsx");
-}
-
-TEST(CommandLine, KeepsTheExportRequest) {
-    const CCommandLine line =
+    EXPECT_EQ(
+        (Fields{report.m_report.m_strJob, report.m_report.m_strTank, report.m_report.m_strOutput}),
+        (Fields{"job.usr", "3", "out.xlsx"}));
+    const CCommandLine exported =
         ParseCommandLine({"--tank", "4", "--output", "out.csv", "--export", "job.usr"});
-    EXPECT_EQ(line.m_export.m_strJob, "job.usr");
-    EXPECT_EQ(line.m_export.m_strTank, "4");
-    EXPECT_EQ(line.m_export.m_strOutput, "out.csv");
-    EXPECT_EQ(line.m_report.m_strJob, "");
+    EXPECT_EQ((Fields{exported.m_export.m_strJob, exported.m_export.m_strTank,
+                      exported.m_export.m_strOutput}),
+              (Fields{"job.usr", "4", "out.csv"}));
+    EXPECT_EQ((Fields{exported.m_report.m_strJob, exported.m_report.m_strTank,
+                      exported.m_report.m_strOutput}),
+              (Fields{}));
 }
 
 TEST(CommandLine, KeepsTheReplayFiles) {
