@@ -1,6 +1,8 @@
 #include "samples_csv.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "analysis/engine_settings.h"
@@ -18,6 +20,7 @@ namespace zv {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+using CRow = std::array<std::string, std::size(kSamplesCsvColumns)>;
 
 class CSeriesLabeler {
 public:
@@ -44,8 +47,8 @@ private:
     std::optional<double> m_levels[2];
 };
 
-void AppendRow(std::string& table, const std::string (&fields)[6]) {
-    for (std::size_t i = 0; i < 6; ++i) {
+void AppendRow(std::string& table, const CRow& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {
             table += ',';
         }
@@ -60,9 +63,9 @@ void AppendSeries(std::string& table, const CSampleList& samples, bool test,
     long long number = 0;
     for (const CSample& sample : samples) {
         const double values[2] = {sample.m_dBand12k, sample.m_dBand25k};
-        AppendRow(table, {run, std::to_string(++number), CsvNumberField(values[0]),
-                          CsvNumberField(values[1]), CsvTextField(label(values, 0)),
-                          CsvTextField(label(values, 1))});
+        AppendRow(table, CRow{run, std::to_string(++number), CsvNumberField(values[0]),
+                              CsvNumberField(values[1]), CsvTextField(label(values, 0)),
+                              CsvTextField(label(values, 1))});
     }
 }
 
@@ -117,8 +120,8 @@ std::string CsvNumberField(double value) {
 
 std::string SamplesCsv(const CTankInfo& tank, const CVerizoTest& engine) {
     std::string table;
-    std::string header[6];
-    for (std::size_t i = 0; i < 6; ++i) {
+    CRow header;
+    for (std::size_t i = 0; i < header.size(); ++i) {
         header[i] = CsvTextField(kSamplesCsvColumns[i]);
     }
     AppendRow(table, header);
