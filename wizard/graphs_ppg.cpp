@@ -20,8 +20,6 @@ CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
     m_stcText->setObjectName(QString::number(kTextId));
     auto* row = new QHBoxLayout;
     row->addWidget(m_btnGenerate);
-    m_btnExport->setObjectName(QStringLiteral("ExportCsv"));
-    row->addWidget(m_btnExport);
     row->addSpacing(24);
     row->addWidget(m_stcText, 1);
     m_stcTank->setObjectName(QStringLiteral("TankTitle"));
@@ -30,6 +28,12 @@ CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_stcTank);
     column->addLayout(row);
+    // The export stands apart from the report line, whose sentence is about the report only.
+    m_btnExport->setObjectName(QStringLiteral("ExportCsv"));
+    auto* exportRow = new QHBoxLayout;
+    exportRow->addWidget(m_btnExport);
+    exportRow->addStretch(1);
+    column->addLayout(exportRow);
     column->addStretch(1);
     connect(m_btnGenerate, &QPushButton::clicked, this, &CGraphsPpg::OnGenerateGraph);
     connect(m_btnExport, &QPushButton::clicked, this, &CGraphsPpg::OnExportCsv);
