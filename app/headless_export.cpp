@@ -29,7 +29,7 @@ int RunHeadlessExport(const CProfileReader& profile, const CExportRequest& reque
                                                  request.m_strJob, request.m_strOutput);
     if (!failure.empty()) {
         return fail("tank " + request.m_strTank + " of \"" + request.m_strJob +
-                    "\" was not exported: " + failure);
+                    "\" was not exported. " + failure);
     }
     out << "Wrote the samples of tank " << request.m_strTank << " to " << request.m_strOutput
         << "\n";
