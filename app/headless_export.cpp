@@ -1,7 +1,6 @@
 #include "headless_export.h"
 
 #include <optional>
-#include <vector>
 
 #include "analysis/engine_settings.h"
 #include "job/samples_csv.h"
