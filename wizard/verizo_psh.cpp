@@ -243,6 +243,16 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
             m_showSettings();
         }
     });
+    m_pInputAction = new QAction(tr("&Input..."), this);
+    m_pInputAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    m_pInputAction->setShortcutContext(Qt::WindowShortcut);
+    settings->addAction(m_pInputAction);
+    addAction(m_pInputAction);
+    connect(m_pInputAction, &QAction::triggered, this, [this] {
+        if (m_showInput) {
+            m_showInput();
+        }
+    });
     QMenu* help = m_pMenuBar->addMenu(tr("&Help"));
     m_pAboutAction = new QAction(Text(kIdsAboutMenu), this);
     m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
@@ -327,6 +337,10 @@ void CVerizoPsh::SetAboutHandler(std::function<void()> showAbout) {
 
 void CVerizoPsh::SetSettingsHandler(std::function<void()> showSettings) {
     m_showSettings = std::move(showSettings);
+}
+
+void CVerizoPsh::SetInputHandler(std::function<void()> showInput) {
+    m_showInput = std::move(showInput);
 }
 
 void CVerizoPsh::ReloadSettings() {
@@ -623,6 +637,7 @@ void CVerizoPsh::EnableTankSelection(bool enable) {
     m_tabs->tabBar()->setEnabled(enable);
     // Settings change the run in progress: they wait until it ends.
     m_pSettingsAction->setEnabled(enable);
+    m_pInputAction->setEnabled(enable);
 }
 
 void CVerizoPsh::RefreshTankStatus() {
