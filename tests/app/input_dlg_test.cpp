@@ -314,20 +314,23 @@ private slots:
         QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 3);
     }
 
-    void theSheetOffersTheDialogUnderItsShortcut() {
+    void theSheetOpensTheDialogOnItsShortcutOutsideARun() {
         zv::CVerizoPsh sheet(*m_store, &m_prompter);
         int shown = 0;
         sheet.SetInputHandler([&shown] { ++shown; });
-        QAction* action = sheet.InputAction();
-        QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
-        QCOMPARE(action->text(), QString("&Input..."));
-        action->trigger();
+        QCOMPARE(sheet.InputAction()->text(), QString("&Input..."));
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QTest::keyClick(&sheet, Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(shown, 1);
         // A run in progress locks the board with the settings.
         sheet.EnableTankSelection(false);
-        QVERIFY(!action->isEnabled());
+        QTest::keyClick(&sheet, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(shown, 1);
         sheet.EnableTankSelection(true);
-        QVERIFY(action->isEnabled());
+        QTest::keyClick(&sheet, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(shown, 2);
     }
 };
 
