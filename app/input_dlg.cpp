@@ -151,7 +151,7 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
             }
             field->setAccessibleName(Q(name + " " + key.m_pszKey));
             auto* row = new QHBoxLayout;
-            row->addWidget(field, 1);
+            row->addWidget(field, 2);
             if (std::string(key.m_pszKey) == "Recording") {
                 auto* browse = new QPushButton(QStringLiteral("Bro&wse..."), page);
                 auto* edit = static_cast<QLineEdit*>(field);
@@ -166,7 +166,7 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
                 });
                 row->addWidget(browse);
             }
-            row->addWidget(new QLabel(QString::fromUtf8(key.m_pszHint), page), 1);
+            row->addWidget(new QLabel(QString::fromUtf8(key.m_pszHint), page));
             auto* label = new QLabel(KeyLabel(key.m_pszKey), page);
             label->setBuddy(field);
             form->addRow(label, row);
@@ -281,7 +281,7 @@ void CInputDlg::ShowBoards(int select) {
     m_list->clear();
     QTreeWidgetItem* selected = nullptr;
     for (const CBoardRow& row : BoardRows(m_shown)) {
-        QString present = QStringLiteral("simulated");
+        QString present = QStringLiteral("always");
         const auto devices = m_devices.find(row.m_strKind);
         if (devices != m_devices.end()) {
             present = QStringLiteral("not present");

@@ -109,7 +109,7 @@ private slots:
         QVERIFY(dlg->FileLabel()->text().contains(QString::fromStdString(BoardPath())));
         QCOMPARE(dlg->Boards()->topLevelItemCount(), 3);
         const QStringList board0 = {"0",      "simulated", "leak tank, seed 1",
-                                    "0 to 7", "simulated", "line 5"};
+                                    "0 to 7", "always",    "line 5"};
         for (int column = 0; column < board0.size(); ++column) {
             QCOMPARE(Cell(*dlg, 0, column), board0[column]);
         }
