@@ -58,7 +58,8 @@ std::string FieldText(const QWidget* field) {
     return static_cast<const QComboBox*>(field)->currentText().trimmed().toStdString();
 }
 
-enum Column { kColBoard, kColKind, kColSource, kColChannels, kColPresent, kColWhere };
+// The list keeps each row's board number with its first column.
+constexpr int kColBoard = 0;
 
 }  // namespace
 
