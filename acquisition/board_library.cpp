@@ -321,8 +321,9 @@ int cbGetErrMsg(int errorCode, char* text) {
         return kErrBadErrorCode;
     }
     const CLibraryState& state = State();
+    const bool configProblem = errorCode == kErrConfigFile && !state.config.m_strProblem.empty();
     const std::string full =
-        WithDetail(message, errorCode == kErrConfigFile      ? state.config.m_strProblem
+        WithDetail(message, configProblem                    ? state.config.m_strProblem
                             : errorCode == state.failureCode ? state.failureDetail
                                                              : std::string());
     const std::size_t length = std::min<std::size_t>(full.size(), kErrMsgLength - 1);
