@@ -5,12 +5,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "acquisition/board_library.h"
 #include "acquisition/sim_boards.h"
@@ -96,6 +99,7 @@ class InputDlgTest : public QObject {
 
 private slots:
     void init() {
+        std::filesystem::remove_all(BoardPath());
         zv::testing::WriteFile(BoardPath(), kBoardFile);
         zv::testing::WriteFile(UserPath().toStdString(), kUserFile);
         zv::SimLoadBoards(BoardPath());
@@ -174,6 +178,34 @@ private slots:
         QVERIFY(dlg->Save());
         QCOMPARE(BoardText(), std::string("[Board0]\nKind = simulated\n\n[Board1]\nKind = comedi\n"
                                           "Device = /dev/comedi0\n"));
+    }
+
+    void aBoardFileThatCannotBeUsedIsNamedAndNothingIsAdded_data() {
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a folder") << "not a regular file";
+        QTest::newRow("a faulty line") << "line 2";
+    }
+    void aBoardFileThatCannotBeUsedIsNamedAndNothingIsAdded() {
+        QFETCH(QString, said);
+        QFile::remove(QString::fromStdString(BoardPath()));
+        if (said.contains("line")) {
+            zv::testing::WriteFile(BoardPath(), "[Board0]\nColour = red\n");
+        } else {
+            QVERIFY(QDir().mkdir(QString::fromStdString(BoardPath())));
+        }
+        const auto dlg = Dialog();
+        QVERIFY2(dlg->FileLabel()->text().contains(said), qPrintable(dlg->FileLabel()->text()));
+        QCOMPARE(dlg->Boards()->topLevelItemCount(), 0);
+        QVERIFY(!dlg->AddButton()->isEnabled());
+        QVERIFY(!dlg->AddBoard());
+        // The channel can still be saved: it is the settings file's.
+        dlg->ChannelEdit()->setText("2");
+        QVERIFY(dlg->Save());
+        QCOMPARE(m_store->GetProfileInt("Input", "Channel", -1), 2);
+        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 0);
+        if (said.contains("line")) {
+            QCOMPARE(BoardText(), std::string("[Board0]\nColour = red\n"));
+        }
     }
 
     void aBoardThatCannotBeOpenedShowsTheLibrarysReason() {
