@@ -366,6 +366,10 @@ int CVerizoTest::EvaluateTest(const CSampleList& test, const CSampleList& refere
 
 std::string CVerizoTest::GetBandStatus(const double values[2], int band) const {
     const double v = values[band];
+    // A value that is no number passes neither limit test; it must not read as OK.
+    if (std::isnan(v)) {
+        return LoadString(kIdsStatusNoisey);
+    }
     if (v > m_dHigh) {
         return LoadString(kIdsStatusHigh);
     }

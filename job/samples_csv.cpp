@@ -33,10 +33,6 @@ public:
     }
 
     std::string operator()(const double values[2], int band) const {
-        // The engine's thresholds let a value that is no number through as OK.
-        if (std::isnan(values[band])) {
-            return LoadString(m_bTest ? kIdsLeak : kIdsStatusNoisey);
-        }
         return m_bTest ? m_engine.GetTestBandStatusAt(values, band, m_levels[band])
                        : m_engine.GetBandStatus(values, band);
     }
