@@ -60,6 +60,7 @@ std::string FieldText(const QWidget* field) {
 
 // The list keeps each row's board number with its first column.
 constexpr int kColBoard = 0;
+constexpr int kColPresent = 4;
 
 }  // namespace
 
@@ -283,13 +284,14 @@ void CInputDlg::ShowBoards(int select) {
     QTreeWidgetItem* selected = nullptr;
     for (const CBoardRow& row : BoardRows(m_shown)) {
         QString present = QStringLiteral("always");
+        QString description;  // a card's description runs long: a tooltip, not a column
         const auto devices = m_devices.find(row.m_strKind);
         if (devices != m_devices.end()) {
             present = QStringLiteral("not present");
             for (const CInputDevice& device : devices->second) {
                 if (device.m_strDevice == row.m_strDevice) {
-                    present =
-                        Q(device.m_strDescription.empty() ? "present" : device.m_strDescription);
+                    present = QStringLiteral("present");
+                    description = Q(device.m_strDescription);
                 }
             }
         }
@@ -302,6 +304,7 @@ void CInputDlg::ShowBoards(int select) {
                                          Q(row.m_strSource), ChannelsText(row.m_nChannels), present,
                                          added ? Q("new, " + row.m_strWhere) : Q(row.m_strWhere)});
         item->setData(kColBoard, Qt::UserRole, row.m_nBoard);
+        item->setToolTip(kColPresent, description);
         if (row.m_nBoard == select) {
             selected = item;
         }

@@ -324,6 +324,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(m_prompter.m_shown.empty());
         QCOMPARE(dlg->SelectedBoard(), 3);
+        // The card is found; its long description stays out of the columns.
+        QCOMPARE(Cell(*dlg, 3, 4), QString("present"));
+        QCOMPARE(dlg->Boards()->topLevelItem(3)->toolTip(4), QString("Test Card, USB Audio"));
         QVERIFY(dlg->isVisible());
         QTest::keyClick(dlg.get(), Qt::Key_C, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg->ChannelEdit()));
