@@ -6,16 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/text_helpers.h"
+
 namespace zv {
-namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-}  // namespace
 
 const CBoardSection::CEntry* CBoardSection::Find(const std::string& key) const {
     const std::string wanted = Lower(key);
@@ -28,6 +21,9 @@ const CBoardSection::CEntry* CBoardSection::Find(const std::string& key) const {
 }
 
 std::string CBoardSection::Problem(const CEntry& entry, const std::string& why) const {
+    if (m_strFile.empty()) {
+        return why;  // typed into a form: there is no line to name
+    }
     return m_strFile + " line " + std::to_string(entry.m_nLine) + ": " + why;
 }
 

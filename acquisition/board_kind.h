@@ -20,7 +20,7 @@ struct CBoardSection {
         std::string m_strValue;
         int m_nLine = 0;
     };
-    std::string m_strFile;    // the configuration file
+    std::string m_strFile;    // the configuration file; empty for a board typed into a form
     std::string m_strFolder;  // relative paths in values are taken from here
     int m_nBoard = 0;
     int m_nLine = 0;                // line of the first section header
@@ -28,7 +28,7 @@ struct CBoardSection {
 
     // The entry of a key (any case), or null.
     const CEntry* Find(const std::string& key) const;
-    // "FILE line N: " plus why, for the entry's line.
+    // "FILE line N: " plus why, for the entry's line; why alone for a section of no file.
     std::string Problem(const CEntry& entry, const std::string& why) const;
     // The standard refusals.
     std::string BadValue(const CEntry& entry, const std::string& expected) const;

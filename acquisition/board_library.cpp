@@ -150,6 +150,25 @@ const char* MessageText(int code) {
     }
 }
 
+std::string WithDetail(const char* message, const std::string& detail) {
+    return detail.empty() ? std::string(message) : std::string(message) + " " + detail;
+}
+
+bool SameBoard(const CSimBoardConfig& a, const CSimBoardConfig& b) {
+    if (a.m_bInstalled != b.m_bInstalled || a.m_strKind != b.m_strKind ||
+        a.m_section.m_strFile != b.m_section.m_strFile ||
+        a.m_section.m_entries.size() != b.m_section.m_entries.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.m_section.m_entries.size(); ++i) {
+        if (a.m_section.m_entries[i].m_strKey != b.m_section.m_entries[i].m_strKey ||
+            a.m_section.m_entries[i].m_strValue != b.m_section.m_entries[i].m_strValue) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string BoardConfigPath() {
@@ -209,6 +228,46 @@ CSimScanRecord SimLastScan(int board) {
     return simulated != nullptr ? simulated->LastScan() : CSimScanRecord{};
 }
 
+int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, std::string& text) {
+    const CLibraryState& state = State();
+    int error = kNoErrors;
+    if (number >= 0 && number < kBoardCount && state.config.m_strProblem.empty() &&
+        state.boards[number] && SameBoard(state.config.m_boards[number], board)) {
+        std::uint16_t reading = 0;
+        error = cbAIn(number, channel, gain, &reading);
+        char message[kErrMsgLength];
+        text = cbGetErrMsg(error, message) == kNoErrors ? message
+                                                        : "UL Error " + std::to_string(error);
+        return error;
+    }
+    std::unique_ptr<CBoardKind> kind;
+    std::string problem = "unknown kind of board \"" + board.m_strKind + "\"";
+    if (!board.m_bInstalled) {
+        error = kErrBadBoard;
+        problem.clear();
+    } else if (board.m_strKind == "simulated") {
+        kind = std::make_unique<CSimulatedBoard>(board);
+    } else if (const CBoardKindEntry* entry = FindBoardKind(board.m_strKind)) {
+        kind = entry->m_pfnCreate(board.m_section, problem);
+    }
+    if (error == kNoErrors && !kind) {
+        error = kErrConfigFile;
+    }
+    std::string detail = problem;
+    if (kind) {
+        std::uint16_t reading = 0;
+        error = kind->Open();
+        if (error == kNoErrors) {
+            error = kind->AIn(channel, gain, &reading);
+        }
+        detail = error != kNoErrors ? kind->FailureDetail() : std::string();
+        kind->Close();
+    }
+    const char* message = MessageText(error);
+    text = message != nullptr ? WithDetail(message, detail) : "UL Error " + std::to_string(error);
+    return error;
+}
+
 int cbErrHandling(int reporting, int handling) {
     (void)reporting;
     (void)handling;
@@ -261,13 +320,12 @@ int cbGetErrMsg(int errorCode, char* text) {
         text[0] = '\0';
         return kErrBadErrorCode;
     }
-    std::string full = message;
     const CLibraryState& state = State();
-    if (errorCode == kErrConfigFile && !state.config.m_strProblem.empty()) {
-        full += " " + state.config.m_strProblem;
-    } else if (errorCode == state.failureCode && !state.failureDetail.empty()) {
-        full += " " + state.failureDetail;
-    }
+    const bool configProblem = errorCode == kErrConfigFile && !state.config.m_strProblem.empty();
+    const std::string full =
+        WithDetail(message, configProblem                    ? state.config.m_strProblem
+                            : errorCode == state.failureCode ? state.failureDetail
+                                                             : std::string());
     const std::size_t length = std::min<std::size_t>(full.size(), kErrMsgLength - 1);
     std::memcpy(text, full.data(), length);
     text[length] = '\0';

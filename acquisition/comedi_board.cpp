@@ -11,6 +11,7 @@
 #include <iostream>
 #include <thread>
 
+#include "base/text_helpers.h"
 #include "board_library.h"
 #include "sim_board_config.h"
 
@@ -280,9 +281,7 @@ std::unique_ptr<CBoardKind> CreateComediBoard(const CBoardSection& section, std:
     CComediBoardConfig config;
     bool named = false;
     for (const CBoardSection::CEntry& entry : section.m_entries) {
-        std::string key = entry.m_strKey;
-        std::transform(key.begin(), key.end(), key.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string key = Lower(entry.m_strKey);
         if (key == "kind") {
             continue;
         }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board_file_edit.h"
 #include "board_kind.h"
 #include "sim_boards.h"
 
@@ -20,11 +21,6 @@ std::string BoardLine(const CSimBoardConfig& board) {
         line += ": " + device->m_strKey + " = " + device->m_strValue;
     }
     return line;
-}
-
-std::string DeviceOf(const CSimBoardConfig& board) {
-    const CBoardSection::CEntry* device = board.m_section.Find("Device");
-    return device != nullptr ? device->m_strValue : std::string();
 }
 
 }  // namespace
@@ -64,7 +60,7 @@ int ListInputs(std::ostream& out, std::ostream& err) {
             out << kind.m_pszName << "\t" << device.m_strDevice << "\t" << device.m_strDescription
                 << "\n";
             for (const CSimBoardConfig* board : boards) {
-                if (DeviceOf(*board) == device.m_strDevice) {
+                if (BoardDevice(*board) == device.m_strDevice) {
                     out << "\t" << BoardLine(*board) << "\n";
                 }
             }
@@ -72,7 +68,7 @@ int ListInputs(std::ostream& out, std::ostream& err) {
         for (const CSimBoardConfig* board : boards) {
             bool present = false;
             for (const CInputDevice& device : devices) {
-                present = present || DeviceOf(*board) == device.m_strDevice;
+                present = present || BoardDevice(*board) == device.m_strDevice;
             }
             if (!present) {
                 out << kind.m_pszName << "\tnot present\t" << BoardLine(*board) << "\n";

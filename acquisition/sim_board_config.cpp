@@ -16,12 +16,6 @@
 namespace zv {
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // Fills in what a board section leaves out.
 void Complete(CSimBoardConfig& board, std::optional<bool> analogInput) {
     board.m_items.emplace(0, 0x300);             // base address
@@ -43,8 +37,9 @@ std::string KindNames() {
     return names;
 }
 
-// Makes the board of a finished section; the kind decides what its keys mean.
-bool MakeBoard(const CBoardSection& section, CSimBoardConfig& board, std::string& problem) {
+}  // namespace
+
+bool ParseBoardSection(const CBoardSection& section, CSimBoardConfig& board, std::string& problem) {
     const CBoardSection::CEntry* kindEntry = section.Find("Kind");
     const CBoardKindEntry* kind =
         FindBoardKind(kindEntry != nullptr ? kindEntry->m_strValue : "simulated");
@@ -66,8 +61,6 @@ bool MakeBoard(const CBoardSection& section, CSimBoardConfig& board, std::string
     board = std::move(made);
     return true;
 }
-
-}  // namespace
 
 bool ParseSimulatedSection(const CBoardSection& section, CSimBoardConfig& config,
                            std::string& problem) {
@@ -217,7 +210,7 @@ CSimLibraryConfig CSimLibraryConfig::Parse(const std::string& text, const std::s
     };
     // A board's keys are judged when its section ends, by the kind the section names.
     auto finishBoard = [&](std::string& problem) {
-        return board < 0 || MakeBoard(sections[board], config.m_boards[board], problem);
+        return board < 0 || ParseBoardSection(sections[board], config.m_boards[board], problem);
     };
 
     while (std::getline(lines, raw)) {

@@ -65,6 +65,10 @@ struct CSimLibraryConfig {
     static CSimLibraryConfig Load(const std::string& path);
 };
 
+// Makes the board of a finished section; its Kind (simulated when absent) decides what the keys
+// mean. A fault sets problem, naming the file and line, and returns false.
+bool ParseBoardSection(const CBoardSection& section, CSimBoardConfig& board, std::string& problem);
+
 // Reads the keys of a simulated board's section into config (Kind is the caller's). A fault sets
 // problem, naming the file and line, and returns false.
 bool ParseSimulatedSection(const CBoardSection& section, CSimBoardConfig& config,

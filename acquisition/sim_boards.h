@@ -30,6 +30,12 @@ const CSimLibraryConfig& SimBoardConfiguration();
 // whatever was there (tests of a kind behind the library).
 void InstallBoardKind(int board, std::unique_ptr<CBoardKind> kind);
 
+// Opens a board of a configuration and takes the proving reading a capture page takes. A board
+// the library holds with the same section is asked through the library (a page may hold its
+// device open); any other is made for the check alone and let go. Returns the error code and
+// sets text to the library's message for it, as cbGetErrMsg gives it.
+int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, std::string& text);
+
 // What the last cbAInScan of a simulated board was asked for; empty for other kinds.
 CSimScanRecord SimLastScan(int board);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/text_helpers.h"
 #include "board_library.h"
 #include "sim_board_config.h"
 
@@ -66,9 +67,7 @@ bool ParseSoundCardSection(const CBoardSection& section, CSoundCardConfig& confi
         if (last != &entry) {
             continue;  // a repeated key counts from its last line
         }
-        std::string key = entry.m_strKey;
-        std::transform(key.begin(), key.end(), key.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string key = Lower(entry.m_strKey);
         if (key == "kind") {
             continue;
         }
@@ -99,9 +98,10 @@ bool ParseSoundCardSection(const CBoardSection& section, CSoundCardConfig& confi
         }
     }
     if (!haveDevice) {
-        problem = section.m_strFile + " line " + std::to_string(section.m_nLine) + ": [Board" +
-                  std::to_string(section.m_nBoard) +
-                  "] of kind soundcard needs \"Device\", the ALSA capture device";
+        problem =
+            section.Problem({"", "", section.m_nLine},
+                            "[Board" + std::to_string(section.m_nBoard) +
+                                "] of kind soundcard needs \"Device\", the ALSA capture device");
         return false;
     }
     return true;

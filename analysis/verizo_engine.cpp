@@ -368,6 +368,10 @@ int CVerizoTest::EvaluateTest(const CSampleList& test, const CSampleList& refere
 
 std::string CVerizoTest::GetBandStatus(const double values[2], int band) const {
     const double v = values[band];
+    // A value that is no number passes neither limit test; it must not read as OK.
+    if (std::isnan(v)) {
+        return LoadString(kIdsStatusNoisey);
+    }
     if (v > m_dHigh) {
         return LoadString(kIdsStatusHigh);
     }
@@ -379,7 +383,14 @@ std::string CVerizoTest::GetBandStatus(const double values[2], int band) const {
 
 std::string CVerizoTest::GetTestBandStatus(const double values[2], int band,
                                            const CSampleList& reference) const {
-    if (!reference.empty() && IsLeakValue(values[band], ReferenceLevel(reference, band), m_dLeak)) {
+    return GetTestBandStatusAt(
+        values, band,
+        reference.empty() ? std::nullopt : std::optional(ReferenceLevel(reference, band)));
+}
+
+std::string CVerizoTest::GetTestBandStatusAt(const double values[2], int band,
+                                             std::optional<double> referenceLevel) const {
+    if (referenceLevel && IsLeakValue(values[band], *referenceLevel, m_dLeak)) {
         return LoadString(kIdsLeak);
     }
     return GetBandStatus(values, band);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
     std::string GetBandStatus(const double values[2], int band) const;
     std::string GetTestBandStatus(const double values[2], int band,
                                   const CSampleList& reference) const;
+    // GetTestBandStatus with the reference's level (ReferenceLevel) taken already, so that a
+    // whole series is labelled without sorting the reference again for every value; none for an
+    // empty reference.
+    std::string GetTestBandStatusAt(const double values[2], int band,
+                                    std::optional<double> referenceLevel) const;
 
     int GetBlocks() const { return m_nBlocks; }
     int GetLength() const { return m_nLength; }

@@ -69,6 +69,8 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             target = &line.m_capture.m_strRaw;
         } else if (option == "--report") {
             target = &line.m_report.m_strJob;
+        } else if (option == "--export") {
+            target = &line.m_export.m_strJob;
         } else if (option == "--tank") {
             target = &line.m_report.m_strTank;
         } else if (option == "--output") {
@@ -86,6 +88,23 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CReplayRequest& replay = line.m_replay;
     CReportRequest& report = line.m_report;
     CCaptureRequest& capture = line.m_capture;
+    if (!line.m_export.m_strJob.empty()) {
+        // --tank and --output name the tank and the file of the export as they do a report's.
+        if (!report.m_strJob.empty()) {
+            return fail("--export does not go with --report");
+        }
+        if (report.m_strTank.empty() || report.m_strOutput.empty()) {
+            return fail("--export, --tank and --output go together");
+        }
+        if (arguments.size() != 6) {
+            return fail("--export goes with --tank and --output only");
+        }
+        line.m_export.m_strTank = report.m_strTank;
+        line.m_export.m_strOutput = report.m_strOutput;
+        line.m_report = {};
+        line.m_mode = CCommandLine::Mode::Export;
+        return line;
+    }
     const bool reportAsked =
         !report.m_strJob.empty() || !report.m_strTank.empty() || !report.m_strOutput.empty();
     if (reportAsked) {
@@ -156,6 +175,10 @@ std::string UsageText() {
            "  --pages plot|record|all\n"
            "                          with --report: its pages, the plot of the ratios, the\n"
            "                          test record, or both (the default)\n"
+           "  --export JOB.usr --tank N --output FILE.csv\n"
+           "                          write the samples of tank N (1 to 4) of the saved job as\n"
+           "                          a CSV table (run, sample, both band values and their\n"
+           "                          labels), then exit\n"
            "  --version               print the version and exit\n"
            "  --help                  print this help and exit\n"
            "\n"

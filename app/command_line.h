@@ -5,17 +5,19 @@
 #include <vector>
 
 #include "headless_capture.h"
+#include "headless_export.h"
 #include "headless_replay.h"
 #include "report/headless_report.h"
 
 namespace zv {
 
 struct CCommandLine {
-    enum class Mode { Window, Help, Version, Replay, Capture, ListInputs, Report, Error };
+    enum class Mode { Window, Help, Version, Replay, Capture, ListInputs, Report, Export, Error };
     Mode m_mode = Mode::Window;
     CReplayRequest m_replay;
     CCaptureRequest m_capture;
     CReportRequest m_report;
+    CExportRequest m_export;
     std::string m_strError;
 };
 

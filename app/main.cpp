@@ -11,6 +11,7 @@
 #include "app_locale.h"
 #include "command_line.h"
 #include "headless_capture.h"
+#include "headless_export.h"
 #include "headless_replay.h"
 #include "report/headless_report.h"
 #include "settings_store.h"
@@ -44,12 +45,15 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Error:
             std::cerr << "Zevodu: " << line.m_strError << "\n" << zv::UsageText();
             return 2;
-        case zv::CCommandLine::Mode::Replay: {
+        case zv::CCommandLine::Mode::Replay:
+        case zv::CCommandLine::Mode::Export: {
             QCoreApplication app(argc, argv);
             zv::RestoreCLocale();
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
-            return zv::RunHeadlessReplay(settings, line.m_replay, std::cout, std::cerr);
+            return line.m_mode == zv::CCommandLine::Mode::Replay
+                       ? zv::RunHeadlessReplay(settings, line.m_replay, std::cout, std::cerr)
+                       : zv::RunHeadlessExport(settings, line.m_export, std::cout, std::cerr);
         }
         case zv::CCommandLine::Mode::Capture: {
             QCoreApplication app(argc, argv);

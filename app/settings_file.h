@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/ini_edit.h"
+
 namespace zv {
 
-struct CSettingChange {
-    std::string m_strSection;
-    std::string m_strKey;
-    std::string m_strValue;  // the value as the settings store shall read it back
-};
+using CSettingChange = CIniChange;
 
-// The INI text with every change applied: each "Key=..." line of the key's section is rewritten
-// in place; a key the section lacks is added after the section's last entry; a section the text
-// lacks is added at its end.
+// The INI text with every change applied (see ApplyIniChanges), values written so that the
+// settings store reads them back as they are.
 std::string ApplySettingChanges(const std::string& text,
                                 const std::vector<CSettingChange>& changes);
 

@@ -1,17 +1,14 @@
 #include "settings_store.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
-#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <mutex>
 #include <set>
 
-#include "base/bounded_file.h"
+#include "edited_file.h"
 
 namespace zv {
 namespace {
@@ -43,23 +40,7 @@ void ReportOnce(const QString& file, const QString& key, const QString& text, in
 
 // A settings file is a page of text; anything larger is not one.
 constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
-
-// The current text of the settings file: empty when it does not exist yet. A FIFO, a device or
-// an oversized file is refused without blocking on it.
-bool ReadSettingsText(const QString& path, std::string& text, std::string& error) {
-    const CFileReadResult result = ReadRegularFile(path.toStdString(), kMaxSettingsBytes);
-    if (result.m_error == EFileReadError::open && result.m_nErrno == ENOENT) {
-        text.clear();
-        return true;
-    }
-    if (!result.Ok()) {
-        error = "Cannot read the settings file " + path.toStdString() + ": " +
-                result.Reason(kMaxSettingsBytes) + "; it was left unchanged.";
-        return false;
-    }
-    text = result.m_strText;
-    return true;
-}
+constexpr const char* kSettingsFile = "the settings file";
 
 }  // namespace
 
@@ -111,22 +92,9 @@ QString CSettingsStore::FileName() const {
 bool CSettingsStore::WriteChanges(const std::vector<CSettingChange>& changes, std::string& error) {
     const QString path = FileName();
     std::string text;
-    if (!ReadSettingsText(path, text, error)) {
-        return false;
-    }
-    const std::string updated = ApplySettingChanges(text, changes);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        error = "Cannot create the folder of the settings file " + path.toStdString() + ".";
-        return false;
-    }
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(updated.data(), static_cast<qint64>(updated.size())) ==
-                             static_cast<qint64>(updated.size()) &&
-                         file.commit();
-    if (!written) {
-        error = "Cannot write the settings file " + path.toStdString() + ": " +
-                file.errorString().toStdString();
+    bool exists = false;
+    if (!ReadEditedFile(path, kSettingsFile, kMaxSettingsBytes, text, exists, error) ||
+        !ReplaceEditedFile(path, kSettingsFile, ApplySettingChanges(text, changes), error)) {
         return false;
     }
     // The store caches the file; it must read the new text before the next value is asked for.

@@ -4,8 +4,10 @@
 #include <iostream>
 
 #include "about_dlg.h"
+#include "acquisition/sim_boards.h"
 #include "app_icon.h"
 #include "base/framework_exceptions.h"
+#include "input_dlg.h"
 #include "settings_dlg.h"
 #include "settings_store.h"
 #include "splash_dlg.h"
@@ -54,6 +56,10 @@ int CVerizoApp::InitInstance() {
             CSettingsDlg settings(*m_pSettings, sheet.Prompter(), &sheet);
             settings.SetSavedHandler([&sheet] { sheet.ReloadSettings(); });
             settings.exec();
+        });
+        sheet.SetInputHandler([&sheet, this] {
+            CInputDlg input(*m_pSettings, sheet.Prompter(), BoardConfigPath(), &sheet);
+            input.exec();
         });
         sheet.show();
         m_application.exec();

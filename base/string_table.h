@@ -101,6 +101,8 @@ enum EStringId : int {
     kIdsRecordingTooLong = 5405,        // one placeholder: the most readings a recording may hold
     kIdsSpectrumIsRecording = 5406,     // one placeholder: the recording
     kIdsCaptureFileIsRecording = 5407,  // one placeholder: the recording
+    kIdsExportNoSamples = 5500,
+    kIdsExportIsJobFile = 5501,  // one placeholder: the path chosen for the table
     kIdsReady = 57345,
     kIdsCaps = 59137,
     kIdsNum = 59138,

@@ -234,4 +234,31 @@ void NewJob(const std::string& path, const CContractorDefaults& defaults, CJobDa
     }
 }
 
+std::string LoadJobForCommand(const std::string& path, CJobData& job, CTankArray& tanks,
+                              std::ostream& err) {
+    class CCollectingReporter : public CErrorReporter {
+    public:
+        void ReportError(const std::string& text) override { m_texts.push_back(text); }
+        std::vector<std::string> m_texts;
+    } reporter;
+    if (!LoadUserFile(path, job, tanks, reporter)) {
+        std::string text = "the job \"" + path + "\" could not be loaded";
+        if (!reporter.m_texts.empty()) {
+            text += ": " + reporter.m_texts.front();
+        }
+        return text;
+    }
+    for (const std::string& text : reporter.m_texts) {
+        err << "Zevodu: warning: " << text << "\n";
+    }
+    return {};
+}
+
+std::optional<int> TankIndexFromNumber(const std::string& number) {
+    if (number.size() != 1 || number[0] < '1' || number[0] > '0' + kTankCount) {
+        return std::nullopt;
+    }
+    return number[0] - '1';
+}
+
 }  // namespace zv

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "job/job_data.h"
@@ -47,5 +49,15 @@ bool SaveUserFile(const std::string& path, const CJobData& job, CTankArray& tank
 // tank becomes a fresh record stamped with now.
 void NewJob(const std::string& path, const CContractorDefaults& defaults, CJobData& job,
             CTankArray& tanks, std::time_t now = std::time(nullptr));
+
+// The job at path taken in by a command without a window. Returns the empty text, or the sentence
+// saying why the job could not be read (then job and tanks are unchanged). A companion file that
+// failed, after which the load went on, is worth knowing about even when the command succeeds:
+// each is written to err as a "Zevodu: warning: " line.
+std::string LoadJobForCommand(const std::string& path, CJobData& job, CTankArray& tanks,
+                              std::ostream& err);
+
+// The index of the tank a command names by its number, "1" to "4"; none for any other text.
+std::optional<int> TankIndexFromNumber(const std::string& number);
 
 }  // namespace zv

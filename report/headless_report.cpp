@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
+#include <optional>
 
 #include "base/path_helpers.h"
-#include "job/error_reporter.h"
 #include "job/user_file.h"
 #include "report/excel_graph.h"
 #include "report/report_page_renderer.h"
@@ -13,12 +12,6 @@
 
 namespace zv {
 namespace {
-
-class CCollectingReporter : public CErrorReporter {
-public:
-    void ReportError(const std::string& text) override { m_texts.push_back(text); }
-    std::vector<std::string> m_texts;
-};
 
 // Saves the filled workbook as .xlsx where the window would show its print preview.
 class CXlsxPreviewer : public CPrintPreviewer {
@@ -51,26 +44,18 @@ int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profi
                     "\" names neither");
     }
     const std::string& tankText = request.m_strTank;
-    if (tankText.size() != 1 || tankText[0] < '1' || tankText[0] > '0' + kTankCount) {
+    const std::optional<int> tank = TankIndexFromNumber(tankText);
+    if (!tank) {
         return fail("--tank takes a tank number from 1 to 4, not \"" + tankText + "\"");
     }
-    const int tank = tankText[0] - '1';
 
     CJobData job;
     CTankArray tanks;
-    CCollectingReporter reporter;
-    if (!LoadUserFile(request.m_strJob, job, tanks, reporter)) {
-        std::string text = "the job \"" + request.m_strJob + "\" could not be loaded";
-        if (!reporter.m_texts.empty()) {
-            text += ": " + reporter.m_texts.front();
-        }
-        return fail(text);
+    if (std::string problem = LoadJobForCommand(request.m_strJob, job, tanks, err);
+        !problem.empty()) {
+        return fail(problem);
     }
-    // A companion file that failed is worth knowing about even when the tank still reports.
-    for (const std::string& text : reporter.m_texts) {
-        err << "Zevodu: warning: " << text << "\n";
-    }
-    const CTankInfo& record = tanks[tank];
+    const CTankInfo& record = tanks[*tank];
     if (record.m_listReference.empty() || record.m_listTest.empty()) {
         return fail("tank " + tankText + " of \"" + request.m_strJob +
                     "\" has no data to report: it needs both reference and test samples");

@@ -7,6 +7,7 @@
 #include "base/c_locale.h"
 #include "base/path_helpers.h"
 #include "base/string_table.h"
+#include "job/samples_csv.h"
 
 namespace zv {
 namespace {
@@ -224,9 +225,8 @@ bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersio
     if (!sheet.IsTankListReady()) {
         return answer(LoadString(kIdsInitializing), false);
     }
-    const int row = sheet.GetSelectedRow();
-    const int tank = row < 0 ? 0 : sheet.GetRowTank(row);
-    if (tank >= 0 && tank < kTankCount && HasData(sheet.GetTank(tank))) {
+    const int tank = ShownTank(sheet);
+    if (tank >= 0 && HasData(sheet.GetTank(tank))) {
         if (std::string refusal = ReportSizeProblem(sheet.GetTank(tank)); !refusal.empty()) {
             return answer(std::move(refusal), false);
         }
@@ -235,13 +235,18 @@ bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersio
     return answer(LoadString(kIdsNoData), false);
 }
 
-std::string SelectedTankTitle(const CReportSheet& sheet) {
+int ShownTank(const CReportSheet& sheet) {
     if (!sheet.IsTankListReady()) {
-        return {};
+        return -1;
     }
     const int row = sheet.GetSelectedRow();
     const int tank = row < 0 ? 0 : sheet.GetRowTank(row);
-    if (tank < 0 || tank >= kTankCount) {
+    return tank >= 0 && tank < kTankCount ? tank : -1;
+}
+
+std::string SelectedTankTitle(const CReportSheet& sheet) {
+    const int tank = ShownTank(sheet);
+    if (tank < 0) {
         return {};
     }
     std::string title = FormatString(kIdsTankNumber, tank + 1);
@@ -253,13 +258,16 @@ std::string SelectedTankTitle(const CReportSheet& sheet) {
 }
 
 std::string ReportPdfPath(const std::string& userFile, int tank) {
+    return TankFilePath(userFile, tank, ".pdf");
+}
+
+std::string TankFilePath(const std::string& userFile, int tank, const std::string& extension) {
     const std::string leaf = LeafOf(userFile);
     if (leaf.empty()) {
         return {};
     }
-    const std::string extension = ExtensionOf(leaf);
-    const std::string name = leaf.substr(0, leaf.size() - extension.size());
-    const std::string file = name + "-tank" + std::to_string(tank + 1) + ".pdf";
+    const std::string name = leaf.substr(0, leaf.size() - ExtensionOf(leaf).size());
+    const std::string file = name + "-tank" + std::to_string(tank + 1) + extension;
     if (userFile.find('/') == std::string::npos) {
         return file;
     }
@@ -285,6 +293,26 @@ std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
         BuildRecordContents(sheet.GetJobData(), tank, sheet.GetTank(tank),
                             CEngineSettings::Read(sheet.Profile()), ProgramVersion());
     return contents;
+}
+
+bool CanExportSamples(const CReportSheet& sheet) {
+    const int tank = ShownTank(sheet);
+    return tank >= 0 && (!sheet.GetTank(tank).m_listReference.empty() ||
+                         !sheet.GetTank(tank).m_listTest.empty());
+}
+
+std::string SamplesCsvPath(const CReportSheet& sheet) {
+    const int tank = ShownTank(sheet);
+    return tank < 0 ? std::string() : TankFilePath(sheet.GetJobData().m_strUserFile, tank, ".csv");
+}
+
+std::string ExportShownSamples(const CReportSheet& sheet, const CEngineSettings& settings,
+                               const std::string& path) {
+    const int tank = ShownTank(sheet);
+    if (tank < 0) {
+        return LoadString(kIdsExportNoSamples);
+    }
+    return ExportSamplesCsv(sheet.GetTank(tank), settings, sheet.GetJobData().m_strUserFile, path);
 }
 
 }  // namespace zv

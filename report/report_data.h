@@ -16,6 +16,7 @@
 namespace zv {
 
 class CProfileReader;
+struct CEngineSettings;
 
 // The named cells in the order the generator fills them.
 inline constexpr std::array<const char*, 15> kReportCellNames = {
@@ -190,6 +191,10 @@ public:
 bool CanGenerateGraph(const CReportSheet& sheet, const std::string* engineVersion,
                       std::string* text);
 
+// The tank the Graphs page is about: the tank of the selected row, the first with none; -1 while
+// the tank list is not ready or the row names no tank.
+int ShownTank(const CReportSheet& sheet);
+
 // Names the tank whose report the Graphs page offers: "Tank 2: T2 Diesel, south island" (the
 // tank of the selected row, the first with none; "Tank 2" without a description); empty while
 // the tank list is not ready.
@@ -198,6 +203,18 @@ std::string SelectedTankTitle(const CReportSheet& sheet);
 // Where the PDF of tank's report is suggested: "<job name>-tank<N>.pdf" in the job's folder,
 // N counted from 1; empty when the job has no file yet.
 std::string ReportPdfPath(const std::string& userFile, int tank);
+// The same for any file made of a tank: "<job name>-tank<N><extension>".
+std::string TankFilePath(const std::string& userFile, int tank, const std::string& extension);
+
+// Whether the tank the Graphs page shows holds samples to export as a table.
+bool CanExportSamples(const CReportSheet& sheet);
+// Where the table of that tank is suggested: "<job name>-tank<N>.csv" in the job's folder; empty
+// when the job has no file yet.
+std::string SamplesCsvPath(const CReportSheet& sheet);
+// Writes the samples of that tank to path, labelled with the thresholds of settings; the empty
+// text on success, else the sentence saying why nothing was written.
+std::string ExportShownSamples(const CReportSheet& sheet, const CEngineSettings& settings,
+                               const std::string& path);
 
 // The selected tank's report, after storing the pages into the record; nullopt when there is
 // no valid selected row, a page refused its values, or the tank has no data to report.

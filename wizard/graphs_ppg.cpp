@@ -5,11 +5,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "wizard/prompter.h"
+
 namespace zv {
 
 CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
     : CVerizoPpg("Graphs", parent),
       m_btnGenerate(new QPushButton("Generate Graph", this)),
+      m_btnExport(new QPushButton("Export CSV...", this)),
       m_stcText(new QLabel("Static", this)),
       m_stcTank(new QLabel(this)),
       m_sheet(sheet) {
@@ -25,8 +28,15 @@ CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_stcTank);
     column->addLayout(row);
+    // The export stands apart from the report line, whose sentence is about the report only.
+    m_btnExport->setObjectName(QStringLiteral("ExportCsv"));
+    auto* exportRow = new QHBoxLayout;
+    exportRow->addWidget(m_btnExport);
+    exportRow->addStretch(1);
+    column->addLayout(exportRow);
     column->addStretch(1);
     connect(m_btnGenerate, &QPushButton::clicked, this, &CGraphsPpg::OnGenerateGraph);
+    connect(m_btnExport, &QPushButton::clicked, this, &CGraphsPpg::OnExportCsv);
 }
 
 CGraphsPpg::~CGraphsPpg() = default;
@@ -48,6 +58,7 @@ void CGraphsPpg::Refresh() {
     std::string text;
     const bool ok = m_sheet.CanGenerateGraph(&text);
     m_btnGenerate->setEnabled(ok);
+    m_btnExport->setEnabled(m_sheet.CanExportSamples());
     m_stcText->setText(QString::fromStdString(text));
 }
 
@@ -55,6 +66,24 @@ void CGraphsPpg::OnGenerateGraph() {
     // The selected tank may have changed since the page was activated.
     if (m_sheet.CanGenerateGraph(nullptr)) {
         m_sheet.GenerateGraph();
+    }
+}
+
+void CGraphsPpg::OnExportCsv() {
+    // The selected tank may have changed since the button was enabled.
+    if (!m_sheet.CanExportSamples()) {
+        return;
+    }
+    CFileDialogOptions options;
+    options.m_filters = {{"CSV Files (*.csv)", "*.csv"}, {"All Files (*.*)", "*.*"}};
+    options.m_strDefaultExtension = "csv";
+    options.m_strInitialName = m_sheet.SamplesCsvPath();
+    const std::optional<std::string> path = m_sheet.Prompter().GetSaveFileName(options);
+    if (!path) {
+        return;
+    }
+    if (const std::string failure = m_sheet.ExportSamples(*path); !failure.empty()) {
+        m_sheet.Prompter().MessageBox(failure, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
     }
 }
 

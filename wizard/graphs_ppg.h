@@ -1,5 +1,5 @@
-// The Graphs page: one button, "Generate Graph", and one line saying which report engine will
-// be used or why no report can be made.
+// The Graphs page: the button "Generate Graph" with one line saying which report engine will be
+// used or why no report can be made, and the button "Export CSV..." for the tank's samples.
 #pragma once
 
 #include <string>
@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace zv {
 
+class CPrompter;
+
 // What the Graphs page asks of its sheet: whether a report of the selected tank can be made (with
 // the sentence the page shows) and making it. The page itself holds no data.
 class CGraphsHost {
@@ -21,6 +23,14 @@ public:
     virtual std::string GraphTankTitle() const = 0;
     // Returns when the preview is closed; false when no report was made.
     virtual bool GenerateGraph() = 0;
+    // Whether the tank shown holds samples to export as a CSV table.
+    virtual bool CanExportSamples() const = 0;
+    // Where the save dialog suggests the table ("<job name>-tank<N>.csv" in the job's folder).
+    virtual std::string SamplesCsvPath() = 0;
+    // Writes the shown tank's samples to path; the empty text on success, else why not.
+    virtual std::string ExportSamples(const std::string& path) = 0;
+    // Asks the user: the save dialog and the box of a failed export.
+    virtual CPrompter& Prompter() = 0;
 };
 
 class CGraphsPpg : public CVerizoPpg {
@@ -43,8 +53,12 @@ public:
     // "Generate Graph": asks again whether a report can be made (the selection may have changed
     // since activation) and makes it; returns when the preview is closed.
     void OnGenerateGraph();
+    // "Export CSV...": asks where, suggesting the job's folder, writes the shown tank's samples
+    // there and shows a failure in a message box.
+    void OnExportCsv();
 
     QPushButton* m_btnGenerate;
+    QPushButton* m_btnExport;
     QLabel* m_stcText;
     QLabel* m_stcTank;
 

@@ -22,6 +22,7 @@
 
 #include "acquisition/sim_boards.h"
 #include "acquisition/timer_source.h"
+#include "analysis/engine_settings.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
@@ -229,20 +230,27 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     file->addMenu(m_pRecentJobs->Menu());
     // The settings sit where desktop users look for them, on the usual preferences shortcut.
     QMenu* settings = m_pMenuBar->addMenu(tr("&Settings"));
-    m_pSettingsAction = new QAction(tr("&Settings..."), this);
+    // Each entry reaches its dialog from anywhere in the window; the application installs them.
+    auto addEntry = [this, settings](const QString& text, const QList<QKeySequence>& keys,
+                                     const std::function<void()>& show) {
+        auto* action = new QAction(text, this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        settings->addAction(action);
+        addAction(action);
+        connect(action, &QAction::triggered, this, [&show] {
+            if (show) {
+                show();
+            }
+        });
+        return action;
+    };
     QList<QKeySequence> settingsKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
     if (!settingsKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Comma))) {
         settingsKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     }
-    m_pSettingsAction->setShortcuts(settingsKeys);
-    m_pSettingsAction->setShortcutContext(Qt::WindowShortcut);
-    settings->addAction(m_pSettingsAction);
-    addAction(m_pSettingsAction);
-    connect(m_pSettingsAction, &QAction::triggered, this, [this] {
-        if (m_showSettings) {
-            m_showSettings();
-        }
-    });
+    m_pSettingsAction = addEntry(tr("&Settings..."), settingsKeys, m_showSettings);
+    m_pInputAction = addEntry(tr("&Input..."), {QKeySequence(Qt::CTRL | Qt::Key_I)}, m_showInput);
     QMenu* help = m_pMenuBar->addMenu(tr("&Help"));
     m_pAboutAction = new QAction(Text(kIdsAboutMenu), this);
     m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
@@ -327,6 +335,10 @@ void CVerizoPsh::SetAboutHandler(std::function<void()> showAbout) {
 
 void CVerizoPsh::SetSettingsHandler(std::function<void()> showSettings) {
     m_showSettings = std::move(showSettings);
+}
+
+void CVerizoPsh::SetInputHandler(std::function<void()> showInput) {
+    m_showInput = std::move(showInput);
 }
 
 void CVerizoPsh::ReloadSettings() {
@@ -623,6 +635,7 @@ void CVerizoPsh::EnableTankSelection(bool enable) {
     m_tabs->tabBar()->setEnabled(enable);
     // Settings change the run in progress: they wait until it ends.
     m_pSettingsAction->setEnabled(enable);
+    m_pInputAction->setEnabled(enable);
 }
 
 void CVerizoPsh::RefreshTankStatus() {
@@ -695,6 +708,16 @@ bool CVerizoPsh::CanGenerateGraph(std::string* text) const {
 
 bool CVerizoPsh::GenerateGraph() {
     return m_pPreviewer != nullptr && zv::GenerateGraph(*this, *m_pPreviewer);
+}
+
+std::string CVerizoPsh::SamplesCsvPath() {
+    PagesToJob();
+    return zv::SamplesCsvPath(*this);
+}
+
+std::string CVerizoPsh::ExportSamples(const std::string& path) {
+    PagesToJob();
+    return ExportShownSamples(*this, CEngineSettings::Read(m_profile), path);
 }
 
 bool CVerizoPsh::NewJob(const std::string& path) {

@@ -83,6 +83,8 @@ public:
     void SetAboutHandler(std::function<void()> showAbout);
     // What "Settings..." shows; the application installs its Settings dialog.
     void SetSettingsHandler(std::function<void()> showSettings);
+    // What "Input..." shows; the application installs its Input dialog.
+    void SetInputHandler(std::function<void()> showInput);
     // The capture pages read the engine, run and trace settings again, as a restart would
     // (the board and the replayed recordings stay until the next start).
     void ReloadSettings();
@@ -123,6 +125,11 @@ public:
     // Makes the selected tank's report and shows it; returns when the preview is closed. False
     // when no report was made.
     bool GenerateGraph() override;
+    bool CanExportSamples() const override { return zv::CanExportSamples(*this); }
+    // Both take the job's file as the User Info page holds it; the table's values are labelled
+    // with the thresholds of the settings, as the capture pages label them.
+    std::string SamplesCsvPath() override;
+    std::string ExportSamples(const std::string& path) override;
 
     bool UpdateAllPages(bool saveAndValidate);
     bool NewJob(const std::string& path);
@@ -162,6 +169,7 @@ public:
     QTabWidget* Tabs() { return m_tabs; }
     QAction* AboutAction() { return m_pAboutAction; }
     QAction* SettingsAction() { return m_pSettingsAction; }
+    QAction* InputAction() { return m_pInputAction; }
     CRecentJobsMenu& RecentJobs() { return *m_pRecentJobs; }
 
     // The selection protocol of the tank list: a row losing the selection stores the pages into
@@ -195,6 +203,7 @@ private:
     std::function<std::time_t()> m_clock;
     std::function<void()> m_showAbout;
     std::function<void()> m_showSettings;
+    std::function<void()> m_showInput;
     CJobSession m_session;
 
     CUserInfoPpg* m_pageUserInfo;
@@ -224,6 +233,7 @@ private:
     QMenuBar* m_pMenuBar = nullptr;
     QAction* m_pAboutAction = nullptr;
     QAction* m_pSettingsAction = nullptr;
+    QAction* m_pInputAction = nullptr;
     CRecentJobsMenu* m_pRecentJobs = nullptr;
     CSessionState* m_pSessionState = nullptr;
     QTimer* m_pDateTimer = nullptr;

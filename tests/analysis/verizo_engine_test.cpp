@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -521,6 +522,9 @@ TEST(BandStatus, LabelsValuesAgainstLimitsAndTheReference) {
         {{0, 401}, 1, false, "HIGH"}, {{30, 0}, 0, true, "OK"},    {{30.1, 0}, 0, true, "LEAK"},
         {{0, 301}, 1, true, "LEAK"},  {{4, 0}, 0, true, "LOW"},    {{401, 0}, 0, false, "HIGH"},
         {{0, 300}, 1, true, "OK"},
+        // A value that is no number is never OK, with or without a reference.
+        {{NAN, 0}, 0, false, "NOISEY"}, {{0, NAN}, 1, true, "LEAK"},
+        {{INFINITY, 0}, 0, false, "HIGH"}, {{-INFINITY, 0}, 0, false, "LOW"},
     };
     for (const Case& c : cases) {
         const std::string word = c.withReference

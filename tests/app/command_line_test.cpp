@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace zv {
 namespace {
 
@@ -45,6 +47,17 @@ TEST(CommandLine, ChoosesTheModeFromTheOptions) {
         {{"--report", "j.usr", "--tank", "2", "--output", "r.pdf", "--pages", ""}, Mode::Error},
         {{"--pages", "plot"}, Mode::Error},
         {{"--pages", "plot", "--replay-reference", "r.raw"}, Mode::Error},
+        {{"--export", "j.usr", "--tank", "2", "--output", "t.csv"}, Mode::Export},
+        {{"--output", "t.csv", "--export", "j.usr", "--tank", "2"}, Mode::Export},
+        {{"--export", "j.usr", "--tank", "2"}, Mode::Error},
+        {{"--export", "j.usr", "--output", "t.csv"}, Mode::Error},
+        {{"--export", "--tank", "2", "--output", "t.csv"}, Mode::Error},
+        {{"--export", "j.usr", "--report", "j.usr", "--tank", "2", "--output", "t.csv"},
+         Mode::Error},
+        {{"--export", "j.usr", "--tank", "2", "--output", "t.csv", "--capture-reference"},
+         Mode::Error},
+        {{"--export", "j.usr", "--tank", "2", "--output", "t.csv", "--list-inputs"}, Mode::Error},
+        {{"--export", "j.usr", "--tank", "2", "--output", "t.csv", "--tank", "3"}, Mode::Error},
         {{"--list-inputs"}, Mode::ListInputs},
         {{"--list-inputs", "--capture-reference"}, Mode::Error},
     };
@@ -54,13 +67,23 @@ TEST(CommandLine, ChoosesTheModeFromTheOptions) {
     }
 }
 
-TEST(CommandLine, KeepsTheReportRequest) {
-    const CCommandLine line =
+// --tank and --output belong to whichever of --report and --export is given.
+TEST(CommandLine, KeepsTheReportAndExportRequests) {
+    using Fields = std::array<std::string, 3>;
+    const CCommandLine report =
         ParseCommandLine({"--output", "out.xlsx", "--tank", "3", "--report", "job.usr"});
-    EXPECT_EQ(line.m_report.m_strJob, "job.usr");
-    EXPECT_EQ(line.m_report.m_strTank, "3");
-    EXPECT_EQ(line.m_report.m_strOutput, "out.xlsx");
-    EXPECT_EQ(line.m_report.m_pages, CReportPages::All);
+    EXPECT_EQ(
+        (Fields{report.m_report.m_strJob, report.m_report.m_strTank, report.m_report.m_strOutput}),
+        (Fields{"job.usr", "3", "out.xlsx"}));
+    const CCommandLine exported =
+        ParseCommandLine({"--tank", "4", "--output", "out.csv", "--export", "job.usr"});
+    EXPECT_EQ((Fields{exported.m_export.m_strJob, exported.m_export.m_strTank,
+                      exported.m_export.m_strOutput}),
+              (Fields{"job.usr", "4", "out.csv"}));
+    EXPECT_EQ((Fields{exported.m_report.m_strJob, exported.m_report.m_strTank,
+                      exported.m_report.m_strOutput}),
+              (Fields{}));
+    EXPECT_EQ(report.m_report.m_pages, CReportPages::All);
 }
 
 TEST(CommandLine, PagesPickThePlotTheRecordOrBoth) {

@@ -15,6 +15,7 @@
 #include "report/report_files.h"
 #include "scripted_prompter.h"
 #include "sheet_services.h"
+#include "support/test_files.h"
 #include "wizard/dlg_status_bar.h"
 #include "wizard/graphs_ppg.h"
 #include "wizard/press_ppg.h"
@@ -245,6 +246,33 @@ private slots:
         QCOMPARE(m_previewer.m_nShown, 0);
         QVERIFY(m_prompter.m_shown.empty());
         QCOMPARE(sheet.StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+    }
+
+    // "Export CSV..." writes the tank selected in the list beside the job, labelled with the
+    // thresholds of the settings.
+    void exportFollowsTheTankListAndTheSettings() {
+        zv::testing::CTestDir dir;
+        m_profile.Text("Test-Threshold", "Leak", "2");
+        CVerizoPsh& sheet = Open();
+        sheet.UserInfoPage().m_strUserFile = (dir / "acme.usr").string();
+        QVERIFY(sheet.UpdateAllPages(false));
+        sheet.Tanks()[1].m_listReference = Series({10, 20, 30});
+        sheet.Tanks()[1].m_listTest = Series({35});
+        zv::CGraphsPpg& page = ShowGraphs();
+        QVERIFY(!page.m_btnExport->isEnabled());
+        ClickTank(1);
+        QVERIFY(page.m_btnExport->isEnabled());
+
+        const std::string chosen = (dir / "chosen.csv").string();
+        m_prompter.m_savePaths = {chosen};
+        QTest::mouseClick(page.m_btnExport, Qt::LeftButton);
+        QCOMPARE(m_prompter.m_saveDialogs.size(), std::size_t(1));
+        QCOMPARE(m_prompter.m_saveDialogs[0].m_strInitialName, (dir / "acme-tank2.csv").string());
+        QVERIFY(m_prompter.m_shown.empty());
+        // 35 and 70 against twice the levels 20 and 40: no leak (at 1.5 times both would be).
+        const std::string table = zv::testing::ReadFile(chosen);
+        QVERIFY2(table.find("\r\nTest,1,35.000000,70.000000,OK,OK\r\n") != std::string::npos,
+                 table.c_str());
     }
 };
 

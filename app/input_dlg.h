@@ -1,0 +1,104 @@
+// The "Input" dialog: the boards of the board configuration file, the one the tester reads
+// ("Input" "Board" and "Channel"), a check that opens a board through the board library, and new
+// boards of the kinds the library offers. Nothing is written until Save; the board file then
+// gains the new boards and keeps every line it had.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "acquisition/board_file_edit.h"
+#include "acquisition/board_kind.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace zv {
+
+class CPrompter;
+class CSettingsStore;
+
+class CInputDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // The devices of a kind present on this machine (the kind's own list unless a test says).
+    using DeviceLister = std::function<std::vector<CInputDevice>(const CBoardKindEntry&)>;
+
+    CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boardFile,
+              QWidget* parent = nullptr, DeviceLister devices = {});
+
+    // Called after Save wrote what changed.
+    void SetSavedHandler(std::function<void()> saved) { m_saved = std::move(saved); }
+
+    QTreeWidget* Boards() const { return m_list; }
+    QLineEdit* ChannelEdit() const { return m_channel; }
+    QPushButton* CheckButton() const { return m_btnCheck; }
+    QLabel* CheckResult() const { return m_checkResult; }
+    QLabel* FileLabel() const { return m_fileLabel; }
+    QComboBox* NewNumber() const { return m_newNumber; }
+    QComboBox* NewKind() const { return m_newKind; }
+    // The field of a key of a new board of the kind: a line edit or a combo box.
+    QWidget* NewField(const std::string& kind, const std::string& key) const;
+    QPushButton* AddButton() const { return m_btnAdd; }
+    QPushButton* SaveButton() const { return m_btnSave; }
+
+    // The board picked in the list; -1 when none is.
+    int SelectedBoard() const;
+    // Opens the picked board through the board library and shows what the library says.
+    void CheckSelected();
+    // Checks the new board's fields and lists it; false (after saying why, with the field
+    // focused) when a value is refused. The board is written at Save.
+    bool AddBoard();
+    // Writes the new boards and the picked board and channel; false (after saying why) when a
+    // value is refused or a file cannot be written.
+    bool Save();
+
+private:
+    void ReadBoardFile();
+    // Lists the file's boards with the new ones, and says what keeps the file from use.
+    void Compose();
+    void ShowBoards(int select);
+    void FillNumbers();
+    CNewBoard FormBoard() const;
+    bool Refuse(const std::string& text, QWidget* field);
+
+    CSettingsStore& m_store;
+    CPrompter& m_prompter;
+    std::string m_strBoardFile;
+    std::function<void()> m_saved;
+    std::map<std::string, std::vector<CInputDevice>> m_devices;  // by kind
+
+    std::string m_strText;       // the board file as read
+    bool m_bExists = false;      // whether there is a board file yet
+    std::string m_strReadError;  // why it cannot be read
+    std::string m_strProblem;    // why the board file (with the new boards) cannot be used
+    CSimLibraryConfig m_shown;   // the boards listed: the file's and the new ones
+    std::vector<CNewBoard> m_added;
+    int m_nLoadedBoard = 0;
+    std::string m_strLoadedChannel;
+
+    QLabel* m_fileLabel = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QLineEdit* m_channel = nullptr;
+    QLabel* m_channelHint = nullptr;
+    QPushButton* m_btnCheck = nullptr;
+    QLabel* m_checkResult = nullptr;
+    QWidget* m_addGroup = nullptr;
+    QComboBox* m_newNumber = nullptr;
+    QComboBox* m_newKind = nullptr;
+    QStackedWidget* m_newFields = nullptr;
+    std::map<std::string, std::vector<QWidget*>> m_fields;  // by kind, as BoardFormKeys
+    QPushButton* m_btnAdd = nullptr;
+    QPushButton* m_btnSave = nullptr;
+};
+
+}  // namespace zv

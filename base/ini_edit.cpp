@@ -1,0 +1,141 @@
+#include "ini_edit.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "text_helpers.h"
+
+namespace zv {
+namespace {
+
+struct CLine {
+    std::string m_strText;  // without its line break
+    bool m_bCr = false;     // the line ended in CR LF
+};
+
+std::vector<CLine> SplitLines(const std::string& text) {
+    std::vector<CLine> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        CLine line{text.substr(start, end - start)};
+        if (!line.m_strText.empty() && line.m_strText.back() == '\r') {
+            line.m_strText.pop_back();
+            line.m_bCr = true;
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The section a "[Name]" line opens, or none.
+std::optional<std::string> SectionOf(const std::string& line) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.size() < 2 || trimmed.front() != '[') {
+        return std::nullopt;
+    }
+    const auto close = trimmed.find(']');
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    return trimmed.substr(1, close - 1);
+}
+
+bool IsComment(const std::string& line) {
+    const std::string trimmed = Trim(line);
+    return !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
+}
+
+// The key a "Key=value" line sets, or none.
+std::optional<std::string> KeyOf(const std::string& line) {
+    if (IsComment(line) || SectionOf(line)) {
+        return std::nullopt;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) {
+        return std::nullopt;
+    }
+    return Trim(line.substr(0, equals));
+}
+
+// A value line ending in a backslash goes on in the next line.
+bool Continues(const std::string& line) {
+    std::size_t slashes = 0;
+    for (auto it = line.rbegin(); it != line.rend() && *it == '\\'; ++it) {
+        ++slashes;
+    }
+    return slashes % 2 == 1;
+}
+
+}  // namespace
+
+std::string ApplyIniChanges(const std::string& text, const std::vector<CIniChange>& changes,
+                            const CIniDialect& dialect) {
+    std::vector<CLine> lines = SplitLines(text);
+    const bool crlf = !lines.empty() && lines.front().m_bCr;
+    auto same = [&dialect](const std::optional<std::string>& name, const std::string& wanted) {
+        return name && (dialect.m_bIgnoreCase ? Lower(*name) == Lower(wanted) : *name == wanted);
+    };
+    for (const CIniChange& change : changes) {
+        const std::string entry =
+            change.m_strKey + dialect.m_pszAssign +
+            (dialect.m_pfnEncode != nullptr ? dialect.m_pfnEncode(change.m_strValue)
+                                            : change.m_strValue);
+        std::optional<std::string> section;
+        bool found = false;
+        std::optional<std::size_t> sectionEnd;  // where a missing key of the section goes
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (auto opened = SectionOf(lines[i].m_strText)) {
+                section = opened;
+                if (same(section, change.m_strSection)) {
+                    sectionEnd = i + 1;
+                }
+                continue;
+            }
+            if (!same(section, change.m_strSection)) {
+                continue;
+            }
+            if (!Trim(lines[i].m_strText).empty()) {
+                sectionEnd = i + 1;
+            }
+            if (same(KeyOf(lines[i].m_strText), change.m_strKey)) {
+                // The old value's continuation lines go with it.
+                std::size_t last = i;
+                while (dialect.m_bContinuation && Continues(lines[last].m_strText) &&
+                       last + 1 < lines.size()) {
+                    ++last;
+                }
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                            lines.begin() + static_cast<std::ptrdiff_t>(last + 1));
+                lines[i].m_strText = entry;
+                found = true;
+                sectionEnd = i + 1;
+            }
+        }
+        if (found) {
+            continue;
+        }
+        if (sectionEnd) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd),
+                         CLine{entry, crlf});
+            continue;
+        }
+        if (!lines.empty() && !Trim(lines.back().m_strText).empty()) {
+            lines.push_back(CLine{"", crlf});
+        }
+        lines.push_back(CLine{"[" + change.m_strSection + "]", crlf});
+        lines.push_back(CLine{entry, crlf});
+    }
+    std::string result;
+    for (const CLine& line : lines) {
+        result += line.m_strText;
+        result += line.m_bCr ? "\r\n" : "\n";
+    }
+    return result;
+}
+
+}  // namespace zv

@@ -1,0 +1,373 @@
+// The Input dialog on the offscreen platform: the boards of a scratch board file, the board the
+// tester reads picked and kept, boards added keeping every line of the file, a board that cannot
+// be opened shown with the library's reason, bad values refused before anything is written, and
+// all of it with the keyboard.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "acquisition/board_library.h"
+#include "acquisition/sim_boards.h"
+#include "app/input_dlg.h"
+#include "app/settings_store.h"
+#include "support/test_files.h"
+#include "wizard/scripted_prompter.h"
+#include "wizard/verizo_psh.h"
+
+namespace {
+
+const char kBoardFile[] =
+    "; the north yard's stand\n"
+    "[Library]\n"
+    "PortLog = ports.log\n"
+    "\n"
+    "[Board0]\n"
+    "Pacing = off\n"
+    "Signal = leak\n"
+    "\n"
+    "[board1]\n"
+    "# fails to open, for the check\n"
+    "pacing = off\n"
+    "OpenError = 17\n"
+    "\n"
+    "[Board2]\n"
+    "Kind = soundcard\n"
+    "Device = hw:CARD=Gone,DEV=0\n";
+
+const char kUserFile[] =
+    "[Input]\n"
+    "Board=0\n"
+    "Channel=0\n"
+    "[Tools]\n"
+    "Editor=vi\n";
+
+// The devices this machine is said to have, whatever it has.
+std::vector<zv::CInputDevice> Devices(const zv::CBoardKindEntry& kind) {
+    if (std::string(kind.m_pszName) == "soundcard") {
+        return {{"hw:CARD=Test,DEV=0", "Test Card, USB Audio"}};
+    }
+    return {};
+}
+
+}  // namespace
+
+class InputDlgTest : public QObject {
+    Q_OBJECT
+
+    std::string BoardPath() const { return m_dir.filePath("boards.ini").toStdString(); }
+    QString UserPath() const { return m_dir.filePath("Zevodu.conf"); }
+    std::string BoardText() const { return zv::testing::ReadFile(BoardPath()); }
+    std::string UserText() const { return zv::testing::ReadFile(UserPath().toStdString()); }
+    std::unique_ptr<zv::CInputDlg> Dialog() {
+        return std::make_unique<zv::CInputDlg>(*m_store, m_prompter, BoardPath(), nullptr,
+                                               &Devices);
+    }
+    // Shows the dialog as the active window, so that its mnemonics and Return reach it.
+    void Show(zv::CInputDlg& dlg) {
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    }
+    static QLineEdit* Edit(zv::CInputDlg& dlg, const char* kind, const char* key) {
+        auto* edit = qobject_cast<QLineEdit*>(dlg.NewField(kind, key));
+        if (edit == nullptr) {
+            qFatal("no edit for %s %s", kind, key);
+        }
+        return edit;
+    }
+    static void Type(QWidget* field, const QString& text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+    }
+    static QString Cell(zv::CInputDlg& dlg, int row, int column) {
+        return dlg.Boards()->topLevelItem(row)->text(column);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<zv::CSettingsStore> m_store;
+    zv::testing::ScriptedPrompter m_prompter;
+
+private slots:
+    void init() {
+        std::filesystem::remove_all(BoardPath());
+        zv::testing::WriteFile(BoardPath(), kBoardFile);
+        zv::testing::WriteFile(UserPath().toStdString(), kUserFile);
+        zv::SimLoadBoards(BoardPath());
+        m_store = zv::CSettingsStore::FromFile(UserPath());
+        m_prompter = {};
+    }
+    void cleanupTestCase() { zv::SimUseBoards(zv::CSimLibraryConfig::BuiltIn()); }
+
+    void listsTheBoardsOfTheFileWithTheTestersOnePicked() {
+        const auto dlg = Dialog();
+        QVERIFY(dlg->FileLabel()->text().contains(QString::fromStdString(BoardPath())));
+        QCOMPARE(dlg->Boards()->topLevelItemCount(), 3);
+        const QStringList board0 = {"0",      "simulated", "leak tank, seed 1",
+                                    "0 to 7", "always",    "line 5"};
+        for (int column = 0; column < board0.size(); ++column) {
+            QCOMPARE(Cell(*dlg, 0, column), board0[column]);
+        }
+        QCOMPARE(Cell(*dlg, 2, 1), QString("soundcard"));
+        QCOMPARE(Cell(*dlg, 2, 2), QString("hw:CARD=Gone,DEV=0"));
+        QCOMPARE(Cell(*dlg, 2, 4), QString("not present"));
+        QCOMPARE(dlg->SelectedBoard(), 0);
+        QCOMPARE(dlg->ChannelEdit()->text(), QString("0"));
+        // The sound card the machine has is offered for a new board.
+        dlg->NewKind()->setCurrentText("soundcard");
+        QCOMPARE(qobject_cast<QComboBox*>(dlg->NewField("soundcard", "Device"))->currentText(),
+                 QString("hw:CARD=Test,DEV=0"));
+        // Free numbers only.
+        QCOMPARE(dlg->NewNumber()->itemText(0), QString("3"));
+    }
+
+    void aPickedBoardIsSavedAndPickedAgainOnReopening() {
+        {
+            const auto dlg = Dialog();
+            dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(2));
+            QVERIFY(dlg->Save());
+        }
+        QVERIFY(m_prompter.m_shown.empty());
+        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 2);
+        QVERIFY2(UserText().find("[Tools]\nEditor=vi\n") != std::string::npos, UserText().c_str());
+        QCOMPARE(BoardText(), std::string(kBoardFile));
+        QCOMPARE(Dialog()->SelectedBoard(), 2);
+    }
+
+    void anAddedBoardIsWrittenKeepingEveryLineOfTheFile() {
+        const auto dlg = Dialog();
+        dlg->NewKind()->setCurrentText("simulated");
+        qobject_cast<QComboBox*>(dlg->NewField("simulated", "Signal"))->setCurrentText("quiet");
+        Type(Edit(*dlg, "simulated", "Seed"), "5");
+        QVERIFY(dlg->AddBoard());
+        QCOMPARE(dlg->Boards()->topLevelItemCount(), 4);
+        QCOMPARE(dlg->SelectedBoard(), 3);
+        QVERIFY(Cell(*dlg, 3, 5).startsWith("new"));
+        // Nothing is written before Save.
+        QCOMPARE(BoardText(), std::string(kBoardFile));
+        QVERIFY(dlg->Save());
+        QCOMPARE(BoardText(), std::string(kBoardFile) +
+                                  "\n[Board3]\nKind = simulated\nSignal = quiet\nSeed = 5\n"
+                                  "Channels = 8\n");
+        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 3);
+        const zv::CSimLibraryConfig config = zv::CSimLibraryConfig::Load(BoardPath());
+        QCOMPARE(config.m_strProblem, std::string());
+        QCOMPARE(config.m_boards[3].m_nSeed, std::uint64_t{5});
+        QCOMPARE(config.m_strPortLog, m_dir.filePath("ports.log").toStdString());
+    }
+
+    void aBoardWithoutAFileKeepsTheBuiltInBoardZero() {
+        QFile::remove(QString::fromStdString(BoardPath()));
+        const auto dlg = Dialog();
+        QVERIFY(dlg->FileLabel()->text().contains("none yet"));
+        QCOMPARE(dlg->Boards()->topLevelItemCount(), 1);
+        QCOMPARE(Cell(*dlg, 0, 5), QString("built in"));
+        dlg->NewNumber()->setCurrentText("1");
+        dlg->NewKind()->setCurrentText("comedi");
+        qobject_cast<QComboBox*>(dlg->NewField("comedi", "Device"))->setCurrentText("/dev/comedi0");
+        QVERIFY(dlg->AddBoard());
+        QVERIFY(dlg->Save());
+        QCOMPARE(BoardText(), std::string("[Board0]\nKind = simulated\n\n[Board1]\nKind = comedi\n"
+                                          "Device = /dev/comedi0\n"));
+    }
+
+    void aBoardFileThatCannotBeUsedIsNamedAndNothingIsAdded_data() {
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a folder") << "not a regular file";
+        QTest::newRow("a faulty line") << "line 2";
+    }
+    void aBoardFileThatCannotBeUsedIsNamedAndNothingIsAdded() {
+        QFETCH(QString, said);
+        QFile::remove(QString::fromStdString(BoardPath()));
+        if (said.contains("line")) {
+            zv::testing::WriteFile(BoardPath(), "[Board0]\nColour = red\n");
+        } else {
+            QVERIFY(QDir().mkdir(QString::fromStdString(BoardPath())));
+        }
+        const auto dlg = Dialog();
+        QVERIFY2(dlg->FileLabel()->text().contains(said), qPrintable(dlg->FileLabel()->text()));
+        QCOMPARE(dlg->Boards()->topLevelItemCount(), 0);
+        QVERIFY(!dlg->AddButton()->isEnabled());
+        QVERIFY(!dlg->AddBoard());
+        // The channel can still be saved: it is the settings file's.
+        dlg->ChannelEdit()->setText("2");
+        QVERIFY(dlg->Save());
+        QCOMPARE(m_store->GetProfileInt("Input", "Channel", -1), 2);
+        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 0);
+        if (said.contains("line")) {
+            QCOMPARE(BoardText(), std::string("[Board0]\nColour = red\n"));
+        }
+    }
+
+    void aBoardThatCannotBeOpenedShowsTheLibrarysReason() {
+        const auto dlg = Dialog();
+        char reason[zv::kErrMsgLength];
+        QCOMPARE(zv::cbGetErrMsg(zv::kErrNoDevice, reason), int(zv::kNoErrors));
+        dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(1));
+        QTest::mouseClick(dlg->CheckButton(), Qt::LeftButton);
+        QCOMPARE(dlg->CheckResult()->text(),
+                 QString("Board 1 cannot be opened: %1").arg(QString::fromUtf8(reason)));
+        dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(0));
+        dlg->CheckSelected();
+        QCOMPARE(dlg->CheckResult()->text(), QString("Board 0 opens and reads channel 0."));
+        // A new board is opened before it is saved.
+        dlg->NewKind()->setCurrentText("comedi");
+        qobject_cast<QComboBox*>(dlg->NewField("comedi", "Device"))
+            ->setCurrentText("/dev/comedi987");
+        QVERIFY(dlg->AddBoard());
+        dlg->CheckSelected();
+        const QString text = dlg->CheckResult()->text();
+        QVERIFY2(text.startsWith("Board 3 cannot be opened: No such device") &&
+                     text.contains("/dev/comedi987"),
+                 qPrintable(text));
+    }
+
+    void aBadValueIsRefusedNamingItsFieldAndNothingIsWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("sound-card channel out of range") << "soundcard"
+                                                         << "Channel"
+                                                         << "300";
+        QTest::newRow("too many simulated channels") << "simulated"
+                                                     << "Channels"
+                                                     << "65";
+        QTest::newRow("a comedi subdevice that is no number") << "comedi"
+                                                              << "Subdevice"
+                                                              << "first";
+        QTest::newRow("a rate no card has") << "soundcard"
+                                            << "Rate"
+                                            << "10";
+    }
+    void aBadValueIsRefusedNamingItsFieldAndNothingIsWritten() {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const auto dlg = Dialog();
+        Show(*dlg);
+        dlg->NewKind()->setCurrentText(kind);
+        qobject_cast<QComboBox*>(dlg->NewField("comedi", "Device"))->setCurrentText("/dev/comedi0");
+        QLineEdit* edit = Edit(*dlg, qPrintable(kind), qPrintable(key));
+        Type(edit, value);
+        // Return in a field of the new board adds it.
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        const std::string& message = m_prompter.m_shown[0].text;
+        QVERIFY2(message.find("\"" + key.toStdString() + "\"") != std::string::npos,
+                 message.c_str());
+        QCOMPARE(m_prompter.m_shown[0].icon, zv::CPrompter::Icon::Warning);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+        QCOMPARE(dlg->Boards()->topLevelItemCount(), 3);
+        QVERIFY(dlg->Save());
+        QCOMPARE(BoardText(), std::string(kBoardFile));
+        QCOMPARE(UserText(), std::string(kUserFile));
+    }
+
+    void anInputChannelTheBoardLacksIsRefused_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("beyond the simulated board's 8") << 0 << "8"
+                                                        << "0 to 7";
+        QTest::newRow("a sound card has channel 0 only") << 2 << "1"
+                                                         << "channels 0 only";
+        QTest::newRow("no number") << 0 << "left"
+                                   << "not a channel number";
+    }
+    void anInputChannelTheBoardLacksIsRefused() {
+        QFETCH(int, row);
+        QFETCH(QString, channel);
+        QFETCH(QString, said);
+        const auto dlg = Dialog();
+        Show(*dlg);
+        dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(row));
+        Type(dlg->ChannelEdit(), channel);
+        QTest::keyClick(dlg->ChannelEdit(), Qt::Key_Return);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        const QString message = QString::fromStdString(m_prompter.m_shown[0].text);
+        QVERIFY2(message.contains("\"Input\" \"Channel\"") && message.contains(said),
+                 qPrintable(message));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg->ChannelEdit()));
+        QCOMPARE(UserText(), std::string(kUserFile));
+    }
+
+    void aSoundCardIsAddedAndPickedWithTheKeyboardAlone() {
+        const auto dlg = Dialog();
+        Show(*dlg);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg->Boards()));
+        QTest::keyClick(dlg->Boards(), Qt::Key_Down);
+        QCOMPARE(dlg->SelectedBoard(), 1);
+        QTest::keyClick(dlg.get(), Qt::Key_I, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg->NewKind()));
+        QTest::keyClick(dlg->NewKind(), Qt::Key_Down);
+        QCOMPARE(dlg->NewKind()->currentText(), QString("soundcard"));
+        // The kind's fields follow in the tab order: the device offered, then its channel.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* device = dlg->NewField("soundcard", "Device");
+        QVERIFY(device->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == device);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dlg->NewField("soundcard", "Channel"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(m_prompter.m_shown.empty());
+        QCOMPARE(dlg->SelectedBoard(), 3);
+        // The card is found; its long description stays out of the columns.
+        QCOMPARE(Cell(*dlg, 3, 4), QString("present"));
+        QCOMPARE(dlg->Boards()->topLevelItem(3)->toolTip(4), QString("Test Card, USB Audio"));
+        QVERIFY(dlg->isVisible());
+        QTest::keyClick(dlg.get(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg->ChannelEdit()));
+        // Return outside the new board's fields saves.
+        QTest::keyClick(dlg->ChannelEdit(), Qt::Key_Return);
+        QVERIFY2(m_prompter.m_shown.empty(),
+                 m_prompter.m_shown.empty() ? "" : m_prompter.m_shown[0].text.c_str());
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QVERIFY2(BoardText().find("\n[Board3]\nKind = soundcard\nDevice = hw:CARD=Test,DEV=0\n"
+                                  "Channel = 1\n") != std::string::npos,
+                 BoardText().c_str());
+        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 3);
+
+        // Escape leaves without writing.
+        const auto again = Dialog();
+        Show(*again);
+        QTest::keyClick(again->Boards(), Qt::Key_Up);
+        QTest::keyClick(again->Boards(), Qt::Key_Escape);
+        QCOMPARE(again->result(), int(QDialog::Rejected));
+        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 3);
+    }
+
+    void theSheetOpensTheDialogOnItsShortcutOutsideARun() {
+        zv::CVerizoPsh sheet(*m_store, &m_prompter);
+        int shown = 0;
+        sheet.SetInputHandler([&shown] { ++shown; });
+        QCOMPARE(sheet.InputAction()->text(), QString("&Input..."));
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QTest::keyClick(&sheet, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(shown, 1);
+        // A run in progress locks the board with the settings.
+        sheet.EnableTankSelection(false);
+        QTest::keyClick(&sheet, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(shown, 1);
+        sheet.EnableTankSelection(true);
+        QTest::keyClick(&sheet, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(shown, 2);
+    }
+};
+
+QTEST_MAIN(InputDlgTest)
+#include "input_dlg_test.moc"
