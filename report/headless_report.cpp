@@ -67,7 +67,7 @@ int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profi
 
     CReportContents contents = BuildReportContents(job, record);
     if (request.m_pages != CReportPages::Plot) {
-        contents.m_record = BuildRecordContents(job, tank, record, CEngineSettings::Read(profile),
+        contents.m_record = BuildRecordContents(job, *tank, record, CEngineSettings::Read(profile),
                                                 ProgramVersion());
     }
     CPdfPreviewer pdf(request.m_strOutput, request.m_pages);

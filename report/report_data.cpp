@@ -161,9 +161,9 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     fields[kRecTestTime] = record.m_strTestTime;
 
     // The status is not kept in the job files: a loaded reference is classified again with the
-    // thresholds in force, as the Reference page does.
+    // thresholds in force, as the Reference page does; unusable thresholds classify nothing.
     int status = record.m_nReferenceStatus;
-    if (status < 0 && !record.m_listReference.empty()) {
+    if (status < 0 && !record.m_listReference.empty() && settings.Check().empty()) {
         CVerizoTest engine;
         settings.ApplyTo(engine);
         status = engine.EvaluateReference(record.m_listReference);

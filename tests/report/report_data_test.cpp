@@ -369,6 +369,12 @@ TEST(BuildRecordContentsTest, ReferenceStatusIsTheKeptOneOrClassifiedNeverMadeUp
             BuildRecordContents(CJobData{}, 0, tank, CEngineSettings{}, "1");
         EXPECT_EQ(record.m_fields[kRecReferenceStatus], c.expected) << c.name;
     }
+    // Thresholds that cannot be used (High below Low) must not vouch for a loaded reference.
+    CEngineSettings unusable;
+    unusable.m_dHigh = unusable.m_dLow / 2;
+    const CRecordContents record =
+        BuildRecordContents(CJobData{}, 0, MakeTank({10, 20, 30}, {25}), unusable, "1");
+    EXPECT_EQ(record.m_fields[kRecReferenceStatus], "");
 }
 
 TEST(BuildRecordContentsTest, LeakMarksFollowTheLimitTheVerdictUses) {
