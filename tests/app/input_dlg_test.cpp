@@ -63,8 +63,14 @@ std::vector<zv::CInputDevice> Devices(const zv::CBoardKindEntry& kind) {
 class InputDlgTest : public QObject {
     Q_OBJECT
 
-    std::string BoardPath() const { return m_dir.filePath("boards.ini").toStdString(); }
-    QString UserPath() const { return m_dir.filePath("Zevodu.conf"); }
+    // Each case has files of its own: QSettings keeps what it read of a file by its path and
+    // reads it again only when the file's size or time differs, and a rewrite of the same size
+    // within one clock tick of the file system shows neither.
+    QString CasePath(const QString& name) const {
+        return m_dir.filePath(QString::number(m_nCase) + QLatin1Char('/') + name);
+    }
+    std::string BoardPath() const { return CasePath("boards.ini").toStdString(); }
+    QString UserPath() const { return CasePath("Zevodu.conf"); }
     std::string BoardText() const { return zv::testing::ReadFile(BoardPath()); }
     std::string UserText() const { return zv::testing::ReadFile(UserPath().toStdString()); }
     std::unique_ptr<zv::CInputDlg> Dialog() {
@@ -94,12 +100,14 @@ class InputDlgTest : public QObject {
     }
 
     QTemporaryDir m_dir;
+    int m_nCase = 0;
     std::unique_ptr<zv::CSettingsStore> m_store;
     zv::testing::ScriptedPrompter m_prompter;
 
 private slots:
     void init() {
-        std::filesystem::remove_all(BoardPath());
+        ++m_nCase;
+        QVERIFY(QDir(m_dir.path()).mkpath(QString::number(m_nCase)));
         zv::testing::WriteFile(BoardPath(), kBoardFile);
         zv::testing::WriteFile(UserPath().toStdString(), kUserFile);
         zv::SimLoadBoards(BoardPath());
@@ -162,7 +170,7 @@ private slots:
         const zv::CSimLibraryConfig config = zv::CSimLibraryConfig::Load(BoardPath());
         QCOMPARE(config.m_strProblem, std::string());
         QCOMPARE(config.m_boards[3].m_nSeed, std::uint64_t{5});
-        QCOMPARE(config.m_strPortLog, m_dir.filePath("ports.log").toStdString());
+        QCOMPARE(config.m_strPortLog, CasePath("ports.log").toStdString());
     }
 
     void aBoardWithoutAFileKeepsTheBuiltInBoardZero() {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,7 +54,13 @@ std::string Verdicts(const zv::CProfileReader& profile, const char* reference) {
 class SettingsDlgTest : public QObject {
     Q_OBJECT
 
-    QString Path() const { return m_dir.filePath("Zevodu.conf"); }
+    // Each case has files of its own: QSettings keeps what it read of a file by its path and
+    // reads it again only when the file's size or time differs, and a rewrite of the same size
+    // within one clock tick of the file system shows neither.
+    QString CasePath(const QString& name) const {
+        return m_dir.filePath(QString::number(m_nCase) + QLatin1Char('/') + name);
+    }
+    QString Path() const { return CasePath("Zevodu.conf"); }
     std::string FileText() const { return zv::testing::ReadFile(Path().toStdString()); }
     QLineEdit* Edit(zv::CSettingsDlg& dlg, const char* section, const char* key) {
         auto* edit = qobject_cast<QLineEdit*>(dlg.Field(section, key));
@@ -70,11 +77,14 @@ class SettingsDlgTest : public QObject {
     }
 
     QTemporaryDir m_dir;
+    int m_nCase = 0;
     std::unique_ptr<zv::CSettingsStore> m_store;
     zv::testing::ScriptedPrompter m_prompter;
 
 private slots:
     void init() {
+        ++m_nCase;
+        QVERIFY(QDir(m_dir.path()).mkpath(QString::number(m_nCase)));
         zv::testing::WriteFile(Path().toStdString(), kUserFile);
         m_store = zv::CSettingsStore::FromFile(Path());
         m_prompter = {};
