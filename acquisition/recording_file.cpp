@@ -140,6 +140,10 @@ std::vector<std::uint16_t> DecodeAudio(const std::string& bytes, const std::stri
     if (readings.size() > kMaxRecordingReadings) {
         throw CRecordingException(CRecordingException::tooLong, path);
     }
+    // A few frames at a high rate can resample to less than one reading.
+    if (readings.empty()) {
+        throw CRecordingException(CRecordingException::noReading, path);
+    }
     return readings;
 }
 

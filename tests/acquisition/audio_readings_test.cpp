@@ -6,8 +6,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
+#include "acquisition/recording_file.h"
+#include "analysis/recording.h"
 #include "base/framework_exceptions.h"
 
 namespace zv {
@@ -130,6 +133,38 @@ TEST(AudioReadingsTest, RatesMustBePositive) {
         EXPECT_THROW(CAudioReadings(rates[0], rates[1]), CInvalidArgException)
             << rates[0] << " " << rates[1];
     }
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// A WAV file of 16-bit mono frames at the given rate, all silent.
+std::string SilentWav(std::uint32_t rate, std::uint32_t frames) {
+    auto le = [](std::uint32_t value, int bytes) {
+        std::string text;
+        for (int i = 0; i < bytes; ++i) {
+            text += static_cast<char>((value >> (8 * i)) & 0xff);
+        }
+        return text;
+    };
+    const std::uint32_t data = frames * 2;
+    return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(rate, 4) + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) +
+           std::string(data, '\0');
+}
+
+TEST(AudioRecordingTest, FramesTooFewForOneReadingAreNoReadingRatherThanAnEmptyRecording) {
+    try {
+        const auto readings = RecordingReadings(SilentWav(1536000, 1), "short.wav", 62500.0);
+        FAIL() << readings.size() << " readings";
+    } catch (const CRecordingException& e) {
+        EXPECT_EQ(e.m_problem, CRecordingException::noReading);
+        EXPECT_NE(e.ErrorText().find("short.wav"), std::string::npos) << e.ErrorText();
+    }
+    EXPECT_FALSE(RecordingReadings(SilentWav(8000, 4000), "ok.wav", 62500.0).empty());
 }
 
 }  // namespace
