@@ -1,5 +1,6 @@
 #include "board_file_edit.h"
 
+#include <array>
 #include <map>
 
 #include "base/ini_edit.h"
@@ -124,30 +125,64 @@ std::optional<CBoardFormProblem> CheckNewBoard(const CNewBoard& board) {
     return std::nullopt;
 }
 
-CBoardFileEdit AddBoards(const std::string& text, bool exists, const std::vector<CNewBoard>& boards,
-                         const std::string& path) {
+CBoardFileEdit EditBoards(const std::string& text, bool exists, const CBoardEdits& edits,
+                          const std::string& path) {
     const std::string folder = FolderOf(path);
     const CSimLibraryConfig before =
         exists ? CSimLibraryConfig::Parse(text, path, folder) : CSimLibraryConfig::BuiltIn();
     if (!before.m_strProblem.empty()) {
         return {text,
-                "The board configuration cannot be used as it stands, so nothing was "
-                "added: " +
+                "The board configuration cannot be used as it stands, so it was not "
+                "changed: " +
                     before.m_strProblem};
     }
+    std::array<bool, kBoardCount> removed{};
+    std::vector<CIniRemoval> removals;
+    auto inFile = [&](int board, const char* what) -> std::optional<std::string> {
+        if (board < 0 || board >= kBoardCount || !exists || !before.m_boards[board].m_bInstalled) {
+            return "There is no board " + std::to_string(board) + " in " + path + " to " + what +
+                   " any more.";
+        }
+        return std::nullopt;
+    };
+    for (const int board : edits.m_removed) {
+        if (auto problem = inFile(board, "remove")) {
+            return {text, *problem};
+        }
+        removed[board] = true;
+        removals.push_back({SectionName(board), ""});
+    }
     std::vector<CIniChange> changes;
+    for (const CNewBoard& board : edits.m_changed) {
+        if (auto problem = inFile(board.m_nBoard, "change")) {
+            return {text, *problem};
+        }
+        if (removed[board.m_nBoard]) {
+            continue;  // a board that goes keeps no change
+        }
+        for (const auto& [key, value] : board.m_keys) {
+            if (!FitsOnItsLine(value)) {
+                return {text, "\"" + key + "\" must be one line without blanks around it."};
+            }
+            if (value.empty()) {
+                removals.push_back({SectionName(board.m_nBoard), key});
+            } else {
+                changes.push_back({SectionName(board.m_nBoard), key, value});
+            }
+        }
+    }
     bool replacesBuiltIn = false;
-    for (const CNewBoard& board : boards) {
+    for (const CNewBoard& board : edits.m_added) {
         replacesBuiltIn = replacesBuiltIn || board.m_nBoard == 0;
     }
-    if (!exists && !replacesBuiltIn) {
+    if (!exists && !replacesBuiltIn && !edits.m_added.empty()) {
         changes.push_back({SectionName(0), "Kind", "simulated"});
     }
-    for (const CNewBoard& board : boards) {
+    for (const CNewBoard& board : edits.m_added) {
         if (const auto problem = CheckNewBoard(board)) {
             return {text, problem->m_strText};
         }
-        if (exists && before.m_boards[board.m_nBoard].m_bInstalled) {
+        if (exists && before.m_boards[board.m_nBoard].m_bInstalled && !removed[board.m_nBoard]) {
             return {text, "There is a board " + std::to_string(board.m_nBoard) + " in " + path +
                               " already."};
         }
@@ -162,13 +197,33 @@ CBoardFileEdit AddBoards(const std::string& text, bool exists, const std::vector
     CIniDialect dialect;
     dialect.m_bIgnoreCase = true;
     dialect.m_pszAssign = " = ";
-    CBoardFileEdit edit{ApplyIniChanges(text, changes, dialect), {}};
+    CBoardFileEdit edit{ApplyIniChanges(RemoveIniEntries(text, removals, dialect), changes, dialect),
+                        {}};
     const CSimLibraryConfig after = CSimLibraryConfig::Parse(edit.m_strText, path, folder);
     if (!after.m_strProblem.empty()) {
         edit.m_strProblem = after.m_strProblem;
         edit.m_strText = text;
+        return edit;
+    }
+    for (int n = 0; n < kBoardCount; ++n) {
+        bool added = false;
+        for (const CNewBoard& board : edits.m_added) {
+            added = added || board.m_nBoard == n;
+        }
+        if (removed[n] && !added && after.m_boards[n].m_bInstalled) {
+            return {text, "Board " + std::to_string(n) + " of " + path +
+                              " cannot be told apart from the lines around it, so it was not "
+                              "removed."};
+        }
     }
     return edit;
+}
+
+CBoardFileEdit AddBoards(const std::string& text, bool exists, const std::vector<CNewBoard>& boards,
+                         const std::string& path) {
+    CBoardEdits edits;
+    edits.m_added = boards;
+    return EditBoards(text, exists, edits, path);
 }
 
 }  // namespace zv

@@ -60,10 +60,24 @@ struct CBoardFileEdit {
     std::string m_strProblem;  // why it cannot be written; empty when it can
 };
 
-// The text of the board file at path with the boards added as new [BoardN] sections. exists:
-// the file is there (else the text is empty, and the built-in board 0 is written too, so that it
-// stays where it was). Refused when the file cannot be used as it stands, when a number is taken
+struct CBoardEdits {
+    std::vector<int> m_removed;  // boards whose sections go, with every line in them
+    // Keys set in a board's own lines (m_strKind unused); an empty value takes the key's line
+    // out. Every other line of the section stays.
+    std::vector<CNewBoard> m_changed;
+    std::vector<CNewBoard> m_added;  // new [BoardN] sections at the end
+
+    bool Empty() const { return m_removed.empty() && m_changed.empty() && m_added.empty(); }
+};
+
+// The text of the board file at path with the edits made: boards removed first, so that their
+// numbers are free for new ones. exists: the file is there (else the text is empty, and the
+// built-in board 0 is written too, so that it stays where it was). Refused when the file cannot
+// be used as it stands, when a board to remove or change is not in it, when a number is taken
 // already, or when the result would not be a configuration the library can use.
+CBoardFileEdit EditBoards(const std::string& text, bool exists, const CBoardEdits& edits,
+                          const std::string& path);
+// EditBoards with new boards alone.
 CBoardFileEdit AddBoards(const std::string& text, bool exists, const std::vector<CNewBoard>& boards,
                          const std::string& path);
 

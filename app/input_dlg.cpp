@@ -1,6 +1,7 @@
 #include "input_dlg.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -92,6 +94,17 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
     m_list->setAccessibleName(QStringLiteral("Boards"));
     listLabel->setBuddy(m_list);
     layout->addWidget(m_list, 1);
+    auto* listRow = new QHBoxLayout;
+    m_btnModify = new QPushButton(QStringLiteral("&Modify"), this);
+    m_btnModify->setToolTip(
+        QStringLiteral("Change the picked board's values in the form below; its other lines stay"));
+    m_btnRemove = new QPushButton(QStringLiteral("Remo&ve"), this);
+    m_btnRemove->setToolTip(
+        QStringLiteral("Take the picked board out of the file at Save (key: Delete)"));
+    listRow->addWidget(m_btnModify);
+    listRow->addWidget(m_btnRemove);
+    listRow->addStretch(1);
+    layout->addLayout(listRow);
 
     auto* pickRow = new QHBoxLayout;
     auto* channelLabel = new QLabel(QStringLiteral("Input &channel:"), this);
@@ -114,6 +127,7 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
 
     auto* group = new QGroupBox(QStringLiteral("Add a board"), this);
     m_addGroup = group;
+    group->setAccessibleName(QStringLiteral("Board form"));
     auto* groupLayout = new QVBoxLayout(group);
     auto* head = new QFormLayout;
     m_newNumber = new QComboBox(group);
@@ -179,7 +193,13 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
     }
     groupLayout->addWidget(m_newFields);
     m_btnAdd = new QPushButton(QStringLiteral("&Add"), group);
-    groupLayout->addWidget(m_btnAdd, 0, Qt::AlignRight);
+    m_btnLeave = new QPushButton(QStringLiteral("&Leave unchanged"), group);
+    m_btnLeave->hide();
+    auto* formButtons = new QHBoxLayout;
+    formButtons->addStretch(1);
+    formButtons->addWidget(m_btnLeave);
+    formButtons->addWidget(m_btnAdd);
+    groupLayout->addLayout(formButtons);
     layout->addWidget(group);
 
     auto* note = new QLabel(QStringLiteral("The board and channel take effect when the tester is "
@@ -196,6 +216,11 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
             &QStackedWidget::setCurrentIndex);
     connect(m_btnCheck, &QPushButton::clicked, this, &CInputDlg::CheckSelected);
     connect(m_btnAdd, &QPushButton::clicked, this, &CInputDlg::AddBoard);
+    connect(m_btnLeave, &QPushButton::clicked, this, &CInputDlg::LeaveModify);
+    connect(m_btnModify, &QPushButton::clicked, this, &CInputDlg::ModifySelected);
+    connect(m_btnRemove, &QPushButton::clicked, this, &CInputDlg::RemoveSelected);
+    connect(new QShortcut(QKeySequence::Delete, m_list, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, &CInputDlg::RemoveSelected);
     connect(m_btnSave, &QPushButton::clicked, this, [this] {
         if (Save()) {
             accept();
@@ -213,6 +238,7 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
             }
         }
         m_checkResult->clear();
+        UpdateButtons();
     });
     // Return adds the board while its fields are being filled in, and saves elsewhere.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -260,10 +286,10 @@ void CInputDlg::Compose() {
     m_strProblem = m_strReadError;
     if (!m_strProblem.empty()) {
         m_shown = m_bExists ? CSimLibraryConfig{} : CSimLibraryConfig::BuiltIn();
-    } else if (!m_bExists && m_added.empty()) {
+    } else if (!m_bExists && Edits().Empty()) {
         m_shown = CSimLibraryConfig::BuiltIn();
     } else {
-        const CBoardFileEdit edit = AddBoards(m_strText, m_bExists, m_added, m_strBoardFile);
+        const CBoardFileEdit edit = EditBoards(m_strText, m_bExists, Edits(), m_strBoardFile);
         m_strProblem = edit.m_strProblem;
         m_shown =
             CSimLibraryConfig::Parse(edit.m_strText, m_strBoardFile, FolderOf(m_strBoardFile));
@@ -295,14 +321,17 @@ void CInputDlg::ShowBoards(int select) {
                 }
             }
         }
-        bool added = false;
-        for (const CNewBoard& board : m_added) {
-            added = added || board.m_nBoard == row.m_nBoard;
+        bool changed = false;
+        for (const CNewBoard& board : m_changed) {
+            changed = changed || board.m_nBoard == row.m_nBoard;
         }
+        const std::string where = IsNew(row.m_nBoard) ? "new, " + row.m_strWhere
+                                  : changed           ? "changed, " + row.m_strWhere
+                                                      : row.m_strWhere;
         auto* item =
             new QTreeWidgetItem(m_list, {QString::number(row.m_nBoard), Q(row.m_strKind),
                                          Q(row.m_strSource), ChannelsText(row.m_nChannels), present,
-                                         added ? Q("new, " + row.m_strWhere) : Q(row.m_strWhere)});
+                                         Q(where)});
         item->setData(kColBoard, Qt::UserRole, row.m_nBoard);
         item->setToolTip(kColPresent, description);
         if (row.m_nBoard == select) {
@@ -313,17 +342,47 @@ void CInputDlg::ShowBoards(int select) {
         m_list->setCurrentItem(selected);
     }
     FillNumbers();
+    UpdateButtons();
 }
 
 void CInputDlg::FillNumbers() {
     m_newNumber->clear();
+    if (m_nModifying >= 0) {
+        m_newNumber->addItem(QString::number(m_nModifying), m_nModifying);
+        m_btnAdd->setEnabled(m_strProblem.empty());
+        return;
+    }
     for (int n = 0; n < kBoardCount; ++n) {
         // The built-in board 0 may be replaced by one of the file's own.
-        if (!m_shown.m_boards[n].m_bInstalled || (!m_bExists && n == 0 && m_added.empty())) {
+        if (!m_shown.m_boards[n].m_bInstalled || (!m_bExists && n == 0 && Edits().Empty())) {
             m_newNumber->addItem(QString::number(n), n);
         }
     }
     m_btnAdd->setEnabled(m_newNumber->count() > 0 && m_strProblem.empty());
+}
+
+CBoardEdits CInputDlg::Edits() const {
+    return {m_removed, m_changed, m_added};
+}
+
+bool CInputDlg::IsNew(int board) const {
+    for (const CNewBoard& added : m_added) {
+        if (added.m_nBoard == board) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CInputDlg::InFile(int board) const {
+    return board >= 0 && board < kBoardCount && m_bExists && !IsNew(board) &&
+           m_shown.m_boards[board].m_bInstalled;
+}
+
+void CInputDlg::UpdateButtons() {
+    const int board = SelectedBoard();
+    m_btnRemove->setEnabled(IsNew(board) || InFile(board));
+    m_btnModify->setEnabled(InFile(board));
 }
 
 int CInputDlg::SelectedBoard() const {
@@ -372,6 +431,9 @@ CNewBoard CInputDlg::FormBoard() const {
 }
 
 bool CInputDlg::AddBoard() {
+    if (m_nModifying >= 0) {
+        return ApplyModify();
+    }
     if (m_newNumber->count() == 0) {
         return false;
     }
@@ -392,13 +454,200 @@ bool CInputDlg::AddBoard() {
     }
     ShowBoards(board.m_nBoard);
     // The form starts again from the defaults for the next board.
-    const auto& keys = BoardFormKeys(board.m_strKind);
-    const auto& fields = m_fields[board.m_strKind];
+    ResetForm(board.m_strKind);
+    m_list->setFocus();
+    return true;
+}
+
+void CInputDlg::ResetForm(const std::string& kind) {
+    const auto& keys = BoardFormKeys(kind);
+    const auto& fields = m_fields[kind];
     for (std::size_t i = 0; i < keys.size() && i < fields.size(); ++i) {
         if (auto* edit = qobject_cast<QLineEdit*>(fields[i])) {
             edit->setText(QString::fromUtf8(keys[i].m_pszDefault));
+        } else if (keys[i].m_bDevice) {
+            auto* combo = static_cast<QComboBox*>(fields[i]);
+            combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+            if (combo->count() == 0) {
+                combo->setCurrentText(QString());
+            }
+        } else {
+            auto* combo = static_cast<QComboBox*>(fields[i]);
+            combo->setCurrentIndex(
+                std::max(0, combo->findText(QString::fromUtf8(keys[i].m_pszDefault))));
         }
     }
+}
+
+bool CInputDlg::ModifySelected() {
+    const int board = SelectedBoard();
+    if (board < 0) {
+        return false;
+    }
+    if (!InFile(board)) {
+        return Refuse(IsNew(board)
+                          ? "Board " + std::to_string(board) +
+                                " is not saved yet: remove it and add it again as it should be."
+                          : "Board " + std::to_string(board) +
+                                " is the built-in one and stands in no file yet; add a board " +
+                                std::to_string(board) + " to take its place.",
+                      m_list);
+    }
+    const CSimBoardConfig& config = m_shown.m_boards[board];
+    const auto fields = m_fields.find(config.m_strKind);
+    if (fields == m_fields.end()) {
+        return Refuse("The dialog has no fields for a board of the kind \"" + config.m_strKind +
+                          "\".",
+                      m_list);
+    }
+    m_nModifying = board;
+    m_newKind->setCurrentText(Q(config.m_strKind));
+    m_newKind->setEnabled(false);
+    m_newNumber->setEnabled(false);
+    FillNumbers();
+    m_addGroup->setTitle(QStringLiteral("Change board %1").arg(board));
+    m_btnAdd->setText(QStringLiteral("&Apply"));
+    m_btnLeave->show();
+    // The file's own text of each key: a relative recording stays relative.
+    const auto& keys = BoardFormKeys(config.m_strKind);
+    m_modifyFrom.clear();
+    for (std::size_t i = 0; i < keys.size() && i < fields->second.size(); ++i) {
+        const CBoardSection::CEntry* entry = config.m_section.Find(keys[i].m_pszKey);
+        const QString value = entry != nullptr ? Q(entry->m_strValue) : QString();
+        QWidget* field = fields->second[i];
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            edit->setText(value);
+        } else if (keys[i].m_bDevice) {
+            static_cast<QComboBox*>(field)->setCurrentText(value);
+        } else {
+            // A key left out shows its default, which is what it means.
+            auto* combo = static_cast<QComboBox*>(field);
+            combo->setCurrentIndex(std::max(
+                0, combo->findText(value.isEmpty() ? QString::fromUtf8(keys[i].m_pszDefault)
+                                                   : value,
+                                   Qt::MatchFixedString)));
+        }
+        m_modifyFrom.push_back(FieldText(field));
+    }
+    if (!fields->second.empty()) {
+        fields->second.front()->setFocus();
+    }
+    return true;
+}
+
+void CInputDlg::LeaveModify() {
+    if (m_nModifying < 0) {
+        return;
+    }
+    m_nModifying = -1;
+    m_modifyFrom.clear();
+    m_newKind->setEnabled(true);
+    m_newNumber->setEnabled(true);
+    m_addGroup->setTitle(QStringLiteral("Add a board"));
+    m_btnAdd->setText(QStringLiteral("&Add"));
+    m_btnLeave->hide();
+    FillNumbers();
+    ResetForm(m_newKind->currentText().toStdString());
+}
+
+bool CInputDlg::ApplyModify() {
+    const CNewBoard form = FormBoard();
+    const auto& fields = m_fields[form.m_strKind];
+    if (const auto problem = CheckNewBoard(form)) {
+        return Refuse(problem->m_strText,
+                      problem->m_nKey < fields.size() ? fields[problem->m_nKey] : m_newKind);
+    }
+    // Only the values the technician changed are written; the others keep their lines.
+    CNewBoard changed{m_nModifying, form.m_strKind, {}};
+    QWidget* firstChanged = nullptr;
+    for (std::size_t i = 0; i < form.m_keys.size() && i < m_modifyFrom.size(); ++i) {
+        if (form.m_keys[i].second != m_modifyFrom[i]) {
+            changed.m_keys.push_back(form.m_keys[i]);
+            firstChanged = firstChanged != nullptr ? firstChanged : fields[i];
+        }
+    }
+    const int board = m_nModifying;
+    if (changed.m_keys.empty()) {
+        LeaveModify();
+        m_list->setFocus();
+        return true;
+    }
+    const std::vector<CNewBoard> before = m_changed;
+    auto pending = std::find_if(m_changed.begin(), m_changed.end(),
+                                [board](const CNewBoard& b) { return b.m_nBoard == board; });
+    if (pending == m_changed.end()) {
+        m_changed.push_back(changed);
+    } else {
+        for (const auto& key : changed.m_keys) {
+            auto same = std::find_if(pending->m_keys.begin(), pending->m_keys.end(),
+                                     [&key](const auto& k) { return k.first == key.first; });
+            if (same != pending->m_keys.end()) {
+                same->second = key.second;
+            } else {
+                pending->m_keys.push_back(key);
+            }
+        }
+    }
+    Compose();
+    if (!m_strProblem.empty()) {
+        m_changed = before;
+        Compose();
+        return Refuse(m_strProblem, firstChanged);
+    }
+    LeaveModify();
+    ShowBoards(board);
+    m_list->setFocus();
+    return true;
+}
+
+bool CInputDlg::RemoveSelected() {
+    const int board = SelectedBoard();
+    if (board < 0) {
+        return false;
+    }
+    const std::string name = "Board " + std::to_string(board);
+    if (IsNew(board)) {
+        // Not saved yet: taking it out only takes back the Add.
+        m_added.erase(std::remove_if(m_added.begin(), m_added.end(),
+                                     [board](const CNewBoard& b) { return b.m_nBoard == board; }),
+                      m_added.end());
+    } else {
+        if (!InFile(board)) {
+            return Refuse(name + " is the built-in one and stands in no file, so there is "
+                                 "nothing to remove.",
+                          m_list);
+        }
+        if (board == m_nLoadedBoard) {
+            return Refuse(name +
+                              " is the board the tester reads (\"Input\" \"Board\"), so it is "
+                              "not removed. Pick another board and Save first.",
+                          m_list);
+        }
+        std::string source;
+        for (const CBoardRow& row : BoardRows(m_shown)) {
+            if (row.m_nBoard == board) {
+                source = row.m_strKind + ", " + row.m_strSource;
+            }
+        }
+        if (m_prompter.MessageBox("Remove board " + std::to_string(board) + " (" + source +
+                                      ") from " + m_strBoardFile + "? At Save its section goes "
+                                      "with every line in it, comments and keys the dialog does "
+                                      "not show as well.",
+                                  CPrompter::Icon::Question,
+                                  CPrompter::Buttons::YesNo) != CPrompter::Answer::Yes) {
+            return false;
+        }
+        if (m_nModifying == board) {
+            LeaveModify();
+        }
+        m_changed.erase(std::remove_if(m_changed.begin(), m_changed.end(),
+                                       [board](const CNewBoard& b) { return b.m_nBoard == board; }),
+                        m_changed.end());
+        m_removed.push_back(board);
+    }
+    Compose();
+    // The tester's board is picked again, so that Save does not change it unasked.
+    ShowBoards(m_nLoadedBoard);
     m_list->setFocus();
     return true;
 }
@@ -425,7 +674,7 @@ bool CInputDlg::Save() {
         }
     }
     std::string error;
-    if (!m_added.empty()) {
+    if (!Edits().Empty()) {
         // The file is read again, so that what changed in it meanwhile stays too.
         std::string text;
         bool exists = false;
@@ -434,7 +683,7 @@ bool CInputDlg::Save() {
             m_prompter.MessageBox(error, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
             return false;
         }
-        const CBoardFileEdit edit = AddBoards(text, exists, m_added, m_strBoardFile);
+        const CBoardFileEdit edit = EditBoards(text, exists, Edits(), m_strBoardFile);
         if (!edit.m_strProblem.empty() ||
             !ReplaceEditedFile(Q(m_strBoardFile), kBoardFile, edit.m_strText, error)) {
             m_prompter.MessageBox(edit.m_strProblem.empty() ? error : edit.m_strProblem,
@@ -442,6 +691,9 @@ bool CInputDlg::Save() {
             return false;
         }
         m_added.clear();
+        m_changed.clear();
+        m_removed.clear();
+        LeaveModify();
         m_strText = edit.m_strText;
         m_bExists = true;
         Compose();

@@ -1,7 +1,7 @@
 // The "Input" dialog: the boards of the board configuration file, the one the tester reads
 // ("Input" "Board" and "Channel"), a check that opens a board through the board library, and new
-// boards of the kinds the library offers. Nothing is written until Save; the board file then
-// gains the new boards and keeps every line it had.
+// boards of the kinds the library offers; boards of the file changed or removed. Nothing is
+// written until Save; the board file then keeps every line the edits do not touch.
 #pragma once
 
 #include <QDialog>
@@ -14,6 +14,7 @@
 #include "acquisition/board_kind.h"
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +50,9 @@ public:
     // The field of a key of a new board of the kind: a line edit or a combo box.
     QWidget* NewField(const std::string& kind, const std::string& key) const;
     QPushButton* AddButton() const { return m_btnAdd; }
+    QPushButton* ModifyButton() const { return m_btnModify; }
+    QPushButton* RemoveButton() const { return m_btnRemove; }
+    QPushButton* LeaveButton() const { return m_btnLeave; }
     QPushButton* SaveButton() const { return m_btnSave; }
 
     // The board picked in the list; -1 when none is.
@@ -56,8 +60,16 @@ public:
     // Opens the picked board through the board library and shows what the library says.
     void CheckSelected();
     // Checks the new board's fields and lists it; false (after saying why, with the field
-    // focused) when a value is refused. The board is written at Save.
+    // focused) when a value is refused. The board is written at Save. While a board of the file
+    // is being changed, its changed values are taken instead.
     bool AddBoard();
+    // Fills the form with the picked board of the file, whose values Add then changes in place.
+    bool ModifySelected();
+    // Back to a new board, leaving the board being changed as it is.
+    void LeaveModify();
+    // Takes the picked board out (a board of the file after the prompter's Yes, at Save); false
+    // when it cannot or the technician says No.
+    bool RemoveSelected();
     // Writes the new boards and the picked board and channel; false (after saying why) when a
     // value is refused or a file cannot be written.
     bool Save();
@@ -69,6 +81,12 @@ private:
     void ShowBoards(int select);
     void FillNumbers();
     CNewBoard FormBoard() const;
+    CBoardEdits Edits() const;
+    bool IsNew(int board) const;
+    bool InFile(int board) const;
+    void UpdateButtons();
+    void ResetForm(const std::string& kind);
+    bool ApplyModify();
     bool Refuse(const std::string& text, QWidget* field);
 
     CSettingsStore& m_store;
@@ -83,6 +101,10 @@ private:
     std::string m_strProblem;    // why the board file (with the new boards) cannot be used
     CSimLibraryConfig m_shown;   // the boards listed: the file's and the new ones
     std::vector<CNewBoard> m_added;
+    std::vector<CNewBoard> m_changed;  // as CBoardEdits
+    std::vector<int> m_removed;
+    int m_nModifying = -1;                 // the board of the file in the form; -1: a new board
+    std::vector<std::string> m_modifyFrom;  // its values as the form was filled
     int m_nLoadedBoard = 0;
     std::string m_strLoadedChannel;
 
@@ -92,12 +114,15 @@ private:
     QLabel* m_channelHint = nullptr;
     QPushButton* m_btnCheck = nullptr;
     QLabel* m_checkResult = nullptr;
-    QWidget* m_addGroup = nullptr;
+    QGroupBox* m_addGroup = nullptr;
     QComboBox* m_newNumber = nullptr;
     QComboBox* m_newKind = nullptr;
     QStackedWidget* m_newFields = nullptr;
     std::map<std::string, std::vector<QWidget*>> m_fields;  // by kind, as BoardFormKeys
     QPushButton* m_btnAdd = nullptr;
+    QPushButton* m_btnModify = nullptr;
+    QPushButton* m_btnRemove = nullptr;
+    QPushButton* m_btnLeave = nullptr;
     QPushButton* m_btnSave = nullptr;
 };
 

@@ -42,7 +42,8 @@ std::optional<std::string> SectionOf(const std::string& line) {
     if (close == std::string::npos) {
         return std::nullopt;
     }
-    return trimmed.substr(1, close - 1);
+    // "[ Name ]" is Name to the readers of both files.
+    return Trim(trimmed.substr(1, close - 1));
 }
 
 bool IsComment(const std::string& line) {
@@ -71,6 +72,20 @@ bool Continues(const std::string& line) {
     return slashes % 2 == 1;
 }
 
+bool SameName(const std::optional<std::string>& name, const std::string& wanted,
+              const CIniDialect& dialect) {
+    return name && (dialect.m_bIgnoreCase ? Lower(*name) == Lower(wanted) : *name == wanted);
+}
+
+std::string Join(const std::vector<CLine>& lines) {
+    std::string result;
+    for (const CLine& line : lines) {
+        result += line.m_strText;
+        result += line.m_bCr ? "\r\n" : "\n";
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string ApplyIniChanges(const std::string& text, const std::vector<CIniChange>& changes,
@@ -78,7 +93,7 @@ std::string ApplyIniChanges(const std::string& text, const std::vector<CIniChang
     std::vector<CLine> lines = SplitLines(text);
     const bool crlf = !lines.empty() && lines.front().m_bCr;
     auto same = [&dialect](const std::optional<std::string>& name, const std::string& wanted) {
-        return name && (dialect.m_bIgnoreCase ? Lower(*name) == Lower(wanted) : *name == wanted);
+        return SameName(name, wanted, dialect);
     };
     for (const CIniChange& change : changes) {
         const std::string entry =
@@ -99,7 +114,8 @@ std::string ApplyIniChanges(const std::string& text, const std::vector<CIniChang
             if (!same(section, change.m_strSection)) {
                 continue;
             }
-            if (!Trim(lines[i].m_strText).empty()) {
+            // A comment after the last entry may speak of the next section.
+            if (!Trim(lines[i].m_strText).empty() && !IsComment(lines[i].m_strText)) {
                 sectionEnd = i + 1;
             }
             if (same(KeyOf(lines[i].m_strText), change.m_strKey)) {
@@ -130,12 +146,60 @@ std::string ApplyIniChanges(const std::string& text, const std::vector<CIniChang
         lines.push_back(CLine{"[" + change.m_strSection + "]", crlf});
         lines.push_back(CLine{entry, crlf});
     }
-    std::string result;
-    for (const CLine& line : lines) {
-        result += line.m_strText;
-        result += line.m_bCr ? "\r\n" : "\n";
+    return Join(lines);
+}
+
+std::string RemoveIniEntries(const std::string& text, const std::vector<CIniRemoval>& removals,
+                             const CIniDialect& dialect) {
+    const std::vector<CLine> lines = SplitLines(text);
+    std::vector<bool> drop(lines.size(), false);
+    for (const CIniRemoval& removal : removals) {
+        std::optional<std::string> section;
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::size_t removing = kNone;  // first line of a section being taken out
+        auto endSection = [&](std::size_t next) {
+            if (removing == kNone) {
+                return;
+            }
+            std::size_t end = next;
+            if (next < lines.size()) {
+                while (end > removing + 1 && IsComment(lines[end - 1].m_strText)) {
+                    --end;
+                }
+            }
+            for (std::size_t i = removing; i < end; ++i) {
+                drop[i] = true;
+            }
+            removing = kNone;
+        };
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (auto opened = SectionOf(lines[i].m_strText)) {
+                endSection(i);
+                section = opened;
+                if (removal.m_strKey.empty() && SameName(section, removal.m_strSection, dialect)) {
+                    removing = i;
+                }
+                continue;
+            }
+            if (removal.m_strKey.empty() || !SameName(section, removal.m_strSection, dialect) ||
+                !SameName(KeyOf(lines[i].m_strText), removal.m_strKey, dialect)) {
+                continue;
+            }
+            drop[i] = true;
+            while (dialect.m_bContinuation && Continues(lines[i].m_strText) &&
+                   i + 1 < lines.size()) {
+                drop[++i] = true;
+            }
+        }
+        endSection(lines.size());
     }
-    return result;
+    std::vector<CLine> kept;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!drop[i]) {
+            kept.push_back(lines[i]);
+        }
+    }
+    return Join(kept);
 }
 
 }  // namespace zv

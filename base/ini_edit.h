@@ -29,4 +29,16 @@ struct CIniDialect {
 std::string ApplyIniChanges(const std::string& text, const std::vector<CIniChange>& changes,
                             const CIniDialect& dialect);
 
+struct CIniRemoval {
+    std::string m_strSection;
+    std::string m_strKey;  // empty: the whole section
+};
+
+// The INI text without what is named: a key's lines in its section (with their continuation
+// lines), or a section from its "[Name]" line to the next section's. Comment lines just above the
+// next section's line (no blank line between) speak of that section and stay. A section or key
+// named more than once goes wherever it stands; every other line stays as it was.
+std::string RemoveIniEntries(const std::string& text, const std::vector<CIniRemoval>& removals,
+                             const CIniDialect& dialect);
+
 }  // namespace zv

@@ -137,6 +137,92 @@ TEST(AddBoards, AFirstFileKeepsTheBuiltInBoardZero) {
               "[Board0]\nKind = simulated\nSignal = leak\n");
 }
 
+TEST(EditBoards, RemovesAndChangesABoardKeepingEveryOtherLine) {
+    const std::string path = "/cfg/boards.ini";
+    const char* before =
+        "; the north yard's stand\n"
+        "[Library]\n"
+        "PortLog = ports.log\n"
+        "\n"
+        "[board1]\n"
+        "# fails to open, for the check\n"
+        "pacing = off\n"
+        "OpenError = 17\n"
+        "\n"
+        "; the bench card\n"
+        "[Board2]\n"
+        "Kind = soundcard\n"
+        "Device = hw:1\n"
+        "Channel = 1\n";
+    struct Case {
+        const char* name;
+        CBoardEdits edits;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a board removed",
+         {{1}, {}, {}},
+         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n; the bench card\n"
+         "[Board2]\nKind = soundcard\nDevice = hw:1\nChannel = 1\n"},
+        {"the last board removed",
+         {{2}, {}, {}},
+         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n[board1]\n"
+         "# fails to open, for the check\npacing = off\nOpenError = 17\n\n; the bench card\n"},
+        {"a removed number taken again",
+         {{1}, {}, {{1, "comedi", {{"Device", "/dev/comedi0"}}}}},
+         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n; the bench card\n"
+         "[Board2]\nKind = soundcard\nDevice = hw:1\nChannel = 1\n"
+         "\n[Board1]\nKind = comedi\nDevice = /dev/comedi0\n"},
+        {"keys changed in place, one taken out, one added, the unknown ones kept",
+         {{}, {{2, "", {{"Device", "hw:CARD=Test,DEV=0"}, {"Channel", ""}, {"Rate", "48000"}}}}, {}},
+         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n[board1]\n"
+         "# fails to open, for the check\npacing = off\nOpenError = 17\n\n; the bench card\n"
+         "[Board2]\nKind = soundcard\nDevice = hw:CARD=Test,DEV=0\nRate = 48000\n"},
+        {"a simulated board of another case changed",
+         {{}, {{1, "", {{"Seed", "9"}}}}, {}},
+         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n[board1]\n"
+         "# fails to open, for the check\npacing = off\nOpenError = 17\nSeed = 9\n\n"
+         "; the bench card\n[Board2]\nKind = soundcard\nDevice = hw:1\nChannel = 1\n"},
+    };
+    for (const Case& c : cases) {
+        const CBoardFileEdit edit = EditBoards(before, true, c.edits, path);
+        ASSERT_EQ(edit.m_strProblem, "") << c.name;
+        EXPECT_EQ(edit.m_strText, c.after) << c.name;
+        EXPECT_EQ(CSimLibraryConfig::Parse(edit.m_strText, path, "/cfg").m_strProblem, "")
+            << c.name;
+    }
+}
+
+TEST(EditBoards, RefusesToRemoveOrChangeWhatIsNotThereOrWouldNotParse) {
+    const std::string path = "/cfg/boards.ini";
+    const std::string text = "[Board0]\nSignal = leak\n[Board2]\nKind = comedi\nDevice = /dev/comedi0\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool exists;
+        CBoardEdits edits;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a board removed meanwhile", text, true, {{1}, {}, {}}, "no board 1"},
+        {"a board changed that is not there", text, true, {{}, {{5, "", {{"Seed", "2"}}}}, {}},
+         "no board 5"},
+        {"nothing to remove without a file", "", false, {{0}, {}, {}}, "no board 0"},
+        {"a value the library refuses", text, true, {{}, {{2, "", {{"Subdevice", "x"}}}}, {}},
+         "Subdevice"},
+        {"a value over two lines", text, true,
+         {{}, {{0, "", {{"Recording", "a.raw\n[Board5]"}}}}, {}}, "\"Recording\""},
+        {"a device taken out that the kind needs", text, true,
+         {{}, {{2, "", {{"Device", ""}}}}, {}}, "Device"},
+    };
+    for (const Case& c : cases) {
+        const CBoardFileEdit edit = EditBoards(c.text, c.exists, c.edits, path);
+        EXPECT_NE(edit.m_strProblem.find(c.said), std::string::npos)
+            << c.name << ": " << edit.m_strProblem;
+        EXPECT_EQ(edit.m_strText, c.text) << c.name;
+    }
+}
+
 TEST(BoardRows, SayWhatEachBoardIsAndHowManyChannelsItHas) {
     const CSimLibraryConfig config = CSimLibraryConfig::Parse(
         "[Board0]\nSignal = leak\nSeed = 7\nChannels = 4\n"
