@@ -197,8 +197,8 @@ CBoardFileEdit EditBoards(const std::string& text, bool exists, const CBoardEdit
     CIniDialect dialect;
     dialect.m_bIgnoreCase = true;
     dialect.m_pszAssign = " = ";
-    CBoardFileEdit edit{ApplyIniChanges(RemoveIniEntries(text, removals, dialect), changes, dialect),
-                        {}};
+    CBoardFileEdit edit{
+        ApplyIniChanges(RemoveIniEntries(text, removals, dialect), changes, dialect), {}};
     const CSimLibraryConfig after = CSimLibraryConfig::Parse(edit.m_strText, path, folder);
     if (!after.m_strProblem.empty()) {
         edit.m_strProblem = after.m_strProblem;

@@ -1,7 +1,6 @@
 #include "input_dlg.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -15,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "acquisition/board_library.h"
 #include "acquisition/sim_boards.h"
@@ -328,10 +328,9 @@ void CInputDlg::ShowBoards(int select) {
         const std::string where = IsNew(row.m_nBoard) ? "new, " + row.m_strWhere
                                   : changed           ? "changed, " + row.m_strWhere
                                                       : row.m_strWhere;
-        auto* item =
-            new QTreeWidgetItem(m_list, {QString::number(row.m_nBoard), Q(row.m_strKind),
-                                         Q(row.m_strSource), ChannelsText(row.m_nChannels), present,
-                                         Q(where)});
+        auto* item = new QTreeWidgetItem(
+            m_list, {QString::number(row.m_nBoard), Q(row.m_strKind), Q(row.m_strSource),
+                     ChannelsText(row.m_nChannels), present, Q(where)});
         item->setData(kColBoard, Qt::UserRole, row.m_nBoard);
         item->setToolTip(kColPresent, description);
         if (row.m_nBoard == select) {
@@ -496,9 +495,9 @@ bool CInputDlg::ModifySelected() {
     const CSimBoardConfig& config = m_shown.m_boards[board];
     const auto fields = m_fields.find(config.m_strKind);
     if (fields == m_fields.end()) {
-        return Refuse("The dialog has no fields for a board of the kind \"" + config.m_strKind +
-                          "\".",
-                      m_list);
+        return Refuse(
+            "The dialog has no fields for a board of the kind \"" + config.m_strKind + "\".",
+            m_list);
     }
     m_nModifying = board;
     m_newKind->setCurrentText(Q(config.m_strKind));
@@ -523,9 +522,9 @@ bool CInputDlg::ModifySelected() {
             // A key left out shows its default, which is what it means.
             auto* combo = static_cast<QComboBox*>(field);
             combo->setCurrentIndex(std::max(
-                0, combo->findText(value.isEmpty() ? QString::fromUtf8(keys[i].m_pszDefault)
-                                                   : value,
-                                   Qt::MatchFixedString)));
+                0,
+                combo->findText(value.isEmpty() ? QString::fromUtf8(keys[i].m_pszDefault) : value,
+                                Qt::MatchFixedString)));
         }
         m_modifyFrom.push_back(FieldText(field));
     }
@@ -613,8 +612,9 @@ bool CInputDlg::RemoveSelected() {
                       m_added.end());
     } else {
         if (!InFile(board)) {
-            return Refuse(name + " is the built-in one and stands in no file, so there is "
-                                 "nothing to remove.",
+            return Refuse(name +
+                              " is the built-in one and stands in no file, so there is "
+                              "nothing to remove.",
                           m_list);
         }
         if (board == m_nLoadedBoard) {
@@ -630,7 +630,8 @@ bool CInputDlg::RemoveSelected() {
             }
         }
         if (m_prompter.MessageBox("Remove board " + std::to_string(board) + " (" + source +
-                                      ") from " + m_strBoardFile + "? At Save its section goes "
+                                      ") from " + m_strBoardFile +
+                                      "? At Save its section goes "
                                       "with every line in it, comments and keys the dialog does "
                                       "not show as well.",
                                   CPrompter::Icon::Question,

@@ -103,7 +103,7 @@ private:
     std::vector<CNewBoard> m_added;
     std::vector<CNewBoard> m_changed;  // as CBoardEdits
     std::vector<int> m_removed;
-    int m_nModifying = -1;                 // the board of the file in the form; -1: a new board
+    int m_nModifying = -1;                  // the board of the file in the form; -1: a new board
     std::vector<std::string> m_modifyFrom;  // its values as the form was filled
     int m_nLoadedBoard = 0;
     std::string m_strLoadedChannel;

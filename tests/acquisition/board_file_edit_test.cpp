@@ -174,7 +174,9 @@ TEST(EditBoards, RemovesAndChangesABoardKeepingEveryOtherLine) {
          "[Board2]\nKind = soundcard\nDevice = hw:1\nChannel = 1\n"
          "\n[Board1]\nKind = comedi\nDevice = /dev/comedi0\n"},
         {"keys changed in place, one taken out, one added, the unknown ones kept",
-         {{}, {{2, "", {{"Device", "hw:CARD=Test,DEV=0"}, {"Channel", ""}, {"Rate", "48000"}}}}, {}},
+         {{},
+          {{2, "", {{"Device", "hw:CARD=Test,DEV=0"}, {"Channel", ""}, {"Rate", "48000"}}}},
+          {}},
          "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n[board1]\n"
          "# fails to open, for the check\npacing = off\nOpenError = 17\n\n; the bench card\n"
          "[Board2]\nKind = soundcard\nDevice = hw:CARD=Test,DEV=0\nRate = 48000\n"},
@@ -195,7 +197,8 @@ TEST(EditBoards, RemovesAndChangesABoardKeepingEveryOtherLine) {
 
 TEST(EditBoards, RefusesToRemoveOrChangeWhatIsNotThereOrWouldNotParse) {
     const std::string path = "/cfg/boards.ini";
-    const std::string text = "[Board0]\nSignal = leak\n[Board2]\nKind = comedi\nDevice = /dev/comedi0\n";
+    const std::string text =
+        "[Board0]\nSignal = leak\n[Board2]\nKind = comedi\nDevice = /dev/comedi0\n";
     struct Case {
         const char* name;
         std::string text;
@@ -205,15 +208,27 @@ TEST(EditBoards, RefusesToRemoveOrChangeWhatIsNotThereOrWouldNotParse) {
     };
     const Case cases[] = {
         {"a board removed meanwhile", text, true, {{1}, {}, {}}, "no board 1"},
-        {"a board changed that is not there", text, true, {{}, {{5, "", {{"Seed", "2"}}}}, {}},
+        {"a board changed that is not there",
+         text,
+         true,
+         {{}, {{5, "", {{"Seed", "2"}}}}, {}},
          "no board 5"},
         {"nothing to remove without a file", "", false, {{0}, {}, {}}, "no board 0"},
-        {"a value the library refuses", text, true, {{}, {{2, "", {{"Subdevice", "x"}}}}, {}},
+        {"a value the library refuses",
+         text,
+         true,
+         {{}, {{2, "", {{"Subdevice", "x"}}}}, {}},
          "Subdevice"},
-        {"a value over two lines", text, true,
-         {{}, {{0, "", {{"Recording", "a.raw\n[Board5]"}}}}, {}}, "\"Recording\""},
-        {"a device taken out that the kind needs", text, true,
-         {{}, {{2, "", {{"Device", ""}}}}, {}}, "Device"},
+        {"a value over two lines",
+         text,
+         true,
+         {{}, {{0, "", {{"Recording", "a.raw\n[Board5]"}}}}, {}},
+         "\"Recording\""},
+        {"a device taken out that the kind needs",
+         text,
+         true,
+         {{}, {{2, "", {{"Device", ""}}}}, {}},
+         "Device"},
     };
     for (const Case& c : cases) {
         const CBoardFileEdit edit = EditBoards(c.text, c.exists, c.edits, path);

@@ -1,7 +1,7 @@
 // The Input dialog on the offscreen platform: the boards of a scratch board file, the board the
-// tester reads picked and kept, boards added keeping every line of the file, a board that cannot
-// be opened shown with the library's reason, bad values refused before anything is written, and
-// all of it with the keyboard.
+// tester reads picked and kept, boards added, changed and removed keeping every other line of the
+// file, a board that cannot be opened shown with the library's reason, bad values refused before
+// anything is written, and all of it with the keyboard.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -179,6 +179,15 @@ private slots:
         QVERIFY(dlg->FileLabel()->text().contains("none yet"));
         QCOMPARE(dlg->Boards()->topLevelItemCount(), 1);
         QCOMPARE(Cell(*dlg, 0, 5), QString("built in"));
+        // The built-in board stands in no file: nothing to remove or change.
+        QVERIFY(!dlg->RemoveButton()->isEnabled());
+        QVERIFY(!dlg->ModifyButton()->isEnabled());
+        QVERIFY(!dlg->RemoveSelected());
+        QVERIFY(!dlg->ModifySelected());
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{2});
+        QVERIFY2(m_prompter.m_shown[0].text.find("nothing to remove") != std::string::npos,
+                 m_prompter.m_shown[0].text.c_str());
+        m_prompter.m_shown.clear();
         dlg->NewNumber()->setCurrentText("1");
         dlg->NewKind()->setCurrentText("comedi");
         qobject_cast<QComboBox*>(dlg->NewField("comedi", "Device"))->setCurrentText("/dev/comedi0");
@@ -214,6 +223,170 @@ private slots:
         if (said.contains("line")) {
             QCOMPARE(BoardText(), std::string("[Board0]\nColour = red\n"));
         }
+    }
+
+    void aRemovedBoardGoesAtSaveWithEveryLineOfItsSectionAlone() {
+        const auto dlg = Dialog();
+        Show(*dlg);
+        m_prompter.m_answers = {zv::CPrompter::Answer::Yes};
+        QTest::keyClick(dlg->Boards(), Qt::Key_Down);
+        QCOMPARE(dlg->SelectedBoard(), 1);
+        QTest::keyClick(dlg->Boards(), Qt::Key_Delete);
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        QCOMPARE(m_prompter.m_shown[0].buttons, zv::CPrompter::Buttons::YesNo);
+        QVERIFY2(m_prompter.m_shown[0].text.find("board 1 (simulated") != std::string::npos,
+                 m_prompter.m_shown[0].text.c_str());
+        QCOMPARE(dlg->Boards()->topLevelItemCount(), 2);
+        // The tester's board is picked again, and the freed number offered.
+        QCOMPARE(dlg->SelectedBoard(), 0);
+        QCOMPARE(dlg->NewNumber()->itemText(0), QString("1"));
+        QCOMPARE(BoardText(), std::string(kBoardFile));
+        QVERIFY(dlg->Save());
+        QCOMPARE(BoardText(), std::string("; the north yard's stand\n"
+                                          "[Library]\n"
+                                          "PortLog = ports.log\n"
+                                          "\n"
+                                          "[Board0]\n"
+                                          "Pacing = off\n"
+                                          "Signal = leak\n"
+                                          "\n"
+                                          "[Board2]\n"
+                                          "Kind = soundcard\n"
+                                          "Device = hw:CARD=Gone,DEV=0\n"));
+        QCOMPARE(UserText(), std::string(kUserFile));
+        const zv::CSimLibraryConfig config = zv::CSimLibraryConfig::Load(BoardPath());
+        QCOMPARE(config.m_strProblem, std::string());
+        QVERIFY(!config.m_boards[1].m_bInstalled);
+    }
+
+    void aRemovalRefusedOrDeclinedChangesNothing_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the technician says No") << 2 << true << "Remove board 2";
+        QTest::newRow("the board the tester reads") << 0 << false << "\"Input\" \"Board\"";
+    }
+    void aRemovalRefusedOrDeclinedChangesNothing() {
+        QFETCH(int, row);
+        QFETCH(bool, asked);
+        QFETCH(QString, said);
+        const auto dlg = Dialog();
+        m_prompter.m_answers = {zv::CPrompter::Answer::No};
+        dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(row));
+        QVERIFY(dlg->RemoveButton()->isEnabled());
+        QVERIFY(!dlg->RemoveSelected());
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        QCOMPARE(m_prompter.m_shown[0].icon,
+                 asked ? zv::CPrompter::Icon::Question : zv::CPrompter::Icon::Warning);
+        QVERIFY2(QString::fromStdString(m_prompter.m_shown[0].text).contains(said),
+                 m_prompter.m_shown[0].text.c_str());
+        QCOMPARE(dlg->Boards()->topLevelItemCount(), 3);
+        QVERIFY(dlg->Save());
+        QCOMPARE(BoardText(), std::string(kBoardFile));
+    }
+
+    void aFileChangedBeforeSaveKeepsItsChange_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("saved");  // empty: refused, the file as it was meanwhile
+        QTest::newRow("a board added meanwhile")
+            << QString(kBoardFile) + "\n[Board7]\nSignal = silent\n"
+            << "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n[Board0]\n"
+               "Pacing = off\nSignal = leak\n\n[Board2]\nKind = soundcard\n"
+               "Device = hw:CARD=Gone,DEV=0\n\n[Board7]\nSignal = silent\n";
+        QTest::newRow("the board removed meanwhile") << "[Board0]\nPacing = off\n"
+                                                     << "";
+    }
+    void aFileChangedBeforeSaveKeepsItsChange() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, saved);
+        const auto dlg = Dialog();
+        m_prompter.m_answers = {zv::CPrompter::Answer::Yes};
+        dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(1));
+        QVERIFY(dlg->RemoveSelected());
+        zv::testing::WriteFile(BoardPath(), meanwhile.toStdString());
+        QCOMPARE(dlg->Save(), !saved.isEmpty());
+        QCOMPARE(BoardText(), (saved.isEmpty() ? meanwhile : saved).toStdString());
+        if (saved.isEmpty()) {
+            QVERIFY2(m_prompter.m_shown.back().text.find("no board 1") != std::string::npos,
+                     m_prompter.m_shown.back().text.c_str());
+        }
+    }
+
+    void aModifiedBoardKeepsItsCommentsAndKeysTheFormDoesNotShow() {
+        const auto dlg = Dialog();
+        dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(1));
+        QVERIFY(dlg->ModifySelected());
+        // The form shows the board as the file has it; a key left out shows its default.
+        QCOMPARE(dlg->NewKind()->currentText(), QString("simulated"));
+        QVERIFY(!dlg->NewKind()->isEnabled());
+        QCOMPARE(dlg->NewNumber()->currentText(), QString("1"));
+        auto* signal = qobject_cast<QComboBox*>(dlg->NewField("simulated", "Signal"));
+        QCOMPARE(signal->currentText(), QString("quiet"));
+        QCOMPARE(Edit(*dlg, "simulated", "Seed")->text(), QString());
+        signal->setCurrentText("unsteady");
+        Type(Edit(*dlg, "simulated", "Seed"), "4");
+        QVERIFY(dlg->AddBoard());
+        QVERIFY(dlg->NewKind()->isEnabled());
+        QCOMPARE(dlg->Boards()->topLevelItemCount(), 3);
+        QCOMPARE(Cell(*dlg, 1, 2), QString("unsteady tank, seed 4, with faults"));
+        QVERIFY(Cell(*dlg, 1, 5).startsWith("changed"));
+        QCOMPARE(BoardText(), std::string(kBoardFile));
+        // Board 0's signal in its own line.
+        dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(0));
+        QVERIFY(dlg->ModifySelected());
+        QCOMPARE(signal->currentText(), QString("leak"));
+        signal->setCurrentText("quiet");
+        QVERIFY(dlg->AddBoard());
+        QVERIFY(m_prompter.m_shown.empty());
+        QVERIFY(dlg->Save());
+        std::string expected = kBoardFile;
+        expected.replace(expected.find("Signal = leak"), 13, "Signal = quiet");
+        expected.insert(expected.find("OpenError = 17\n") + 15, "Signal = unsteady\nSeed = 4\n");
+        QCOMPARE(BoardText(), expected);
+        QCOMPARE(zv::CSimLibraryConfig::Load(BoardPath()).m_strProblem, std::string());
+    }
+
+    void aSoundCardIsModifiedWithTheKeyboardAndABadValueRefused() {
+        const auto dlg = Dialog();
+        Show(*dlg);
+        QTest::keyClick(dlg->Boards(), Qt::Key_End);
+        QCOMPARE(dlg->SelectedBoard(), 2);
+        // A button's mnemonic clicks it once its press has been shown.
+        QTest::keyClick(dlg.get(), Qt::Key_M, Qt::AltModifier);
+        QWidget* device = dlg->NewField("soundcard", "Device");
+        QTRY_VERIFY(device->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == device);
+        QCOMPARE(qobject_cast<QComboBox*>(device)->currentText(), QString("hw:CARD=Gone,DEV=0"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+        QLineEdit* channel = Edit(*dlg, "soundcard", "Channel");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(channel));
+        QTest::keyClick(channel, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(channel, "300");
+        QTest::keyClick(channel, Qt::Key_Return);
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        QVERIFY2(m_prompter.m_shown[0].text.find("\"Channel\"") != std::string::npos,
+                 m_prompter.m_shown[0].text.c_str());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(channel));
+        // Leaving the change keeps the board as it was and brings back the new board's form.
+        QTest::keyClick(channel, Qt::Key_L, Qt::AltModifier);
+        QTRY_VERIFY(!dlg->LeaveButton()->isVisible());
+        QCOMPARE(dlg->NewNumber()->itemText(0), QString("3"));
+        QVERIFY(dlg->NewNumber()->isEnabled());
+        QCOMPARE(channel->text(), QString("0"));
+        // Again, with a device of this machine.
+        dlg->Boards()->setFocus();
+        QTest::keyClick(dlg.get(), Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(dlg->LeaveButton()->isVisible());
+        qobject_cast<QComboBox*>(device)->setCurrentText("hw:CARD=Test,DEV=0");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        QCOMPARE(Cell(*dlg, 2, 4), QString("present"));
+        QTest::keyClick(dlg->Boards(), Qt::Key_Return);
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        std::string expected = kBoardFile;
+        expected.replace(expected.find("hw:CARD=Gone"), 12, "hw:CARD=Test");
+        QCOMPARE(BoardText(), expected);
+        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 2);
     }
 
     void aBoardThatCannotBeOpenedShowsTheLibrarysReason() {
