@@ -60,6 +60,17 @@ std::string FieldText(const QWidget* field) {
     return static_cast<const QComboBox*>(field)->currentText().trimmed().toStdString();
 }
 
+bool HasBoard(const std::vector<CNewBoard>& boards, int board) {
+    return std::any_of(boards.begin(), boards.end(),
+                       [board](const CNewBoard& b) { return b.m_nBoard == board; });
+}
+
+void EraseBoard(std::vector<CNewBoard>& boards, int board) {
+    boards.erase(std::remove_if(boards.begin(), boards.end(),
+                                [board](const CNewBoard& b) { return b.m_nBoard == board; }),
+                 boards.end());
+}
+
 // The list keeps each row's board number with its first column.
 constexpr int kColBoard = 0;
 constexpr int kColPresent = 4;
@@ -321,13 +332,9 @@ void CInputDlg::ShowBoards(int select) {
                 }
             }
         }
-        bool changed = false;
-        for (const CNewBoard& board : m_changed) {
-            changed = changed || board.m_nBoard == row.m_nBoard;
-        }
-        const std::string where = IsNew(row.m_nBoard) ? "new, " + row.m_strWhere
-                                  : changed           ? "changed, " + row.m_strWhere
-                                                      : row.m_strWhere;
+        const std::string where = IsNew(row.m_nBoard)                 ? "new, " + row.m_strWhere
+                                  : HasBoard(m_changed, row.m_nBoard) ? "changed, " + row.m_strWhere
+                                                                      : row.m_strWhere;
         auto* item = new QTreeWidgetItem(
             m_list, {QString::number(row.m_nBoard), Q(row.m_strKind), Q(row.m_strSource),
                      ChannelsText(row.m_nChannels), present, Q(where)});
@@ -365,12 +372,7 @@ CBoardEdits CInputDlg::Edits() const {
 }
 
 bool CInputDlg::IsNew(int board) const {
-    for (const CNewBoard& added : m_added) {
-        if (added.m_nBoard == board) {
-            return true;
-        }
-    }
-    return false;
+    return HasBoard(m_added, board);
 }
 
 bool CInputDlg::InFile(int board) const {
@@ -607,9 +609,7 @@ bool CInputDlg::RemoveSelected() {
     const std::string name = "Board " + std::to_string(board);
     if (IsNew(board)) {
         // Not saved yet: taking it out only takes back the Add.
-        m_added.erase(std::remove_if(m_added.begin(), m_added.end(),
-                                     [board](const CNewBoard& b) { return b.m_nBoard == board; }),
-                      m_added.end());
+        EraseBoard(m_added, board);
     } else {
         if (!InFile(board)) {
             return Refuse(name +
@@ -641,9 +641,7 @@ bool CInputDlg::RemoveSelected() {
         if (m_nModifying == board) {
             LeaveModify();
         }
-        m_changed.erase(std::remove_if(m_changed.begin(), m_changed.end(),
-                                       [board](const CNewBoard& b) { return b.m_nBoard == board; }),
-                        m_changed.end());
+        EraseBoard(m_changed, board);
         m_removed.push_back(board);
     }
     Compose();

@@ -13,6 +13,7 @@ namespace zv {
 namespace {
 
 const std::size_t kBoardWide = static_cast<std::size_t>(-1);
+const std::string kYardHead = "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n";
 
 TEST(CheckNewBoard, NamesTheKeyTheLibraryWouldRefuse) {
     struct Case {
@@ -72,23 +73,19 @@ TEST(CheckNewBoard, NamesTheKeyTheLibraryWouldRefuse) {
 
 TEST(AddBoards, KeepsEveryLineAndAddsTheBoardsAtTheEnd) {
     const std::string path = "/cfg/boards.ini";
-    const char* before =
-        "; the north yard's stand\n"
-        "[Library]\n"
-        "PortLog = ports.log\n"
-        "\n"
-        "[board0]\n"
-        "signal = leak\n"
-        "# fault injection, kept\n"
-        "OpenError = 0\n"
-        "ScanErrorFrom = 3\n";
+    const std::string before = kYardHead +
+                               "[board0]\n"
+                               "signal = leak\n"
+                               "# fault injection, kept\n"
+                               "OpenError = 0\n"
+                               "ScanErrorFrom = 3\n";
     const CBoardFileEdit edit =
         AddBoards(before, true,
                   {{2, "soundcard", {{"Device", "hw:CARD=Device,DEV=0"}, {"Rate", ""}}},
                    {5, "simulated", {{"Signal", "quiet"}, {"Seed", "9"}}}},
                   path);
     ASSERT_EQ(edit.m_strProblem, "");
-    EXPECT_EQ(edit.m_strText, std::string(before) +
+    EXPECT_EQ(edit.m_strText, before +
                                   "\n[Board2]\nKind = soundcard\nDevice = hw:CARD=Device,DEV=0\n"
                                   "\n[Board5]\nKind = simulated\nSignal = quiet\nSeed = 9\n");
     const CSimLibraryConfig config = CSimLibraryConfig::Parse(edit.m_strText, path, "/cfg");
@@ -139,52 +136,32 @@ TEST(AddBoards, AFirstFileKeepsTheBuiltInBoardZero) {
 
 TEST(EditBoards, RemovesAndChangesABoardKeepingEveryOtherLine) {
     const std::string path = "/cfg/boards.ini";
-    const char* before =
-        "; the north yard's stand\n"
-        "[Library]\n"
-        "PortLog = ports.log\n"
-        "\n"
-        "[board1]\n"
-        "# fails to open, for the check\n"
-        "pacing = off\n"
-        "OpenError = 17\n"
-        "\n"
-        "; the bench card\n"
-        "[Board2]\n"
-        "Kind = soundcard\n"
-        "Device = hw:1\n"
-        "Channel = 1\n";
+    const std::string board1 = "[board1]\n# fails to open, for the check\npacing = off\n";
+    const std::string board2 = "; the bench card\n[Board2]\nKind = soundcard\nDevice = hw:1\n";
+    const std::string before = kYardHead + board1 + "OpenError = 17\n\n" + board2 + "Channel = 1\n";
     struct Case {
         const char* name;
         CBoardEdits edits;
-        const char* after;
+        std::string after;
     };
     const Case cases[] = {
-        {"a board removed",
-         {{1}, {}, {}},
-         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n; the bench card\n"
-         "[Board2]\nKind = soundcard\nDevice = hw:1\nChannel = 1\n"},
+        {"a board removed", {{1}, {}, {}}, kYardHead + board2 + "Channel = 1\n"},
         {"the last board removed",
          {{2}, {}, {}},
-         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n[board1]\n"
-         "# fails to open, for the check\npacing = off\nOpenError = 17\n\n; the bench card\n"},
+         kYardHead + board1 + "OpenError = 17\n\n; the bench card\n"},
         {"a removed number taken again",
          {{1}, {}, {{1, "comedi", {{"Device", "/dev/comedi0"}}}}},
-         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n; the bench card\n"
-         "[Board2]\nKind = soundcard\nDevice = hw:1\nChannel = 1\n"
-         "\n[Board1]\nKind = comedi\nDevice = /dev/comedi0\n"},
+         kYardHead + board2 + "Channel = 1\n\n[Board1]\nKind = comedi\nDevice = /dev/comedi0\n"},
         {"keys changed in place, one taken out, one added, the unknown ones kept",
          {{},
           {{2, "", {{"Device", "hw:CARD=Test,DEV=0"}, {"Channel", ""}, {"Rate", "48000"}}}},
           {}},
-         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n[board1]\n"
-         "# fails to open, for the check\npacing = off\nOpenError = 17\n\n; the bench card\n"
-         "[Board2]\nKind = soundcard\nDevice = hw:CARD=Test,DEV=0\nRate = 48000\n"},
+         kYardHead + board1 +
+             "OpenError = 17\n\n; the bench card\n"
+             "[Board2]\nKind = soundcard\nDevice = hw:CARD=Test,DEV=0\nRate = 48000\n"},
         {"a simulated board of another case changed",
          {{}, {{1, "", {{"Seed", "9"}}}}, {}},
-         "; the north yard's stand\n[Library]\nPortLog = ports.log\n\n[board1]\n"
-         "# fails to open, for the check\npacing = off\nOpenError = 17\nSeed = 9\n\n"
-         "; the bench card\n[Board2]\nKind = soundcard\nDevice = hw:1\nChannel = 1\n"},
+         kYardHead + board1 + "OpenError = 17\nSeed = 9\n\n" + board2 + "Channel = 1\n"},
     };
     for (const Case& c : cases) {
         const CBoardFileEdit edit = EditBoards(before, true, c.edits, path);

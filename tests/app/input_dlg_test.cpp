@@ -242,17 +242,10 @@ private slots:
         QCOMPARE(dlg->NewNumber()->itemText(0), QString("1"));
         QCOMPARE(BoardText(), std::string(kBoardFile));
         QVERIFY(dlg->Save());
-        QCOMPARE(BoardText(), std::string("; the north yard's stand\n"
-                                          "[Library]\n"
-                                          "PortLog = ports.log\n"
-                                          "\n"
-                                          "[Board0]\n"
-                                          "Pacing = off\n"
-                                          "Signal = leak\n"
-                                          "\n"
-                                          "[Board2]\n"
-                                          "Kind = soundcard\n"
-                                          "Device = hw:CARD=Gone,DEV=0\n"));
+        std::string expected = kBoardFile;
+        const auto section = expected.find("[board1]");
+        expected.erase(section, expected.find("[Board2]") - section);
+        QCOMPARE(BoardText(), expected);
         QCOMPARE(UserText(), std::string(kUserFile));
         const zv::CSimLibraryConfig config = zv::CSimLibraryConfig::Load(BoardPath());
         QCOMPARE(config.m_strProblem, std::string());
