@@ -77,6 +77,16 @@ bool SameName(const std::optional<std::string>& name, const std::string& wanted,
     return name && (dialect.m_bIgnoreCase ? Lower(*name) == Lower(wanted) : *name == wanted);
 }
 
+// The first of the comment lines just above a section's line (no blank line between), which speak
+// of that section; not above lowest.
+std::size_t NoteStart(const std::vector<CLine>& lines, std::size_t lowest, std::size_t header) {
+    std::size_t start = header;
+    while (start > lowest && IsComment(lines[start - 1].m_strText)) {
+        --start;
+    }
+    return start;
+}
+
 std::string Join(const std::vector<CLine>& lines) {
     std::string result;
     for (const CLine& line : lines) {
@@ -103,19 +113,28 @@ std::string ApplyIniChanges(const std::string& text, const std::vector<CIniChang
         std::optional<std::string> section;
         bool found = false;
         std::optional<std::size_t> sectionEnd;  // where a missing key of the section goes
+        std::size_t header = 0;                 // the line of the section's last "[Name]"
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (auto opened = SectionOf(lines[i].m_strText)) {
+                if (same(section, change.m_strSection) && sectionEnd == i) {
+                    // Not between the next section and its note, nor after blank lines.
+                    std::size_t end = NoteStart(lines, header + 1, i);
+                    while (end > header + 1 && Trim(lines[end - 1].m_strText).empty()) {
+                        --end;
+                    }
+                    sectionEnd = end;
+                }
                 section = opened;
                 if (same(section, change.m_strSection)) {
                     sectionEnd = i + 1;
+                    header = i;
                 }
                 continue;
             }
             if (!same(section, change.m_strSection)) {
                 continue;
             }
-            // A comment after the last entry may speak of the next section.
-            if (!Trim(lines[i].m_strText).empty() && !IsComment(lines[i].m_strText)) {
+            if (!Trim(lines[i].m_strText).empty()) {
                 sectionEnd = i + 1;
             }
             if (same(KeyOf(lines[i].m_strText), change.m_strKey)) {
@@ -161,12 +180,8 @@ std::string RemoveIniEntries(const std::string& text, const std::vector<CIniRemo
             if (removing == kNone) {
                 return;
             }
-            std::size_t end = next;
-            if (next < lines.size()) {
-                while (end > removing + 1 && IsComment(lines[end - 1].m_strText)) {
-                    --end;
-                }
-            }
+            const std::size_t end =
+                next < lines.size() ? NoteStart(lines, removing + 1, next) : next;
             for (std::size_t i = removing; i < end; ++i) {
                 drop[i] = true;
             }
