@@ -603,7 +603,20 @@ void RenderReport(QPainter& painter, QPagedPaintDevice& device, const CWorkbook&
                 device.newPage();
             }
             first = false;
+            // A print preview keeps the first sheet's paper for every page: a sheet made for
+            // other paper is shown whole, shrunk onto it, rather than cut off at its edge.
+            const QSizeF own = SheetPageLayout(*sheet).fullRect(QPageLayout::Point).size();
+            const QSizeF given = device.pageLayout().fullRect(QPageLayout::Point).size();
+            painter.save();
+            if (own != given) {
+                const double fit =
+                    std::min(given.width() / own.width(), given.height() / own.height());
+                const double pixelsPerPoint = device.logicalDpiX() / kPointsPerInch;
+                painter.translate((given.width() - own.width() * fit) / 2 * pixelsPerPoint, 0);
+                painter.scale(fit, fit);
+            }
             RenderPlannedPage(painter, workbook, *sheet, plan, page);
+            painter.restore();
         }
     }
 }

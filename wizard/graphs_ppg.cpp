@@ -15,6 +15,7 @@ CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
       m_btnExport(new QPushButton("Export CSV...", this)),
       m_stcText(new QLabel("Static", this)),
       m_stcTank(new QLabel(this)),
+      m_stcExported(new QLabel(this)),
       m_sheet(sheet) {
     m_btnGenerate->setObjectName(QString::number(kGenerateButtonId));
     m_stcText->setObjectName(QString::number(kTextId));
@@ -31,8 +32,11 @@ CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
     // The export stands apart from the report line, whose sentence is about the report only.
     m_btnExport->setObjectName(QStringLiteral("ExportCsv"));
     auto* exportRow = new QHBoxLayout;
+    m_stcExported->setObjectName(QStringLiteral("ExportedTo"));
+    m_stcExported->setTextFormat(Qt::PlainText);
     exportRow->addWidget(m_btnExport);
-    exportRow->addStretch(1);
+    exportRow->addSpacing(24);
+    exportRow->addWidget(m_stcExported, 1);
     column->addLayout(exportRow);
     column->addStretch(1);
     connect(m_btnGenerate, &QPushButton::clicked, this, &CGraphsPpg::OnGenerateGraph);
@@ -60,6 +64,8 @@ void CGraphsPpg::Refresh() {
     m_btnGenerate->setEnabled(ok);
     m_btnExport->setEnabled(m_sheet.CanExportSamples());
     m_stcText->setText(QString::fromStdString(text));
+    // The line speaks of the tank it was written for.
+    m_stcExported->clear();
 }
 
 void CGraphsPpg::OnGenerateGraph() {
@@ -82,9 +88,13 @@ void CGraphsPpg::OnExportCsv() {
     if (!path) {
         return;
     }
+    m_stcExported->clear();
     if (const std::string failure = m_sheet.ExportSamples(*path); !failure.empty()) {
         m_sheet.Prompter().MessageBox(failure, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
+        return;
     }
+    // A saved table is said where it went, so that a silent page never leaves the user guessing.
+    m_stcExported->setText(QStringLiteral("Written to %1").arg(QString::fromStdString(*path)));
 }
 
 }  // namespace zv

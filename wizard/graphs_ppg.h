@@ -54,13 +54,14 @@ public:
     // since activation) and makes it; returns when the preview is closed.
     void OnGenerateGraph();
     // "Export CSV...": asks where, suggesting the job's folder, writes the shown tank's samples
-    // there and shows a failure in a message box.
+    // there, says beside the button where they went, and shows a failure in a message box.
     void OnExportCsv();
 
     QPushButton* m_btnGenerate;
     QPushButton* m_btnExport;
     QLabel* m_stcText;
     QLabel* m_stcTank;
+    QLabel* m_stcExported;
 
 private:
     CGraphsHost& m_sheet;

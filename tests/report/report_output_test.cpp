@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <clocale>
@@ -565,6 +566,31 @@ TEST_F(ReportOutputTest, PrinterGivesEachPageItsOwnPaper) {
     }
     EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{792, 612}, {612, 792}}));
     EXPECT_NE(PdfPageText(pdf, 2).find("RECORD OF VERIZO TEST"), std::string::npos);
+}
+
+// A device that keeps its first paper, as the print preview does.
+class CFixedPaperWriter : public QPdfWriter {
+public:
+    using QPdfWriter::QPdfWriter;
+    bool setPageLayout(const QPageLayout&) override { return false; }
+};
+
+TEST_F(ReportOutputTest, PaperThatCannotChangeShowsTheRecordWholeOnThePlotsPaper) {
+    const CWorkbook& book = Filled(test::RecordContents(test::RecordJob(), test::RecordTank(20)));
+    const std::vector<const CWorksheet*> sheets = PrintedSheets(book, CReportPages::All);
+    const std::string pdf = File("preview.pdf");
+    {
+        CFixedPaperWriter writer(QString::fromStdString(pdf));
+        writer.QPdfWriter::setPageLayout(SheetPageLayout(*sheets.front()));
+        QPainter painter(&writer);
+        RenderReport(painter, writer, book, sheets);
+    }
+    const std::vector<CPdfPage> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].m_dWidth, 792.0);
+    ExpectWordsInsideTheirPages(pages);
+    // The record's last line, under the sample tables, is still on its page.
+    EXPECT_NE(PdfPageText(pdf, 2).find("Operator's signature"), std::string::npos);
 }
 
 TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {

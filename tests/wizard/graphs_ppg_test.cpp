@@ -208,6 +208,10 @@ private slots:
         CVerizoTest engine;
         CEngineSettings{}.ApplyTo(engine);
         QCOMPARE(testing::ReadFile(chosen), SamplesCsv(sheet.m_tanks[1], engine));
+        QCOMPARE(page.m_stcExported->text(), QString::fromStdString("Written to " + chosen));
+        // Another tank: the line no longer speaks of it.
+        page.Refresh();
+        QVERIFY(page.m_stcExported->text().isEmpty());
 
         // Cancelling the dialog writes nothing and says nothing.
         std::filesystem::remove(chosen);
@@ -230,6 +234,7 @@ private slots:
         QCOMPARE(host.m_prompter.m_shown[0].icon, CPrompter::Icon::Stop);
         QVERIFY(host.m_prompter.m_shown[0].text.find(unwritable) != std::string::npos);
         QVERIFY(!std::filesystem::exists(unwritable));
+        QVERIFY(page.m_stcExported->text().isEmpty());
 
         // The tank lost its samples after the page was shown: no dialog, no file.
         sheet.m_tanks[0] = test::MakeTank({}, {});
