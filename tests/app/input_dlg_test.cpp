@@ -17,6 +17,7 @@
 
 #include "acquisition/board_library.h"
 #include "acquisition/sim_boards.h"
+#include "app/dialog_test_files.h"
 #include "app/input_dlg.h"
 #include "app/settings_store.h"
 #include "support/test_files.h"
@@ -63,14 +64,8 @@ std::vector<zv::CInputDevice> Devices(const zv::CBoardKindEntry& kind) {
 class InputDlgTest : public QObject {
     Q_OBJECT
 
-    // Each case has files of its own: QSettings keeps what it read of a file by its path and
-    // reads it again only when the file's size or time differs, and a rewrite of the same size
-    // within one clock tick of the file system shows neither.
-    QString CasePath(const QString& name) const {
-        return m_dir.filePath(QString::number(m_nCase) + QLatin1Char('/') + name);
-    }
-    std::string BoardPath() const { return CasePath("boards.ini").toStdString(); }
-    QString UserPath() const { return CasePath("Zevodu.conf"); }
+    std::string BoardPath() const { return m_files.Path("boards.ini").toStdString(); }
+    QString UserPath() const { return m_files.Path("Zevodu.conf"); }
     std::string BoardText() const { return zv::testing::ReadFile(BoardPath()); }
     std::string UserText() const { return zv::testing::ReadFile(UserPath().toStdString()); }
     std::unique_ptr<zv::CInputDlg> Dialog() {
@@ -90,24 +85,17 @@ class InputDlgTest : public QObject {
         }
         return edit;
     }
-    static void Type(QWidget* field, const QString& text) {
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-    }
     static QString Cell(zv::CInputDlg& dlg, int row, int column) {
         return dlg.Boards()->topLevelItem(row)->text(column);
     }
 
-    QTemporaryDir m_dir;
-    int m_nCase = 0;
+    zv::testing::CCaseFolders m_files;
     std::unique_ptr<zv::CSettingsStore> m_store;
     zv::testing::ScriptedPrompter m_prompter;
 
 private slots:
     void init() {
-        ++m_nCase;
-        QVERIFY(QDir(m_dir.path()).mkpath(QString::number(m_nCase)));
+        QVERIFY(m_files.Next());
         zv::testing::WriteFile(BoardPath(), kBoardFile);
         zv::testing::WriteFile(UserPath().toStdString(), kUserFile);
         zv::SimLoadBoards(BoardPath());
@@ -155,7 +143,7 @@ private slots:
         const auto dlg = Dialog();
         dlg->NewKind()->setCurrentText("simulated");
         qobject_cast<QComboBox*>(dlg->NewField("simulated", "Signal"))->setCurrentText("quiet");
-        Type(Edit(*dlg, "simulated", "Seed"), "5");
+        zv::testing::TypeInto(Edit(*dlg, "simulated", "Seed"), "5");
         QVERIFY(dlg->AddBoard());
         QCOMPARE(dlg->Boards()->topLevelItemCount(), 4);
         QCOMPARE(dlg->SelectedBoard(), 3);
@@ -170,7 +158,7 @@ private slots:
         const zv::CSimLibraryConfig config = zv::CSimLibraryConfig::Load(BoardPath());
         QCOMPARE(config.m_strProblem, std::string());
         QCOMPARE(config.m_boards[3].m_nSeed, std::uint64_t{5});
-        QCOMPARE(config.m_strPortLog, CasePath("ports.log").toStdString());
+        QCOMPARE(config.m_strPortLog, m_files.Path("ports.log").toStdString());
     }
 
     void aBoardWithoutAFileKeepsTheBuiltInBoardZero() {
@@ -317,7 +305,7 @@ private slots:
         QCOMPARE(signal->currentText(), QString("quiet"));
         QCOMPARE(Edit(*dlg, "simulated", "Seed")->text(), QString());
         signal->setCurrentText("unsteady");
-        Type(Edit(*dlg, "simulated", "Seed"), "4");
+        zv::testing::TypeInto(Edit(*dlg, "simulated", "Seed"), "4");
         QVERIFY(dlg->AddBoard());
         QVERIFY(dlg->NewKind()->isEnabled());
         QCOMPARE(dlg->Boards()->topLevelItemCount(), 3);
@@ -431,7 +419,7 @@ private slots:
         dlg->NewKind()->setCurrentText(kind);
         qobject_cast<QComboBox*>(dlg->NewField("comedi", "Device"))->setCurrentText("/dev/comedi0");
         QLineEdit* edit = Edit(*dlg, qPrintable(kind), qPrintable(key));
-        Type(edit, value);
+        zv::testing::TypeInto(edit, value);
         // Return in a field of the new board adds it.
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(dlg->isVisible());
@@ -465,7 +453,7 @@ private slots:
         const auto dlg = Dialog();
         Show(*dlg);
         dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(row));
-        Type(dlg->ChannelEdit(), channel);
+        zv::testing::TypeInto(dlg->ChannelEdit(), channel);
         QTest::keyClick(dlg->ChannelEdit(), Qt::Key_Return);
         QVERIFY(dlg->isVisible());
         QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});

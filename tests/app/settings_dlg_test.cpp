@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "app/dialog_test_files.h"
 #include "app/headless_replay.h"
 #include "app/settings_dlg.h"
 #include "app/settings_fields.h"
@@ -54,13 +55,7 @@ std::string Verdicts(const zv::CProfileReader& profile, const char* reference) {
 class SettingsDlgTest : public QObject {
     Q_OBJECT
 
-    // Each case has files of its own: QSettings keeps what it read of a file by its path and
-    // reads it again only when the file's size or time differs, and a rewrite of the same size
-    // within one clock tick of the file system shows neither.
-    QString CasePath(const QString& name) const {
-        return m_dir.filePath(QString::number(m_nCase) + QLatin1Char('/') + name);
-    }
-    QString Path() const { return CasePath("Zevodu.conf"); }
+    QString Path() const { return m_files.Path("Zevodu.conf"); }
     std::string FileText() const { return zv::testing::ReadFile(Path().toStdString()); }
     QLineEdit* Edit(zv::CSettingsDlg& dlg, const char* section, const char* key) {
         auto* edit = qobject_cast<QLineEdit*>(dlg.Field(section, key));
@@ -69,22 +64,14 @@ class SettingsDlgTest : public QObject {
         }
         return edit;
     }
-    // Types into a field as a user does: focus it, select what it holds, type the new text.
-    void Type(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
-    }
 
-    QTemporaryDir m_dir;
-    int m_nCase = 0;
+    zv::testing::CCaseFolders m_files;
     std::unique_ptr<zv::CSettingsStore> m_store;
     zv::testing::ScriptedPrompter m_prompter;
 
 private slots:
     void init() {
-        ++m_nCase;
-        QVERIFY(QDir(m_dir.path()).mkpath(QString::number(m_nCase)));
+        QVERIFY(m_files.Next());
         zv::testing::WriteFile(Path().toStdString(), kUserFile);
         m_store = zv::CSettingsStore::FromFile(Path());
         m_prompter = {};
@@ -97,7 +84,7 @@ private slots:
             dlg.show();
             QLineEdit* high = Edit(dlg, "Test-Threshold", "High");
             QCOMPARE(high->text(), QString("400"));
-            Type(high, "6");
+            zv::testing::TypeInto(high, "6");
             // Return presses the default button, Save.
             QTest::keyClick(high, Qt::Key_Return);
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -164,7 +151,7 @@ private slots:
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QLineEdit* edit = Edit(dlg, qPrintable(section), qPrintable(key));
-        Type(edit, value);
+        zv::testing::TypeInto(edit, value);
         dlg.Groups()->setCurrentIndex(0);
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(dlg.isVisible());
@@ -209,7 +196,7 @@ private slots:
     void textsComeBackAsTypedOnOneLine() {
         {
             zv::CSettingsDlg dlg(*m_store, m_prompter);
-            Type(Edit(dlg, "Contractor", "Name"), "Smith, Sons & \"Co.\"");
+            zv::testing::TypeInto(Edit(dlg, "Contractor", "Name"), "Smith, Sons & \"Co.\"");
             Edit(dlg, "Contractor", "City")->setText("ACME\nCorp");
             QVERIFY(dlg.Save());
         }
@@ -255,7 +242,7 @@ private slots:
     }
 
     void aFileThatCannotBeWrittenIsReportedAndTheDialogStays() {
-        const std::string folder = m_dir.filePath("locked").toStdString();
+        const std::string folder = m_files.Shared("locked").toStdString();
         std::filesystem::create_directory(folder);
         const auto store =
             zv::CSettingsStore::FromFile(QString::fromStdString(folder + "/a/Z.conf"));
