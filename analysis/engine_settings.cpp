@@ -46,7 +46,8 @@ public:
                         value, meaning, low, high));
         }
     }
-    void CheckBand(const char* section, int first, int width, int count, bool countUsable) {
+    // bins: the bins below half the block, the only ones that measure their own frequency.
+    void CheckBand(const char* section, int first, int width, int bins, bool countUsable) {
         if (first < 0) {
             Add(section, "Index",
                 FormatC("The setting \"%s\" \"Index\" is %d; the first bin of a band "
@@ -59,12 +60,12 @@ public:
                         width));
         }
         if (first >= 0 && width >= 1 && countUsable &&
-            static_cast<std::int64_t>(first) + width > count) {
+            static_cast<std::int64_t>(first) + width > bins) {
             Add(section, "Index",
                 FormatC("The band of \"%s\" (\"Index\" %d, \"Width\" %d) reaches past "
-                        "the last transform bin %d of a block of \"Test\" \"Count\" %d "
-                        "readings.",
-                        section, first, width, count - 1, count));
+                        "bin %d, the last below half of a block of \"Test\" \"Count\" %d "
+                        "readings; bins above it measure other frequencies.",
+                        section, first, width, bins - 1, 2 * bins));
         }
     }
     std::vector<CEngineSettingProblem> Take() { return std::move(m_problems); }
@@ -101,6 +102,7 @@ CEngineSettings CEngineSettings::Read(const CProfileReader& profile) {
     s.m_nMax = profile.GetProfileInt("Test-Threshold", "Max", 5);
     s.m_dLeak = ReadNumber(profile, "Test-Threshold", "Leak", "1.5");
     s.m_nReferencePoints = ReadReferencePoints(profile);
+    s.m_nRate = profile.GetProfileInt("Input", "Rate", 62500);
     return s;
 }
 
@@ -113,12 +115,101 @@ void CEngineSettings::ApplyTo(CVerizoTest& engine) const {
     engine.SetLeak(m_dLeak);
 }
 
+namespace {
+
+void CheckRunLength(CProblems& problems, const CJudgementThresholds& t) {
+    // Run length and work: every run stores at least one sample and stays bounded.
+    problems.CheckRange("Test", "Points", t.m_nPoints, 1, kMaxPoints, "the samples of a run");
+    // The reference is the last samples of a run: it cannot hold more than a run stores.
+    const int mostReference =
+        t.m_nPoints >= 1 && t.m_nPoints <= kMaxPoints ? t.m_nPoints : kMaxPoints;
+    problems.CheckRange("Test-Ref", "Points", t.m_nReferencePoints, 1, mostReference,
+                        "the samples that form the reference (at most \"Test\" \"Points\")");
+}
+
+void CheckVerdictLimits(CProblems& problems, const CJudgementThresholds& t) {
+    // Verdicts: a limit that no value can pass would turn a dead, overloaded, unsteady or
+    // leaking tank into OK or GOOD.
+    problems.CheckNumber("Test-Threshold", "Low", t.m_dLow, 0.0, false,
+                         "it must be a number above 0 (for example 5)");
+    if (std::isfinite(t.m_dLow) && !(std::isfinite(t.m_dHigh) && t.m_dHigh > t.m_dLow)) {
+        problems.Add("Test-Threshold", "High",
+                     FormatC("The setting \"Test-Threshold\" \"High\" is %g; it must be a "
+                             "number above \"Test-Threshold\" \"Low\" %g (for example 400).",
+                             t.m_dHigh, t.m_dLow));
+    }
+    problems.CheckNumber("Test-Threshold", "Var", t.m_dVar, 1.0, true,
+                         "the allowed spread is a ratio of at least 1 (for example 3)");
+    problems.CheckNumber("Test-Threshold", "Leak", t.m_dLeak, 0.0, false,
+                         "the leak factor must be a number above 0 (for example 1.5)");
+    // More tolerated values than a series holds would never change a verdict.
+    if (t.m_nPoints >= 1 && t.m_nReferencePoints >= 1) {
+        const int kept = std::min(t.m_nReferencePoints, t.m_nPoints);
+        const int limit = std::min(t.m_nPoints, 2 * kept);
+        if (t.m_nMax < 0 || t.m_nMax >= limit) {
+            problems.Add("Test-Threshold", "Max",
+                         FormatC("The setting \"Test-Threshold\" \"Max\" is %d; with runs of "
+                                 "%d samples and a reference of %d it must be from 0 to %d, or "
+                                 "no series could ever be LOW, HIGH or FAIL.",
+                                 t.m_nMax, t.m_nPoints, kept, limit - 1));
+        }
+    }
+}
+
+void CheckOverloadTest(CProblems& problems, const CEngineSettings& s, bool countUsable) {
+    problems.CheckFinite("Test-DC", "Threshold", s.m_dDcThreshold);
+    problems.CheckFinite("Test-DC", "Value", s.m_dDcValue);
+    // An overloaded block must read HIGH, never OK or LOW.
+    if (std::isfinite(s.m_dDcValue) && std::isfinite(s.m_dHigh) && !(s.m_dDcValue > s.m_dHigh)) {
+        problems.Add("Test-DC", "Value",
+                     FormatC("The setting \"Test-DC\" \"Value\" is %g; an overloaded block "
+                             "must count above \"Test-Threshold\" \"High\" %g (for example "
+                             "15000).",
+                             s.m_dDcValue, s.m_dHigh));
+    }
+    if (!countUsable || !std::isfinite(s.m_dDcThreshold) || !std::isfinite(s.m_dValueOffset)) {
+        return;
+    }
+    // The overload test compares a block's plain sum with the threshold: a quiet block, or a
+    // dead input resting at the reading zero, must never count as overloaded.
+    const double quiet = s.m_dValueOffset * s.m_nCount;
+    if (!(s.m_dDcThreshold > quiet)) {
+        problems.Add("Test-DC", "Threshold",
+                     FormatC("The setting \"Test-DC\" \"Threshold\" is %g; it must lie above "
+                             "%g, the sum of a quiet block, or every block counts as overloaded "
+                             "(for example 10200).",
+                             s.m_dDcThreshold, quiet));
+    }
+}
+
+}  // namespace
+
+std::vector<CEngineSettingProblem> CJudgementThresholds::Check() const {
+    CProblems problems;
+    CheckRunLength(problems, *this);
+    CheckVerdictLimits(problems, *this);
+    return problems.Take();
+}
+
+CJudgementThresholds CEngineSettings::Thresholds() const {
+    CJudgementThresholds t;
+    t.m_dLow = m_dLow;
+    t.m_dHigh = m_dHigh;
+    t.m_dVar = m_dVar;
+    t.m_nMax = m_nMax;
+    t.m_dLeak = m_dLeak;
+    t.m_nReferencePoints = m_nReferencePoints;
+    t.m_nPoints = m_nPoints;
+    return t;
+}
+
 std::vector<CEngineSettingProblem> CEngineSettings::Check() const {
     CProblems problems;
-    // Run length and work: every run stores at least one sample and stays bounded.
-    problems.CheckRange("Test", "Points", m_nPoints, 1, kMaxPoints, "the samples of a run");
-    problems.CheckRange("Test-Ref", "Points", m_nReferencePoints, 1, kMaxPoints,
-                        "the samples that form the reference");
+    const CJudgementThresholds thresholds = Thresholds();
+    CheckRunLength(problems, thresholds);
+    problems.CheckRange("Test", "Delay", m_nDelay, 0, kMaxDelay,
+                        "the milliseconds between two samples");
+    problems.CheckRange("Input", "Rate", m_nRate, kMinRate, kMaxRate, "the readings per second");
     const bool countUsable = IsPowerOfTwo(m_nCount) && m_nCount >= 2 && m_nCount <= kMaxCount;
     if (!countUsable) {
         problems.Add("Test", "Count",
@@ -147,39 +238,22 @@ std::vector<CEngineSettingProblem> CEngineSettings::Check() const {
                      "readings cannot be zero (for example 4095).");
     }
     problems.CheckFinite("Test-Log", "Zero", m_dValueOffset);
-    problems.CheckFinite("Test-Log", "Scale", m_dValueSpan);
-
-    problems.CheckBand("Test-12KHz", m_nFirst12k, m_nWidth12k, m_nCount, countUsable);
-    problems.CheckBand("Test-25KHz", m_nFirst25k, m_nWidth25k, m_nCount, countUsable);
-    problems.CheckFinite("Test-DC", "Threshold", m_dDcThreshold);
-    problems.CheckFinite("Test-DC", "Value", m_dDcValue);
-
-    // Verdicts: a limit that no value can pass would turn a dead, overloaded, unsteady or
-    // leaking tank into OK or GOOD.
-    problems.CheckNumber("Test-Threshold", "Low", m_dLow, 0.0, false,
-                         "it must be a number above 0 (for example 5)");
-    if (std::isfinite(m_dLow) && !(std::isfinite(m_dHigh) && m_dHigh > m_dLow)) {
-        problems.Add("Test-Threshold", "High",
-                     FormatC("The setting \"Test-Threshold\" \"High\" is %g; it must be a "
-                             "number above \"Test-Threshold\" \"Low\" %g (for example 400).",
-                             m_dHigh, m_dLow));
+    if (m_dValueSpan == 0.0) {
+        // Every reading would become the same value: any input, dead or alive, looks alike.
+        problems.Add("Test-Log", "Scale",
+                     "The setting \"Test-Log\" \"Scale\" is 0; the readings would all become "
+                     "one value (for example 20).");
+    } else {
+        problems.CheckFinite("Test-Log", "Scale", m_dValueSpan);
     }
-    problems.CheckNumber("Test-Threshold", "Var", m_dVar, 1.0, true,
-                         "the allowed spread is a ratio of at least 1 (for example 3)");
-    problems.CheckNumber("Test-Threshold", "Leak", m_dLeak, 0.0, false,
-                         "the leak factor must be a number above 0 (for example 1.5)");
-    // More tolerated values than a series holds would never change a verdict.
-    if (m_nPoints >= 1 && m_nReferencePoints >= 1) {
-        const int kept = std::min(m_nReferencePoints, m_nPoints);
-        const int limit = std::min(m_nPoints, 2 * kept);
-        if (m_nMax < 0 || m_nMax >= limit) {
-            problems.Add("Test-Threshold", "Max",
-                         FormatC("The setting \"Test-Threshold\" \"Max\" is %d; with runs of "
-                                 "%d samples and a reference of %d it must be from 0 to %d, or "
-                                 "no series could ever be LOW, HIGH or FAIL.",
-                                 m_nMax, m_nPoints, kept, limit - 1));
-        }
-    }
+
+    // Bins above half the block mirror those below it: a band there measures another frequency.
+    const int usableBins = countUsable ? m_nCount / 2 : 0;
+    problems.CheckBand("Test-12KHz", m_nFirst12k, m_nWidth12k, usableBins, countUsable);
+    problems.CheckBand("Test-25KHz", m_nFirst25k, m_nWidth25k, usableBins, countUsable);
+    CheckOverloadTest(problems, *this, countUsable);
+
+    CheckVerdictLimits(problems, thresholds);
     return problems.Take();
 }
 

@@ -24,6 +24,27 @@ constexpr int kMaxPoints = 1000;
 constexpr int kMaxCount = 65536;
 constexpr int kMaxSamples = 1024;
 constexpr int kMaxReadings = 1048576;
+// "Input" "Rate" in readings per second, as far as the boards are read; the longest pause
+// between two samples of a run.
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 1000000;
+constexpr int kMaxDelay = 60000;
+
+// The thresholds a reference status or a test verdict is judged with. They travel with a
+// stored verdict, so that it can be judged again and printed with the thresholds that made it.
+struct CJudgementThresholds {
+    double m_dLow = 5.0;          // "Test-Threshold" "Low"
+    double m_dHigh = 400.0;       // "Test-Threshold" "High"
+    double m_dVar = 3.0;          // "Test-Threshold" "Var"
+    int m_nMax = 5;               // "Test-Threshold" "Max"
+    double m_dLeak = 1.5;         // "Test-Threshold" "Leak"
+    int m_nReferencePoints = 11;  // "Test-Ref" "Points"
+    int m_nPoints = 20;           // "Test" "Points"
+
+    bool operator==(const CJudgementThresholds&) const = default;
+    // Every threshold that would make a verdict meaningless; empty when they can judge.
+    std::vector<CEngineSettingProblem> Check() const;
+};
 
 struct CEngineSettings {
     int m_nPoints = 20;               // "Test" "Points"
@@ -46,6 +67,7 @@ struct CEngineSettings {
     int m_nMax = 5;                   // "Test-Threshold" "Max"
     double m_dLeak = 1.5;             // "Test-Threshold" "Leak"
     int m_nReferencePoints = 11;      // "Test-Ref" "Points"
+    int m_nRate = 62500;              // "Input" "Rate"
 
     // Reads every value above in the order a capture page reads them at initialisation.
     static CEngineSettings Read(const CProfileReader& profile);
@@ -53,6 +75,8 @@ struct CEngineSettings {
     // Configures the engine's conversion, bands, overload test and thresholds, and its shape
     // for idle measurements (2 blocks of Count readings).
     void ApplyTo(CVerizoTest& engine) const;
+
+    CJudgementThresholds Thresholds() const;
 
     // Every setting whose value would make every acquisition fail, a verdict meaningless or a
     // run's work unbounded; empty when the settings can be used.

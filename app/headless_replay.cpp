@@ -15,6 +15,7 @@
 #include "base/profile_reader.h"
 #include "base/string_table.h"
 #include "base/tick_clock.h"
+#include "job/judgement.h"
 
 namespace zv {
 namespace {
@@ -135,12 +136,20 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
         if (SpectrumLost(referenceEngine, err)) {
             return 2;
         }
-        const int status = referenceEngine.EvaluateReference(referenceSeries);
-        if (status == kStatusNone) {
-            err << "Zevodu: the reference run stored no samples; nothing can be judged.\n";
+        // Settings that fail the check never get here: RunHeadlessReplay and the capture
+        // command refuse them first. The judge checks again, so no caller can skip that door.
+        const CJudge judge(settings);
+        if (!judge.Usable()) {
+            err << "Zevodu: " << judge.Problems().front() << "\n";
             return 2;
         }
-        out << "status\t" << LoadString(kIdsStatusOk + status) << "\n";
+        const CJudgement reference = judge.JudgeReference(referenceSeries);
+        if (reference.m_nStatus == kStatusNone) {
+            err << "Zevodu: the reference run stored " << referenceSeries.size() << " of "
+                << settings.m_nReferencePoints << " samples; nothing can be judged.\n";
+            return 2;
+        }
+        out << "status\t" << LoadString(kIdsStatusOk + reference.m_nStatus) << "\n";
 
         if (inputs.m_test.m_take) {
             CVerizoTest testEngine;
@@ -152,16 +161,18 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
             if (SpectrumLost(testEngine, err)) {
                 return 2;
             }
-            const int result = testEngine.EvaluateTest(testSeries, referenceSeries);
-            if (result == kResultNone) {
+            const CJudgement judgement = judge.Judge(referenceSeries, testSeries);
+            if (judgement.m_nTestInput == kStatusNone) {
                 err << "Zevodu: the test run stored no samples; nothing can be judged.\n";
                 return 2;
             }
-            out << "result\t" << LoadString(kIdsResultGood + result) << "\n";
-            if (status != kStatusOk) {
-                err << "Zevodu: note: the reference is " << LoadString(kIdsStatusOk + status)
-                    << "; the Test page starts a test only on an OK reference.\n";
+            if (judgement.m_nStatus != kStatusOk) {
+                err << "Zevodu: the reference is " << LoadString(kIdsStatusOk + judgement.m_nStatus)
+                    << "; a test is judged only against an OK reference. Record the reference "
+                       "again with the tank at rest.\n";
+                return kExitReferenceNotOk;
             }
+            out << "result\t" << VerdictWord(judgement) << "\n";
         }
     } catch (const CException& e) {
         err << "Zevodu: " << e.ErrorText() << "\n";

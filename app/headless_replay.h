@@ -53,13 +53,17 @@ struct CRunInputs {
     bool m_bRetry = false;
 };
 
+// The exit code of a test run judged against a reference that is not OK: no verdict is given.
+constexpr int kExitReferenceNotOk = 3;
+
 // A page tick, and how long a failing input is tried before a headless run gives up.
 constexpr std::int64_t kPageTickMs = 100;
 constexpr std::int64_t kGiveUpMs = 60'000;
 
 // The reference run and, when its input is given, the test run, as the capture pages make
 // them: one line per stored sample, then the status and the result. Returns the process exit
-// code: 0, or 2 after a one-line error on err.
+// code: 0, kExitReferenceNotOk when a test was run against a reference that is not OK, or 2
+// after a one-line error on err.
 int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& settings,
                    const CRunInputs& inputs, const std::string& spectrum, CRunTime& time,
                    std::ostream& out, std::ostream& err);

@@ -7,7 +7,7 @@
 namespace zv {
 
 // The numbers are the table's own and stay fixed; a reference status or test result picks its
-// word by offset (kIdsStatusOk + status, kIdsResultGood + result).
+// word by offset (kIdsStatusOk + status); a test result through ResultWordId (job/judgement.h).
 enum EStringId : int {
     kIdsAboutTip = 16,
     kIdsAboutMenu = 101,
@@ -37,13 +37,21 @@ enum EStringId : int {
     kIdsLeak = 127,
     kIdsRunning = 128,
     kIdsIncomplete = 129,
+    kIdsResultInputFailed = 130,
+    kIdsResultIncomplete = 131,
     kIdsUnusableSettings = 140,
     kIdsNewReference = 141,
+    kIdsResetReference = 142,         // one placeholder: the reference's status
+    kIdsResetReferenceAndTest = 143,  // one placeholder: the reference's status
+    kIdsResetTest = 144,              // one placeholder: the test's result
     kIdsFileMenu = 160,
     kIdsOpenRecent = 161,
     kIdsNeedOkReference = 162,
     kIdsRefusedField = 163,  // one placeholder: the field's name; the refusal follows it
     kIdsRatioNotComputed = 5301,
+    kIdsRatioReferenceNoNumber = 5303,
+    kIdsRatioTestNoNumber = 5304,
+    kIdsRatioOutOfRange = 5305,
     kIdsNoTemporaryFile = 5302,  // one placeholder: the folder
     kIdsTooManySamples = 5310,   // one placeholder: the most samples a report is made of
     // The record page: its headings, labels and units, from kIdsRecordTitle to
@@ -92,6 +100,7 @@ enum EStringId : int {
     kIdsRecordVersion = 5361,  // one placeholder: the version
     kIdsRecordSignature = 5362,
     kIdsRecordSignatureDate = 5363,
+    kIdsRecordThresholdsAtPrinting = 5370,
     // A recording that cannot be played: the first text names it, one of the next says why.
     kIdsRecordingUnplayable = 5400,  // one placeholder: the recording
     kIdsRecordingNoReading = 5401,

@@ -5,6 +5,8 @@
 #include "analysis/verizo_engine.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
+#include "job/judgement.h"
+#include "job/tank_info.h"
 
 namespace zv {
 namespace {
@@ -45,6 +47,26 @@ CTankInfo* CJobSession::GetCurTank() {
 
 const CTankInfo* CJobSession::GetCurTank() const {
     return IsTankIndex(m_nCurTank) ? &m_tanks[m_nCurTank] : nullptr;
+}
+
+std::string ResetReferenceQuestion(const CTankInfo& tank) {
+    if (tank.m_listReference.empty()) {
+        return {};
+    }
+    const std::string status = tank.m_nReferenceStatus >= kStatusOk
+                                   ? LoadString(kIdsStatusOk + tank.m_nReferenceStatus)
+                                   : LoadString(kIdsIncomplete);
+    if (tank.HasTest()) {
+        return FormatString(kIdsResetReferenceAndTest, status);
+    }
+    return tank.m_nReferenceStatus >= kStatusOk ? FormatString(kIdsResetReference, status)
+                                                : std::string();
+}
+
+std::string ResetTestQuestion(const CTankInfo& tank) {
+    const int word = ResultWordId(tank.m_nTestResult);
+    return tank.m_listTest.empty() || word == 0 ? std::string()
+                                                : FormatString(kIdsResetTest, LoadString(word));
 }
 
 bool CJobSession::IsReferenceOk() const {

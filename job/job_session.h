@@ -27,6 +27,12 @@ public:
     virtual std::optional<std::string> AskWhereToSave(const std::string& initialName) = 0;
 };
 
+// What a Reset of a tank's reference or test would discard beyond its samples: the question to
+// ask first, or the empty text when no result goes with them. A reference Reset takes the test
+// judged against it along.
+std::string ResetReferenceQuestion(const CTankInfo& tank);
+std::string ResetTestQuestion(const CTankInfo& tank);
+
 class CJobSession {
 public:
     using Clock = std::function<std::time_t()>;

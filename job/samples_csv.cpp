@@ -13,6 +13,7 @@
 #include "base/string_table.h"
 #include "job/companion_name.h"
 #include "job/job_data.h"
+#include "job/judgement.h"
 #include "job/mirror_file.h"
 #include "job/tank_info.h"
 
@@ -129,8 +130,10 @@ std::string SamplesCsv(const CTankInfo& tank, const CVerizoTest& engine) {
 
 std::string ExportSamplesCsv(const CTankInfo& tank, const CEngineSettings& settings,
                              const std::string& userFile, const std::string& path) {
-    if (const auto problems = settings.Problems(); !problems.empty()) {
-        return LoadString(kIdsUnusableSettings) + " " + problems.front();
+    // Labelled with the thresholds that judged the tank, as its record prints them.
+    const CJudge judge = JudgeFor(tank, settings);
+    if (!judge.Usable()) {
+        return LoadString(kIdsUnusableSettings) + " " + judge.Problems().front();
     }
     if (tank.m_listReference.empty() && tank.m_listTest.empty()) {
         return LoadString(kIdsExportNoSamples);
@@ -139,7 +142,9 @@ std::string ExportSamplesCsv(const CTankInfo& tank, const CEngineSettings& setti
         return FormatString(kIdsExportIsJobFile, path);
     }
     CVerizoTest engine;
-    settings.ApplyTo(engine);
+    const CJudgementThresholds& t = judge.Thresholds();
+    engine.SetThresholds(t.m_dLow, t.m_dHigh, t.m_dVar, t.m_nMax);
+    engine.SetLeak(t.m_dLeak);
     CMirrorFile file;
     try {
         const std::string table = SamplesCsv(tank, engine);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -24,6 +26,8 @@ constexpr std::size_t kPressureLines = 16;
 constexpr std::string_view kReferenceMarker = "Zevodu reference data follows";
 constexpr std::string_view kTestMarker = "Zevodu Test data follows";
 constexpr std::string_view kResultsMarker = "Test Results";
+// Follows the results; readers that know nothing of it pass over it.
+constexpr std::string_view kJudgedWithMarker = "Judged with";
 
 constexpr const char* kReferenceLine = "Zevodu reference data follows: ";
 constexpr const char* kTestLine = "Zevodu Test data follows ";
@@ -131,6 +135,62 @@ std::string StoredCompanionPath(const std::string& derivedPath, const std::strin
     return (folder == "/" ? folder : folder + "/") + leaf;
 }
 
+// The shortest text that reads back as the same number.
+std::string FormatExactly(double value) {
+    for (int digits = 1; digits < 17; ++digits) {
+        std::string text = FormatC("%.*g", digits, value);
+        if (StrToDC(text.c_str()) == value) {
+            return text;
+        }
+    }
+    return FormatC("%.17g", value);
+}
+
+// "Judged with Low 5 High 400 Var 3 Max 5 Leak 1.5 Test-Ref-Points 11 Points 20": every number
+// as it reads back exactly.
+std::string FormatJudgedWith(const CJudgementThresholds& t) {
+    return std::string(kJudgedWithMarker) + " Low " + FormatExactly(t.m_dLow) + " High " +
+           FormatExactly(t.m_dHigh) + " Var " + FormatExactly(t.m_dVar) + " Max " +
+           std::to_string(t.m_nMax) + " Leak " + FormatExactly(t.m_dLeak) + " Test-Ref-Points " +
+           std::to_string(t.m_nReferencePoints) + " Points " + std::to_string(t.m_nPoints);
+}
+
+// The thresholds of a "Judged with" line; none unless every one is there as a number (the
+// record is then judged with those in force, like a record written before the line existed).
+std::optional<CJudgementThresholds> ParseJudgedWith(std::string_view line) {
+    const std::vector<std::string> tokens = Tokens(line.substr(kJudgedWithMarker.size()));
+    CJudgementThresholds t;
+    double* const numbers[] = {&t.m_dLow, &t.m_dHigh, &t.m_dVar, &t.m_dLeak};
+    int* const counts[] = {&t.m_nMax, &t.m_nReferencePoints, &t.m_nPoints};
+    const char* const numberKeys[] = {"Low", "High", "Var", "Leak"};
+    const char* const countKeys[] = {"Max", "Test-Ref-Points", "Points"};
+    int found = 0;
+    for (std::size_t i = 0; i + 1 < tokens.size(); i += 2) {
+        const std::string& key = tokens[i];
+        const char* text = tokens[i + 1].c_str();
+        char* end = nullptr;
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (key == numberKeys[k]) {
+                *numbers[k] = StrToDC(text, &end);
+                found |= (end != text && *end == '\0') ? 1 << k : 0;
+            }
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (key == countKeys[k]) {
+                const long value = std::strtol(text, &end, 10);
+                if (end != text && *end == '\0' && value >= INT_MIN && value <= INT_MAX) {
+                    *counts[k] = static_cast<int>(value);
+                    found |= 1 << (4 + k);
+                }
+            }
+        }
+    }
+    if (found != (1 << 7) - 1) {
+        return std::nullopt;
+    }
+    return t;
+}
+
 // Reads a companion file: the derived path first; the stored name only when the derived file
 // exists but cannot be read. Companions are regular files of the job's folder: a link, which
 // could lead anywhere, is refused like a FIFO or a device. nullopt means "no file".
@@ -226,6 +286,8 @@ void CTankInfo::SetResultWord(const std::string& word) {
         m_nTestResult = 0;
     } else if (EqualNoCase(word, "FAIL")) {
         m_nTestResult = 1;
+    } else if (EqualNoCase(word, "INPUT-FAILED")) {
+        m_nTestResult = 2;
     } else {
         m_nTestResult = -1;
     }
@@ -237,6 +299,8 @@ std::string CTankInfo::GetResultWord(bool bBlankIfUnknown) const {
             return "GOOD";
         case 1:
             return "FAIL";
+        case 2:
+            return "INPUT-FAILED";
         default:
             return bBlankIfUnknown ? std::string() : std::string("UNKNOWN");
     }
@@ -248,6 +312,7 @@ bool CTankInfo::ClearReference() {
     }
     m_listReference.clear();
     m_nReferenceStatus = -1;
+    m_judgedWith.reset();
     return true;
 }
 
@@ -323,6 +388,7 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
         }
         const std::string& text = *content;
         enum class Mode { none, reference, test, results, values } mode = Mode::none;
+        m_judgedWith.reset();
         std::string scratch;
         ForEachTextLine(text, [&](std::string_view line) {
             if (IsBlankLine(line)) {
@@ -341,6 +407,11 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
             }
             if (MatchesMarker(line, kResultsMarker)) {
                 mode = Mode::results;
+            }
+            if (MatchesMarker(line, kJudgedWithMarker)) {
+                m_judgedWith = ParseJudgedWith(line);
+                mode = Mode::none;
+                return;
             }
             switch (mode) {
                 case Mode::reference:
@@ -399,6 +470,9 @@ bool CTankInfo::WriteSampleFile(const std::string& path, CErrorReporter& reporte
     lines.push_back(FormatC("%s   %s   %lf      %lf      %lf     %lf",
                             SingleLine(m_strTestDate).c_str(), SingleLine(m_strTestTime).c_str(),
                             m_dResultValue1, m_dResultValue2, m_dResultValue3, m_dResultValue4));
+    if (m_judgedWith) {
+        lines.push_back(FormatJudgedWith(*m_judgedWith));
+    }
     return WriteLines(path, lines, reporter);
 }
 

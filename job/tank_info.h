@@ -3,8 +3,10 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
+#include "analysis/engine_settings.h"
 #include "analysis/sample.h"
 
 namespace zv {
@@ -31,9 +33,10 @@ public:
     CTankInfo(CTankInfo&&) = default;
     CTankInfo& operator=(CTankInfo&&) = default;
 
-    // "GOOD" gives 0, "FAIL" gives 1, in any letter case; anything else gives -1.
+    // "GOOD" gives 0, "FAIL" gives 1, "INPUT-FAILED" 2, in any letter case; anything else -1.
     void SetResultWord(const std::string& word);
-    // "GOOD", "FAIL", or for any other result the empty text (flag true) or "UNKNOWN".
+    // "GOOD", "FAIL", "INPUT-FAILED", or for any other result the empty text (flag true) or
+    // "UNKNOWN".
     std::string GetResultWord(bool bBlankIfUnknown) const;
 
     // The test ran at when: its date and time replace those of the record (same formats).
@@ -75,7 +78,10 @@ public:
     std::string m_strSGU;
     std::string m_strDiameter;
     int m_nReferenceStatus = -1;  // -1 none, 0 OK, 1 LOW, 2 HIGH, 3 NOISEY; never stored
-    int m_nTestResult = -1;       // -1 not judged, 0 GOOD, 1 FAIL
+    int m_nTestResult = -1;       // -1 not judged, 0 GOOD, 1 FAIL, 2 INPUT-FAILED
+    // The thresholds the stored status and verdict were judged with; none for a record written
+    // before they were kept, which is judged with those in force.
+    std::optional<CJudgementThresholds> m_judgedWith;
     double m_dBeginBottlePressure = 0.0;
     double m_dEndBottlePressure = 0.0;
     double m_dBeginTankPressure = 0.0;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/path_helpers.h"
+#include "job/judgement.h"
 #include "job/user_file.h"
 #include "report/excel_graph.h"
 #include "report/report_page_renderer.h"
@@ -65,10 +66,16 @@ int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profi
         return fail("tank " + tankText + " of \"" + request.m_strJob + "\": " + refusal);
     }
 
-    CReportContents contents = BuildReportContents(job, record);
+    // A record is printed only with thresholds that can judge it: those it keeps, else the
+    // settings in force, which must pass their check as for a capture.
+    const CEngineSettings inForce = CEngineSettings::Read(profile);
+    if (const CJudge judge = JudgeFor(record, inForce); !judge.Usable()) {
+        return fail("tank " + tankText + " of \"" + request.m_strJob +
+                    "\" cannot be judged: " + judge.Problems().front());
+    }
+    CReportContents contents = BuildReportContents(job, record, inForce);
     if (request.m_pages != CReportPages::Plot) {
-        contents.m_record = BuildRecordContents(job, *tank, record, CEngineSettings::Read(profile),
-                                                ProgramVersion());
+        contents.m_record = BuildRecordContents(job, *tank, record, inForce, ProgramVersion());
     }
     CPdfPreviewer pdf(request.m_strOutput, request.m_pages);
     CXlsxPreviewer xlsx(request.m_strOutput);

@@ -299,7 +299,7 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
     layout.Next(kGapPoints);
 
     // Pressures as a small table: beginning and ending of the bottle and of the tank.
-    layout.Headings(kIdsRecordPressures, kIdsRecordThresholds);
+    layout.Headings(kIdsRecordPressures, record.m_nThresholdsHeading);
     // Beside them the thresholds, two to a row.
     struct CThresholdRow {
         int m_nPressureLabel;  // 0 on the row of the pressure table's heads

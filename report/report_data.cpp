@@ -1,5 +1,6 @@
 #include "report_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include "base/c_locale.h"
 #include "base/path_helpers.h"
 #include "base/string_table.h"
+#include "job/judgement.h"
 #include "job/samples_csv.h"
 
 namespace zv {
@@ -16,8 +18,23 @@ bool HasData(const CTankInfo& tank) {
     return !tank.m_listReference.empty() && !tank.m_listTest.empty();
 }
 
-std::string RatioText(double mean) {
-    return std::isfinite(mean) ? FormatC("%0.02lf", mean) : LoadString(kIdsRatioNotComputed);
+bool HoldsNoNumber(const CSampleList& series, double CSample::*band) {
+    return std::any_of(series.begin(), series.end(),
+                       [band](const CSample& s) { return std::isnan(s.*band); });
+}
+
+// The mean ratio, or why it could not be computed.
+std::string RatioText(double mean, const CTankInfo& tank, double baseline, double CSample::*band) {
+    if (std::isfinite(mean)) {
+        return FormatC("%0.02lf", mean);
+    }
+    if (HoldsNoNumber(tank.m_listReference, band)) {
+        return LoadString(kIdsRatioReferenceNoNumber);
+    }
+    if (HoldsNoNumber(tank.m_listTest, band)) {
+        return LoadString(kIdsRatioTestNoNumber);
+    }
+    return LoadString(baseline == 0.0 ? kIdsRatioNotComputed : kIdsRatioOutOfRange);
 }
 
 // "City, ST 12345", leaving out what is empty: an empty field stays blank.
@@ -100,7 +117,8 @@ std::string ReportSizeProblem(const CTankInfo& tank) {
     return FormatString(kIdsTooManySamples, static_cast<long long>(kMaxReportSamples));
 }
 
-CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) {
+CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank,
+                                    const CEngineSettings& inForce) {
     CReportContents report;
     auto& texts = report.m_texts;
     texts[kCustomerName] = job.m_strCustName;
@@ -113,9 +131,13 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) 
     texts[kEndingBottlePressure] = FormatC("%0.01lf", tank.m_dEndBottlePressure);
     texts[kBeginningTankPressure] = FormatC("%0.01lf", tank.m_dBeginTankPressure);
     texts[kEndingTankPressure] = FormatC("%0.01lf", tank.m_dEndTankPressure);
-    texts[kTestResult] = tank.GetResultWord(false);
-    texts[kTestDate] = tank.m_strTestDate;
-    texts[kTestTime] = tank.m_strTestTime;
+    const CJudgement judgement = JudgeTank(tank, inForce);
+    texts[kTestResult] = VerdictWord(judgement);
+    // The date is that of the last finished test: a run cut short has none of its own.
+    if (judgement.m_nResult != kResultNone) {
+        texts[kTestDate] = tank.m_strTestDate;
+        texts[kTestTime] = tank.m_strTestTime;
+    }
 
     const double baseline12 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand12k);
     const double baseline25 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand25k);
@@ -133,8 +155,10 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) 
         x += 0.1;
     }
     const double count = static_cast<double>(tank.m_listTest.size());
-    texts[kTest12KHzRatio] = RatioText(count > 0 ? sum12 / count : kNotComputed);
-    texts[kTest25KHzRatio] = RatioText(count > 0 ? sum25 / count : kNotComputed);
+    texts[kTest12KHzRatio] =
+        RatioText(count > 0 ? sum12 / count : kNotComputed, tank, baseline12, &CSample::m_dBand12k);
+    texts[kTest25KHzRatio] =
+        RatioText(count > 0 ? sum25 / count : kNotComputed, tank, baseline25, &CSample::m_dBand25k);
     return report;
 }
 
@@ -157,23 +181,18 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     fields[kRecExpiration] = job.m_strExpiration;
     fields[kRecTankNumber] = std::to_string(tank + 1);
     fields[kRecDescription] = record.m_strDescription;
-    fields[kRecTestDate] = record.m_strTestDate;
-    fields[kRecTestTime] = record.m_strTestTime;
-
-    // The status is not kept in the job files: a loaded reference is classified again with the
-    // thresholds in force, as the Reference page does; unusable thresholds classify nothing.
-    int status = record.m_nReferenceStatus;
-    if (status < 0 && !record.m_listReference.empty() && settings.Check().empty()) {
-        CVerizoTest engine;
-        settings.ApplyTo(engine);
-        status = engine.EvaluateReference(record.m_listReference);
+    const CJudge judge = JudgeFor(record, settings);
+    const CJudgement judgement = judge.Judge(record.m_listReference, record.m_listTest);
+    if (judgement.m_nResult != kResultNone) {
+        fields[kRecTestDate] = record.m_strTestDate;
+        fields[kRecTestTime] = record.m_strTestTime;
     }
-    if (status >= kStatusOk && status <= kStatusNoisey) {
-        fields[kRecReferenceStatus] = LoadString(kIdsStatusOk + status);
+    if (judgement.m_nStatus >= kStatusOk && judgement.m_nStatus <= kStatusNoisey) {
+        fields[kRecReferenceStatus] = LoadString(kIdsStatusOk + judgement.m_nStatus);
     }
-    fields[kRecTestResult] = record.GetResultWord(false);
+    fields[kRecTestResult] = VerdictWord(judgement);
 
-    const CReportContents plot = BuildReportContents(job, record);
+    const CReportContents plot = BuildReportContents(job, record, settings);
     fields[kRecRatio12k] = plot.m_texts[kTest12KHzRatio];
     fields[kRecRatio25k] = plot.m_texts[kTest25KHzRatio];
     const std::pair<ERecordField, EReportCell> pressures[] = {
@@ -186,24 +205,30 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
         fields[field] = FormatString(kIdsRecordPsi, plot.m_texts[cell]);
     }
 
-    fields[kRecLeak] = FormatC("%g", settings.m_dLeak);
-    fields[kRecMax] = std::to_string(settings.m_nMax);
-    fields[kRecLow] = FormatC("%g", settings.m_dLow);
-    fields[kRecHigh] = FormatC("%g", settings.m_dHigh);
-    fields[kRecVar] = FormatC("%g", settings.m_dVar);
-    fields[kRecReferencePoints] = std::to_string(settings.m_nReferencePoints);
+    // The thresholds that judged the test, kept with it; an older record has none and is judged
+    // and printed with those in force. Thresholds that fail their check judge nothing.
+    const CJudgementThresholds& t = judge.Thresholds();
+    contents.m_nThresholdsHeading =
+        record.m_judgedWith ? kIdsRecordThresholds : kIdsRecordThresholdsAtPrinting;
+    if (judge.Usable()) {
+        fields[kRecLeak] = FormatC("%g", t.m_dLeak);
+        fields[kRecMax] = std::to_string(t.m_nMax);
+        fields[kRecLow] = FormatC("%g", t.m_dLow);
+        fields[kRecHigh] = FormatC("%g", t.m_dHigh);
+        fields[kRecVar] = FormatC("%g", t.m_dVar);
+        fields[kRecReferencePoints] = std::to_string(t.m_nReferencePoints);
+    }
     const double level12k = ReferenceLevel(record.m_listReference, 0);
     const double level25k = ReferenceLevel(record.m_listReference, 1);
     fields[kRecLevel12k] = SampleValueText(level12k);
     fields[kRecLevel25k] = SampleValueText(level25k);
     fields[kRecVersion] = version;
 
-    contents.m_reference =
-        RecordSamples(record.m_listReference, settings.m_dLeak, nullptr, nullptr);
-    // Without a reference there is no limit to exceed.
-    const bool judged = !record.m_listReference.empty();
-    contents.m_test = RecordSamples(record.m_listTest, settings.m_dLeak,
-                                    judged ? &level12k : nullptr, judged ? &level25k : nullptr);
+    contents.m_reference = RecordSamples(record.m_listReference, t.m_dLeak, nullptr, nullptr);
+    // Without a reference, or without thresholds that can judge, there is no limit to exceed.
+    const bool judged = !record.m_listReference.empty() && judge.Usable();
+    contents.m_test = RecordSamples(record.m_listTest, t.m_dLeak, judged ? &level12k : nullptr,
+                                    judged ? &level25k : nullptr);
     return contents;
 }
 
@@ -288,10 +313,11 @@ std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
     if (!HasData(sheet.GetTank(tank)) || !ReportSizeProblem(sheet.GetTank(tank)).empty()) {
         return std::nullopt;
     }
-    CReportContents contents = BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank));
-    contents.m_record =
-        BuildRecordContents(sheet.GetJobData(), tank, sheet.GetTank(tank),
-                            CEngineSettings::Read(sheet.Profile()), ProgramVersion());
+    const CEngineSettings inForce = CEngineSettings::Read(sheet.Profile());
+    CReportContents contents =
+        BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank), inForce);
+    contents.m_record = BuildRecordContents(sheet.GetJobData(), tank, sheet.GetTank(tank), inForce,
+                                            ProgramVersion());
     return contents;
 }
 

@@ -11,6 +11,7 @@
 
 #include "analysis/engine_settings.h"
 #include "analysis/sample.h"
+#include "base/string_table.h"
 #include "job/job_data.h"
 
 namespace zv {
@@ -109,6 +110,8 @@ struct CRecordSample {
 
 struct CRecordContents {
     std::array<std::string, kRecFieldCount> m_fields;
+    // Whether the thresholds printed judged the test or are merely those in force at printing.
+    int m_nThresholdsHeading = kIdsRecordThresholds;
     std::vector<CRecordSample> m_reference;
     std::vector<CRecordSample> m_test;
 };
@@ -145,7 +148,8 @@ std::string ReportSizeProblem(const CTankInfo& tank);
 
 // The report of tank for job. Ratios against a zero baseline cannot be computed: their points
 // carry NaN and the mean ratio cell says so in words.
-CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank);
+CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank,
+                                    const CEngineSettings& inForce);
 
 // The record of tank (index 0 to 3) of job, judged by the thresholds of settings (those the
 // analysis reads); version is the program's. A reference not yet classified in this session

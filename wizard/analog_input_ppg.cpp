@@ -197,7 +197,8 @@ void CAnalogInputPpg::InitSampleList() {
 }
 
 void CAnalogInputPpg::LoadTestSettings() {
-    const CEngineSettings settings = CEngineSettings::Read(Profile());
+    m_settings = CEngineSettings::Read(Profile());
+    const CEngineSettings& settings = m_settings;
     m_run.SetLength(settings.m_nPoints, settings.m_nDelay);
     settings.ApplyTo(m_test);
     // Such settings would fail every acquisition without a word: say so once, and measure not.
@@ -465,8 +466,19 @@ void CAnalogInputPpg::OnCancelButton() {
     UpdateButtons();
 }
 
+bool CAnalogInputPpg::ConfirmReset() {
+    const std::string question = ResetQuestion();
+    return question.empty() ||
+           Prompter().MessageBox(question, CPrompter::Icon::Question,
+                                 CPrompter::Buttons::OkCancel) == CPrompter::Answer::Ok;
+}
+
+std::string CAnalogInputPpg::ResetQuestion() const {
+    return {};
+}
+
 void CAnalogInputPpg::OnResetButton() {
-    if (m_listSamples->GetItemCount() > 0 && !IsRunning()) {
+    if (m_listSamples->GetItemCount() > 0 && !IsRunning() && ConfirmReset()) {
         ClearSeries();
     }
     UpdateButtons();

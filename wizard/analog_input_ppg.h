@@ -12,6 +12,7 @@
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sig_analog_input_wnd.h"
 #include "analysis/capture_run.h"
+#include "analysis/engine_settings.h"
 #include "analysis/recording.h"
 #include "analysis/sample.h"
 #include "analysis/verizo_engine.h"
@@ -49,6 +50,8 @@ public:
     virtual bool CanStart();
     virtual std::string GetValueStatus(const double values[2], int band);
     virtual void ClearSeries();
+    // The question a Reset asks first; the empty text when it discards no result.
+    virtual std::string ResetQuestion() const;
     virtual void StartCapture();
     virtual void CaptureTick();
     virtual void StopCapture(bool cancelled);
@@ -87,10 +90,13 @@ public:
     QString ValueStatusText(int band) const;
     const CCaptureRun& Run() const { return m_run; }
     CVerizoTest& Engine() { return m_test; }
+    // The settings in force, as last read; the judge checks them before any verdict.
+    const CEngineSettings& Settings() const { return m_settings; }
     CProgressBar* Progress() const { return m_pProgress.data(); }
 
 protected:
     virtual void OnInitDialog();
+    bool ConfirmReset();
     void DoDataExchange(CDataExchange& dx) override;
 
     void OpenInput();
@@ -114,6 +120,7 @@ protected:
     bool m_bInputReady = false;
     std::optional<CRecording> m_replay;
     CVerizoTest m_test;
+    CEngineSettings m_settings;
     CTankInfo* m_pTank = nullptr;
 
 private:

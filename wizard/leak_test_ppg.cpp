@@ -5,6 +5,8 @@
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
 #include "base/string_table.h"
+#include "job/job_session.h"
+#include "job/judgement.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "reference_ppg.h"
@@ -19,9 +21,10 @@ CTestPpg::CTestPpg(CTimerSource& timers, const CTickClock& clock, QWidget* paren
 void CTestPpg::LoadSeries(const CSampleList& series) {
     CAnalogInputPpg::LoadSeries(series);
     if (!series.empty() && m_pTank != nullptr) {
-        // Samples without a result (a cancelled first run, or an unknown result word in the
-        // user file) read "Incomplete".
-        SetStatusText(m_pTank->m_nTestResult >= 0 ? 125 + m_pTank->m_nTestResult : 129);
+        // The verdict the stored values give; samples without one (a cancelled run) read
+        // "Incomplete".
+        ApplyJudgement(*m_pTank, Settings());
+        ShowResult();
     } else {
         SetStatusText(0);
     }
@@ -49,11 +52,20 @@ void CTestPpg::UpdateButtons() {
         needsReference ? QString::fromStdString(LoadString(kIdsNeedOkReference)) : QString());
 }
 
+void CTestPpg::ShowResult() {
+    const int word = ResultWordId(m_pTank->m_nTestResult);
+    SetStatusText(word != 0 ? word : kIdsIncomplete);
+}
+
 std::string CTestPpg::GetValueStatus(const double values[2], int band) {
     if (m_pTank != nullptr) {
         return m_test.GetTestBandStatus(values, band, m_pTank->m_listReference);
     }
     return m_test.GetBandStatus(values, band);
+}
+
+std::string CTestPpg::ResetQuestion() const {
+    return m_pTank != nullptr ? ResetTestQuestion(*m_pTank) : std::string();
 }
 
 void CTestPpg::ClearSeries() {
@@ -69,14 +81,14 @@ void CTestPpg::ClearSeries() {
 void CTestPpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
-        m_pTank->m_nTestResult = m_test.EvaluateTest(m_pTank->m_listTest, m_pTank->m_listReference);
+        m_pTank->m_judgedWith = Settings().Thresholds();
+        ApplyJudgement(*m_pTank, Settings());
         // The report states when the test ran, not when the job was made.
         if (GetSheet() != nullptr) {
             m_pTank->StampTestTime(GetSheet()->Now());
         }
         SetModified(true);
-        SetStatusText(m_pTank->m_nTestResult >= 0 ? kIdsResultGood + m_pTank->m_nTestResult
-                                                  : kIdsIncomplete);
+        ShowResult();
         if (GetSheet() != nullptr) {
             GetSheet()->RefreshTankStatus();
         }

@@ -20,10 +20,15 @@ public:
     void UpdateButtons() override;
     std::string GetValueStatus(const double values[2], int band) override;
     void ClearSeries() override;
+    std::string ResetQuestion() const override;
     void StopCapture(bool cancelled) override;
 
 protected:
     void StoreSample(int sample, const double values[2]) override;
+
+private:
+    // The selected tank's verdict on the status line.
+    void ShowResult();
 };
 
 }  // namespace zv

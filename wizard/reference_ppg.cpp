@@ -4,6 +4,8 @@
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
 #include "base/string_table.h"
+#include "job/job_session.h"
+#include "job/judgement.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "prompter.h"
@@ -17,16 +19,13 @@ CReferencePpg::CReferencePpg(CTimerSource& timers, const CTickClock& clock, QWid
 
 void CReferencePpg::LoadSeries(const CSampleList& series) {
     CAnalogInputPpg::LoadSeries(series);
-    const std::size_t count = series.size();
-    const int required = ReadReferencePoints(Profile());
-    if (count > 0 && m_pTank != nullptr) {
-        if (count < static_cast<std::size_t>(std::max(required, 0))) {
-            SetStatusText(kIdsIncomplete);
-        } else {
-            // Classified again, so that changed thresholds apply to a stored series at once.
-            m_pTank->m_nReferenceStatus = m_test.EvaluateReference(m_pTank->m_listReference);
-            SetStatusText(kIdsStatusOk + m_pTank->m_nReferenceStatus);
-        }
+    if (!series.empty() && m_pTank != nullptr) {
+        // Classified again with the thresholds that judged it (those in force for a record
+        // that does not keep them), so that it reads as it did when it was recorded.
+        const CJudgement judgement =
+            JudgeFor(*m_pTank, Settings()).JudgeReference(m_pTank->m_listReference);
+        m_pTank->m_nReferenceStatus = judgement.m_nStatus;
+        ShowStatus(judgement);
     } else {
         SetStatusText(0);
     }
@@ -43,13 +42,31 @@ void CReferencePpg::StoreSample(int sample, const double values[2]) {
     CAnalogInputPpg::StoreSample(sample, values);
 }
 
+void CReferencePpg::ShowStatus(const CJudgement& judgement) {
+    if (judgement.m_nStatus >= 0) {
+        SetStatusText(kIdsStatusOk + judgement.m_nStatus);
+    } else {
+        // Too few samples, or thresholds that cannot judge: no status.
+        SetStatusText(judgement.m_bReferenceIncomplete || !judgement.Refused() ? kIdsIncomplete
+                                                                               : 0);
+    }
+}
+
 std::string CReferencePpg::GetValueStatus(const double values[2], int band) {
     return m_test.GetBandStatus(values, band);
+}
+
+std::string CReferencePpg::ResetQuestion() const {
+    return m_pTank != nullptr ? ResetReferenceQuestion(*m_pTank) : std::string();
 }
 
 void CReferencePpg::ClearSeries() {
     if (m_pTank != nullptr && m_pTank->ClearReference()) {
         SetModified(true);
+        // The test was judged against the reference just discarded.
+        if (m_pTank->HasTest() && GetSheet() != nullptr) {
+            GetSheet()->ClearTankTest();
+        }
     }
     CAnalogInputPpg::ClearSeries();
 }
@@ -68,11 +85,10 @@ void CReferencePpg::StartCapture() {
 void CReferencePpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
-        m_pTank->m_nReferenceStatus = m_test.EvaluateReference(m_pTank->m_listReference);
-        // A run that stored nothing has no status.
-        SetStatusText(m_pTank->m_nReferenceStatus >= 0
-                          ? kIdsStatusOk + m_pTank->m_nReferenceStatus
-                          : kIdsIncomplete);
+        m_pTank->m_judgedWith = Settings().Thresholds();
+        const CJudgement judgement = CJudge(Settings()).JudgeReference(m_pTank->m_listReference);
+        m_pTank->m_nReferenceStatus = judgement.m_nStatus;
+        ShowStatus(judgement);
         // The stored test was judged against the reference just replaced.
         if (m_pTank->HasTest() && GetSheet() != nullptr) {
             GetSheet()->ClearTankTest();

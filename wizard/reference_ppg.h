@@ -8,6 +8,8 @@
 
 namespace zv {
 
+struct CJudgement;
+
 class CReferencePpg : public CAnalogInputPpg {
     Q_OBJECT
 
@@ -17,6 +19,7 @@ public:
     void LoadSeries(const CSampleList& series) override;
     std::string GetValueStatus(const double values[2], int band) override;
     void ClearSeries() override;
+    std::string ResetQuestion() const override;
     void StartCapture() override;
     void StopCapture(bool cancelled) override;
 
@@ -24,6 +27,8 @@ protected:
     void StoreSample(int sample, const double values[2]) override;
 
 private:
+    void ShowStatus(const CJudgement& judgement);
+
     int m_nKeep = 0;
 };
 

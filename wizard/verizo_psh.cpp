@@ -28,6 +28,7 @@
 #include "base/string_table.h"
 #include "base/tick_clock.h"
 #include "dlg_status_bar.h"
+#include "job/judgement.h"
 #include "job/user_file.h"
 #include "leak_test_ppg.h"
 #include "main_window.h"
@@ -731,6 +732,11 @@ bool CVerizoPsh::LoadUserFile(const std::string& path) {
     PagesToJob();
     if (!m_session.Load(path)) {
         return false;
+    }
+    // The list shows what the stored values say, not the word a file carries.
+    const CEngineSettings inForce = CEngineSettings::Read(m_profile);
+    for (CTankInfo& tank : m_session.Tanks()) {
+        ApplyJudgement(tank, inForce);
     }
     JobToPages();
     return UpdateAllPages(false);

@@ -115,10 +115,10 @@ TEST_F(HeadlessReplayTest, FollowsTheRunLengthSettings) {
         const char* first;
     };
     const Case cases[] = {
-        {"keep more than the run",
+        {"keep the whole run",
          FakeProfile{}
              .Int("Test", "Points", 4)
-             .Int("Test-Ref", "Points", 9)
+             .Int("Test-Ref", "Points", 4)
              .Int("Test-Threshold", "Max", 1),
          4, "reference\t0\t"},
         {"keep fewer",
@@ -249,6 +249,18 @@ TEST(HeadlessReplayExamples, RefusesSettingsThatWouldMakeAVerdictMeaningless) {
         {"[Test]\nCount=536870912\nSamples=2\n", "quiet_tank.raw",
          "\"Test\" \"Count\" is 536870912"},
         {"[Test]\nPoints=1073741824\n", "quiet_tank.raw", "\"Test\" \"Points\" is 1073741824"},
+        {"[Test]\nPoints=4\n[Test-Ref]\nPoints=9\n[Test-Threshold]\nMax=1\n", "quiet_tank.raw",
+         "\"Test-Ref\" \"Points\" is 9"},
+        {"[Test-DC]\nThreshold=-20000\nValue=100\n", "dead_sensor.raw",
+         "\"Test-DC\" \"Value\" is 100"},
+        {"[Test-DC]\nThreshold=-20000\n", "dead_sensor.raw", "\"Test-DC\" \"Threshold\" is -20000"},
+        {"[Test-DC]\nValue=100\n", "overloaded_input.raw", "\"Test-DC\" \"Value\" is 100"},
+        {"[Test-Log]\nScale=0\n", "quiet_tank.raw", "\"Test-Log\" \"Scale\" is 0"},
+        {"[Test]\nCount=512\n", "quiet_tank.raw", "\"Test-25KHz\" (\"Index\" 384"},
+        {"[Input]\nRate=0\n", "quiet_tank.raw", "\"Input\" \"Rate\" is 0"},
+        {"[Input]\nRate=-1\n", "quiet_tank.raw", "\"Input\" \"Rate\" is -1"},
+        {"[Test]\nDelay=-5\n", "quiet_tank.raw", "\"Test\" \"Delay\" is -5"},
+        {"[Test]\nDelay=2147483647\n", "quiet_tank.raw", "\"Test\" \"Delay\" is 2147483647"},
     };
     const QTemporaryDir scratch;
     int index = 0;
@@ -272,19 +284,33 @@ TEST(HeadlessReplayExamples, JudgeTheShippedRecordings) {
         const char* reference;
         const char* test;
         const char* verdicts;
+        int code;
     };
     const Case cases[] = {
-        {"quiet_tank.raw", "tight_tank.raw", "status\tOK\nresult\tGOOD\n"},
-        {"quiet_tank.raw", "leaking_tank.raw", "status\tOK\nresult\tFAIL\n"},
-        {"dead_sensor.raw", "", "status\tLOW\n"},
-        {"overloaded_input.raw", "", "status\tHIGH\n"},
-        {"unsteady_input.raw", "", "status\tNOISEY\n"},
+        {"quiet_tank.raw", "tight_tank.raw", "status\tOK\nresult\tGOOD\n", 0},
+        {"quiet_tank.raw", "leaking_tank.raw", "status\tOK\nresult\tFAIL\n", 0},
+        {"dead_sensor.raw", "", "status\tLOW\n", 0},
+        {"overloaded_input.raw", "", "status\tHIGH\n", 0},
+        {"unsteady_input.raw", "", "status\tNOISEY\n", 0},
+        // A sensor that dies, sticks or overloads between the reference and the test.
+        {"quiet_tank.raw", "dead_sensor.raw", "status\tOK\nresult\tINPUT-FAILED\n", 0},
+        {"quiet_tank.raw", "unsteady_input.raw", "status\tOK\nresult\tINPUT-FAILED\n", 0},
+        {"quiet_tank.raw", "overloaded_input.raw", "status\tOK\nresult\tFAIL\n", 0},
+        // No verdict against a reference that is not OK.
+        {"overloaded_input.raw", "leaking_tank.raw", "status\tHIGH\n", kExitReferenceNotOk},
+        {"overloaded_input.raw", "tight_tank.raw", "status\tHIGH\n", kExitReferenceNotOk},
+        {"dead_sensor.raw", "tight_tank.raw", "status\tLOW\n", kExitReferenceNotOk},
     };
     for (const Case& c : cases) {
         const std::string dir = std::string(folder) + "/";
         CReplayRequest request{dir + c.reference, *c.test ? dir + c.test : "", ""};
         std::ostringstream out, err;
-        ASSERT_EQ(RunHeadlessReplay(testing::FakeProfile{}, request, out, err), 0) << err.str();
+        EXPECT_EQ(RunHeadlessReplay(testing::FakeProfile{}, request, out, err), c.code)
+            << c.reference << " " << c.test << ": " << err.str();
+        if (c.code == kExitReferenceNotOk) {
+            EXPECT_NE(err.str().find("only against an OK reference"), std::string::npos)
+                << err.str();
+        }
         std::string verdicts;
         for (const std::string& line : Lines(out.str())) {
             if (line.rfind("status\t", 0) == 0 || line.rfind("result\t", 0) == 0) {

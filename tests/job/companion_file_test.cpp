@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/verizo_engine.h"
 #include "job/tank_info.h"
 #include "job_test_support.h"
 
@@ -155,6 +156,56 @@ TEST_F(CompanionFileTest, ThreeTokenValuesLineKeepsWhatWasReadAndReportsImproper
     EXPECT_EQ(m_tank.m_strTestTime, "09:30AM");
     EXPECT_EQ(m_tank.m_dResultValue1, 7.25);
     EXPECT_EQ(m_tank.m_dResultValue2, 0.0);
+}
+
+TEST_F(CompanionFileTest, ThresholdsThatJudgedTheTestFollowTheResultsAndComeBackExactly) {
+    CJudgementThresholds judged;
+    judged.m_dLow = 0.1;
+    judged.m_dHigh = 1e6 / 3;
+    judged.m_dVar = 2.5;
+    judged.m_nMax = 3;
+    judged.m_dLeak = 1.25;
+    judged.m_nReferencePoints = 7;
+    judged.m_nPoints = 30;
+    m_tank.m_listTest = {{3.0, 4.0}};
+    m_tank.m_nTestResult = kResultInputFailed;
+    m_tank.m_strTestDate = "07/04/11";
+    m_tank.m_strTestTime = "02:05PM";
+    m_tank.m_judgedWith = judged;
+    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    const std::string text = ReadWhole(m_folder / "job.ul1");
+    // After the two results lines, where a reader that knows nothing of it passes over it.
+    EXPECT_NE(text.find("Test Results CHAN 0 TNK 0-- test0     INPUT-FAILED\r\n07/04/11   02:05PM"
+                        "   0.000000      0.000000      0.000000     0.000000\r\nJudged with Low "
+                        "0.1 High "),
+              std::string::npos)
+        << text;
+
+    CTankInfo read;
+    ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(read.m_judgedWith.has_value());
+    EXPECT_EQ(*read.m_judgedWith, judged);
+    EXPECT_EQ(read.m_nTestResult, kResultInputFailed);
+    EXPECT_EQ(Bands(read.m_listTest), (std::vector<double>{3, 4}));
+}
+
+TEST_F(CompanionFileTest, AJudgedWithLineMissingAThresholdCountsAsNone) {
+    const std::string results =
+        "Zevodu Test data follows \r\n3 4\r\nTest Results CHAN 0 TNK 0-- test0     GOOD\r\n"
+        "06/01/10 09:30AM 0 0 0 0\r\n";
+    const char* const lines[] = {
+        "",
+        "Judged with Low 5 High 400 Var 3 Max 5 Leak 1.5 Test-Ref-Points 11\r\n",
+        "Judged with Low 5 High 400 Var 3 Max 5 Leak x Test-Ref-Points 11 Points 20\r\n",
+        "Judged with Low 5 High 400 Var 3 Max 5.5 Leak 1.5 Test-Ref-Points 11 Points 20\r\n",
+        "Judged with\r\n",
+    };
+    for (const char* line : lines) {
+        m_tank.m_judgedWith = CJudgementThresholds{};
+        ASSERT_TRUE(ReadSamples(results + line)) << line;
+        EXPECT_FALSE(m_tank.m_judgedWith.has_value()) << line;
+        EXPECT_EQ(Bands(m_tank.m_listTest), (std::vector<double>{3, 4})) << line;
+    }
 }
 
 TEST_F(CompanionFileTest, MissingFilesLeaveAFreshRecordAsItWas) {

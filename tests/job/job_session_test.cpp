@@ -107,6 +107,42 @@ TEST_F(JobSessionTest, NewReferenceClearsTheTestJudgedAgainstTheOldOne) {
     EXPECT_EQ(m_session.Tanks()[2].m_nTestResult, -1);
 }
 
+// A Reset that would discard a result asks first; one that discards only samples does not.
+TEST(ResetQuestionTest, AsksOnlyWhenAResultWouldGo) {
+    struct Case {
+        const char* name;
+        std::size_t reference;
+        int status;
+        std::size_t test;
+        int result;
+        const char* referenceMentions;  // empty: no question
+        const char* testMentions;
+    };
+    const Case cases[] = {
+        {"nothing stored", 0, kStatusNone, 0, kResultNone, "", ""},
+        {"a reference cut short", 4, kStatusNone, 0, kResultNone, "", ""},
+        {"a classified reference", 11, kStatusLow, 0, kResultNone, "classified LOW", ""},
+        {"an OK reference with a GOOD test", 11, kStatusOk, 20, kResultGood,
+         "(OK) and the test and result", "result, GOOD"},
+        {"a test cut short", 11, kStatusOk, 5, kResultNone, "(OK) and the test", ""},
+        {"a failed input", 11, kStatusOk, 20, kResultInputFailed, "(OK) and the test",
+         "result, INPUT-FAILED"},
+    };
+    for (const Case& c : cases) {
+        CTankInfo tank(0);
+        tank.m_listReference.resize(c.reference);
+        tank.m_nReferenceStatus = c.status;
+        tank.m_listTest.resize(c.test);
+        tank.m_nTestResult = c.result;
+        const std::string reference = ResetReferenceQuestion(tank);
+        const std::string test = ResetTestQuestion(tank);
+        EXPECT_EQ(reference.empty(), *c.referenceMentions == '\0') << c.name << ": " << reference;
+        EXPECT_NE(reference.find(c.referenceMentions), std::string::npos) << c.name << reference;
+        EXPECT_EQ(test.empty(), *c.testMentions == '\0') << c.name << ": " << test;
+        EXPECT_NE(test.find(c.testMentions), std::string::npos) << c.name << test;
+    }
+}
+
 TEST_F(JobSessionTest, SaveQuestionNamesTheUserFile) {
     EXPECT_EQ(m_session.SaveQuestion(), "Save changes?");
     m_session.Job().m_strUserFile = "/jobs/A.usr";

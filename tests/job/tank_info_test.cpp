@@ -85,8 +85,9 @@ TEST(TankInfo, SetResultWordIgnoresCaseAndMapsEverythingElseToUnknown) {
         const char* word;
         int result;
     } cases[] = {
-        {"good", 0},  {"Good", 0},     {"GOOD", 0}, {"fail", 1},   {"FaIl", 1},
-        {"LEAK", -1}, {"UNKNOWN", -1}, {"", -1},    {"GOODS", -1}, {"GOO", -1},
+        {"good", 0},         {"Good", 0},         {"GOOD", 0},   {"fail", 1},   {"FaIl", 1},
+        {"LEAK", -1},        {"UNKNOWN", -1},     {"", -1},      {"GOODS", -1}, {"GOO", -1},
+        {"INPUT-FAILED", 2}, {"input-failed", 2}, {"INPUT", -1},
     };
     for (const auto& c : cases) {
         CTankInfo tank;
@@ -102,10 +103,8 @@ TEST(TankInfo, GetResultWordGivesBlankOrUnknownForEveryOtherResult) {
         const char* word;
         const char* blankForm;
     } cases[] = {
-        {0, "GOOD", "GOOD"},
-        {1, "FAIL", "FAIL"},
-        {-1, "UNKNOWN", ""},
-        {2, "UNKNOWN", ""},
+        {0, "GOOD", "GOOD"}, {1, "FAIL", "FAIL"}, {2, "INPUT-FAILED", "INPUT-FAILED"},
+        {-1, "UNKNOWN", ""}, {3, "UNKNOWN", ""},
     };
     for (const auto& c : cases) {
         CTankInfo tank;

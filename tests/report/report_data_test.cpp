@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include "fake_report_sheet.h"
@@ -81,7 +82,7 @@ TEST(BuildReportContentsTest, WorkedExample) {
     CTankInfo tank(0);
     tank.m_listReference = {{10, 1}, {20, 2}, {30, 3}, {40, 4}};
     tank.m_listTest = {{25, 5}, {50, 10}};
-    const CReportContents report = BuildReportContents(CJobData{}, tank);
+    const CReportContents report = BuildReportContents(CJobData{}, tank, CEngineSettings{});
     ASSERT_EQ(report.m_list12k.size(), 2u);
     EXPECT_DOUBLE_EQ(report.m_list12k[0].m_dX, 0.0);
     EXPECT_DOUBLE_EQ(report.m_list12k[0].m_dY, 1.0);
@@ -95,7 +96,7 @@ TEST(BuildReportContentsTest, WorkedExample) {
 
 TEST(BuildReportContentsTest, MinutesGrowByRepeatedAddition) {
     const CTankInfo tank = MakeTank({1}, std::vector<double>(25, 1.0));
-    const CReportContents report = BuildReportContents(CJobData{}, tank);
+    const CReportContents report = BuildReportContents(CJobData{}, tank, CEngineSettings{});
     double x = 0.0;
     for (const CDataPoint& point : report.m_list25k) {
         EXPECT_EQ(point.m_dX, x);  // bit for bit, as the chart's categories carry it
@@ -111,7 +112,8 @@ TEST(BuildReportContentsTest, CellTextsFromJobAndTank) {
     job.m_strCustCity = "Dayton";
     job.m_strCustState = "OH";
     job.m_strCustZip = "45402";
-    CTankInfo tank = MakeTank({5}, {5});
+    // A complete reference and test run of steady values: GOOD, whatever word the file carried.
+    CTankInfo tank = MakeTank(std::vector<double>(11, 5), std::vector<double>(20, 5));
     tank.m_strDescription = "North diesel";
     tank.m_dBeginBottlePressure = 2000;
     tank.m_dEndBottlePressure = 1987.25;
@@ -123,25 +125,59 @@ TEST(BuildReportContentsTest, CellTextsFromJobAndTank) {
     // Numbers keep their decimal point whatever the user's locale.
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
         << "the de_DE.UTF-8 locale is missing; scripts/install-deps generates it";
-    const CReportContents report = BuildReportContents(job, tank);
+    const CReportContents report = BuildReportContents(job, tank, CEngineSettings{});
     std::setlocale(LC_NUMERIC, "C");
     const std::array<std::string, 15> expected = {"Acme Fuel", "1 Depot Rd",   "Dayton", "OH",
                                                   "45402",     "North diesel", "2000.0", "1987.2",
-                                                  "3.0",       "3.0",          "FAIL",   "12/04/01",
+                                                  "3.0",       "3.0",          "GOOD",   "12/04/01",
                                                   "02:05PM",   "1.00",         "1.00"};
     EXPECT_EQ(report.m_texts, expected);
 }
 
-TEST(BuildReportContentsTest, UnjudgedTankReportsUnknown) {
-    const CReportContents report = BuildReportContents(CJobData{}, MakeTank({1}, {1}));
-    EXPECT_EQ(report.m_texts[kTestResult], "UNKNOWN");
+// The word printed is the one the stored values give, never the one a file carried.
+TEST(BuildReportContentsTest, TheVerdictComesFromTheStoredValues) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        CTankInfo tank;
+        const char* word;
+        const char* date;
+        const char* ratio12k;
+    };
+    const std::vector<double> reference(11, 20);
+    const Case cases[] = {
+        {"every test value a leak", MakeTank(reference, std::vector<double>(20, 90)), "FAIL",
+         "12/04/01", "4.50"},
+        {"every test value no number", MakeTank(reference, std::vector<double>(20, kNaN)),
+         "INPUT-FAILED", "12/04/01", "NOT COMPUTED: TEST VALUE NOT A NUMBER"},
+        {"a dead test input", MakeTank(reference, std::vector<double>(20, 0)), "INPUT-FAILED",
+         "12/04/01", "0.00"},
+        {"a test run cut short", MakeTank(reference, std::vector<double>(5, 20)), "INCOMPLETE", "",
+         "1.00"},
+        {"a reference value no number",
+         MakeTank({20, 20, 20, 20, 20, kNaN, 20, 20, 20, 20, 20}, std::vector<double>(20, 20)),
+         "UNKNOWN", "", "NOT COMPUTED: REFERENCE VALUE NOT A NUMBER"},
+        {"no complete reference", MakeTank({1}, std::vector<double>(20, 1)), "UNKNOWN", "", "1.00"},
+    };
+    for (Case c : cases) {
+        c.tank.m_nTestResult = kResultGood;
+        c.tank.m_strTestDate = "12/04/01";
+        const CReportContents report = BuildReportContents(CJobData{}, c.tank, CEngineSettings{});
+        EXPECT_EQ(report.m_texts[kTestResult], c.word) << c.name;
+        EXPECT_EQ(report.m_texts[kTestDate], c.date) << c.name;
+        EXPECT_EQ(report.m_texts[kTest12KHzRatio], c.ratio12k) << c.name;
+        const CRecordContents record =
+            BuildRecordContents(CJobData{}, 0, c.tank, CEngineSettings{}, "1");
+        EXPECT_EQ(record.m_fields[kRecTestResult], c.word) << c.name;
+        EXPECT_EQ(record.m_fields[kRecTestDate], c.date) << c.name;
+    }
 }
 
 TEST(BuildReportContentsTest, ZeroBaselineSaysSoInsteadOfInfinity) {
     CTankInfo tank(0);
     tank.m_listReference = {{0, 2}, {0, 2}, {0, 2}};
     tank.m_listTest = {{3, 3}, {4, 4}};
-    const CReportContents report = BuildReportContents(CJobData{}, tank);
+    const CReportContents report = BuildReportContents(CJobData{}, tank, CEngineSettings{});
     EXPECT_EQ(report.m_texts[kTest12KHzRatio], "NOT COMPUTED: ZERO REFERENCE");
     EXPECT_EQ(report.m_texts[kTest25KHzRatio], "1.75");
     for (const CDataPoint& point : report.m_list12k) {
@@ -325,9 +361,10 @@ TEST(BuildRecordContentsTest, FieldsComeFromTheJobAndTheTankAndEmptyOnesStayBlan
         {kRecExpiration, "06/30/27"},
         {kRecTankNumber, "4"},
         {kRecDescription, "T2 Diesel"},
-        {kRecTestDate, "12/04/01"},
-        {kRecTestTime, "02:05PM"},
-        {kRecTestResult, "UNKNOWN"},
+        // Two test samples of twenty: a run cut short, which has no date of its own.
+        {kRecTestDate, ""},
+        {kRecTestTime, ""},
+        {kRecTestResult, "INCOMPLETE"},
         {kRecRatio12k, "1.50"},
         {kRecBeginBottle, "2000.0 psi"},
         {kRecEndBottle, "0.0 psi"},
@@ -349,7 +386,7 @@ TEST(BuildRecordContentsTest, FieldsComeFromTheJobAndTheTankAndEmptyOnesStayBlan
     EXPECT_EQ(record.m_reference[3].m_dBand25k, 40.0);
 }
 
-TEST(BuildRecordContentsTest, ReferenceStatusIsTheKeptOneOrClassifiedNeverMadeUp) {
+TEST(BuildRecordContentsTest, ReferenceStatusComesFromTheStoredValuesNeverMadeUp) {
     struct Case {
         const char* name;
         std::vector<double> reference;
@@ -357,9 +394,10 @@ TEST(BuildRecordContentsTest, ReferenceStatusIsTheKeptOneOrClassifiedNeverMadeUp
         const char* expected;
     };
     const Case cases[] = {
-        {"classified in this session", {10, 20, 30}, 2, "HIGH"},
-        {"loaded, steady", {10, 20, 30}, -1, "OK"},
-        {"loaded, below Low", {1, 1, 1, 1, 1, 1, 1}, -1, "LOW"},
+        {"steady, whatever status was kept", std::vector<double>(11, 20), kStatusHigh, "OK"},
+        {"below Low", std::vector<double>(11, 1), -1, "LOW"},
+        {"above High", std::vector<double>(11, 900), kStatusOk, "HIGH"},
+        {"cut short", {10, 20, 30}, kStatusOk, ""},
         {"no reference", {}, -1, ""},
     };
     for (const Case& c : cases) {
@@ -372,9 +410,32 @@ TEST(BuildRecordContentsTest, ReferenceStatusIsTheKeptOneOrClassifiedNeverMadeUp
     // Thresholds that cannot be used (High below Low) must not vouch for a loaded reference.
     CEngineSettings unusable;
     unusable.m_dHigh = unusable.m_dLow / 2;
-    const CRecordContents record =
-        BuildRecordContents(CJobData{}, 0, MakeTank({10, 20, 30}, {25}), unusable, "1");
+    const CRecordContents record = BuildRecordContents(
+        CJobData{}, 0, MakeTank(std::vector<double>(11, 20), {25}), unusable, "1");
     EXPECT_EQ(record.m_fields[kRecReferenceStatus], "");
+    EXPECT_EQ(record.m_fields[kRecLeak], "");
+}
+
+// The record prints the thresholds that judged the test, and says when it cannot.
+TEST(BuildRecordContentsTest, ThresholdsPrintedAreThoseThatJudgedTheTest) {
+    CTankInfo tank = MakeTank(std::vector<double>(11, 20), std::vector<double>(20, 35));
+    CEngineSettings inForce;
+    inForce.m_dLeak = 1.5;  // 35 passes 1.5 x 20: FAIL with the thresholds in force
+    CRecordContents record = BuildRecordContents(CJobData{}, 0, tank, inForce, "1");
+    EXPECT_EQ(record.m_fields[kRecTestResult], "FAIL");
+    EXPECT_EQ(record.m_fields[kRecLeak], "1.5");
+    EXPECT_EQ(record.m_nThresholdsHeading, kIdsRecordThresholdsAtPrinting);
+    EXPECT_TRUE(record.m_test[0].m_bLeak12k);
+
+    CJudgementThresholds judged;
+    judged.m_dLeak = 2.0;
+    tank.m_judgedWith = judged;
+    inForce.m_dLeak = 0;  // settings that could not judge, changed after the test
+    record = BuildRecordContents(CJobData{}, 0, tank, inForce, "1");
+    EXPECT_EQ(record.m_fields[kRecTestResult], "GOOD");
+    EXPECT_EQ(record.m_fields[kRecLeak], "2");
+    EXPECT_EQ(record.m_nThresholdsHeading, kIdsRecordThresholds);
+    EXPECT_FALSE(record.m_test[0].m_bLeak12k);
 }
 
 TEST(BuildRecordContentsTest, LeakMarksFollowTheLimitTheVerdictUses) {

@@ -65,7 +65,7 @@ inline CReportContents TestContents(int count) {
     }
     tank.m_nTestResult = 0;
     SetTestTexts(tank);
-    return BuildReportContents(job, tank);
+    return BuildReportContents(job, tank, CEngineSettings{});
 }
 
 // A job with every record field filled, and a tank judged against an OK reference.
@@ -106,7 +106,7 @@ inline CTankInfo RecordTank(int testCount) {
 
 // The report with its record page of tank 2 (index 1) under the default thresholds.
 inline CReportContents RecordContents(const CJobData& job, const CTankInfo& tank) {
-    CReportContents contents = BuildReportContents(job, tank);
+    CReportContents contents = BuildReportContents(job, tank, CEngineSettings{});
     contents.m_record = BuildRecordContents(job, 1, tank, CEngineSettings{}, "9.8.7");
     return contents;
 }
