@@ -66,6 +66,7 @@ int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profi
     }
 
     CReportContents contents = BuildReportContents(job, record);
+    contents.m_strReportNumber = ReportNumber(job.m_strUserFile, *tank, record);
     if (request.m_pages != CReportPages::Plot) {
         contents.m_record = BuildRecordContents(job, *tank, record, CEngineSettings::Read(profile),
                                                 ProgramVersion());
