@@ -78,8 +78,6 @@ enum EStringId : int {
     kIdsRecordTestTime = 5339,
     kIdsRecordTestResult = 5340,  // one placeholder: the result word
     kIdsRecordReferenceStatus = 5341,
-    kIdsRecordRatio12k = 5342,
-    kIdsRecordRatio25k = 5343,
     kIdsRecordPressures = 5344,
     kIdsRecordBeginning = 5345,
     kIdsRecordEnding = 5346,
@@ -92,8 +90,6 @@ enum EStringId : int {
     kIdsRecordHigh = 5353,
     kIdsRecordVar = 5354,
     kIdsRecordReferencePoints = 5355,
-    kIdsRecordLevel12k = 5356,
-    kIdsRecordLevel25k = 5357,
     kIdsRecordSampleNumber = 5358,
     kIdsRecordBand12k = 5359,
     kIdsRecordBand25k = 5360,
@@ -101,6 +97,20 @@ enum EStringId : int {
     kIdsRecordSignature = 5362,
     kIdsRecordSignatureDate = 5363,
     kIdsRecordThresholdsAtPrinting = 5370,
+    // The record's figures and what each is formed from; the report number and page line.
+    kIdsRecordFigures = 5380,
+    kIdsRecordTestMean = 5381,  // one placeholder: the number of test samples
+    kIdsRecordTestMeanOne = 5382,
+    kIdsRecordReferenceTrimmed = 5383,  // one placeholder: the number of reference samples
+    kIdsRecordReferenceMean = 5384,     // one placeholder: the number of reference samples
+    kIdsRecordReferenceOne = 5385,
+    kIdsRecordReferenceNone = 5386,
+    kIdsRecordRatio = 5387,
+    kIdsRecordLevelSecond = 5388,
+    kIdsRecordLevelLowest = 5389,
+    kIdsRecordLeakLimit = 5390,    // one placeholder: the Leak threshold
+    kIdsReportNumber = 5391,       // one placeholder: the report number
+    kIdsReportPageOfPages = 5392,  // in the spreadsheet's footer codes: &P the page, &N the pages
     // A recording that cannot be played: the first text names it, one of the next says why.
     kIdsRecordingUnplayable = 5400,  // one placeholder: the recording
     kIdsRecordingNoReading = 5401,

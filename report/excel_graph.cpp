@@ -123,6 +123,16 @@ bool CExcelGraph::Generate(const std::function<void(int)>& setBarPos) {
         if (m_contents.m_record) {
             AddRecordSheet(*app.ActiveWorkbook(), *m_contents.m_record);
         }
+        if (!m_contents.m_strReportNumber.empty()) {
+            // Every sheet, so that the pages number through when the whole workbook is printed.
+            const std::string footer =
+                "&C&8" +
+                FooterLiteral(FormatString(kIdsReportNumber, m_contents.m_strReportNumber)) +
+                "     " + LoadString(kIdsReportPageOfPages);
+            for (const auto& sheet : app.ActiveWorkbook()->Sheets()) {
+                sheet->m_page.m_strFooter = footer;
+            }
+        }
         SetBarPos(setBarPos, 80);
         CSheetWorksheet plot = app.Worksheet("Plot");
         plot.Activate();

@@ -1,6 +1,7 @@
 #include "record_sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/string_table.h"
@@ -20,8 +21,12 @@ constexpr double kColumnPixels[kHalf] = {40, 96, 48, 96, 48};
 constexpr double kGapPixels = 64;
 constexpr double kPixelsPerCharacter = 7.0;
 constexpr double kMargin = 0.5;
+// Above and below a little less, and the page line in the bottom margin, so that the record of
+// a standard test (11 reference, 20 test samples) stays on one page.
+constexpr double kEndMargin = 0.4;
+constexpr double kFooterMargin = 0.2;
 // The height of the empty row between sections.
-constexpr double kGapPoints = 9.0;
+constexpr double kGapPoints = 6.0;
 
 // Texts longer than this are spread over several rows, each of which wraps, so that a row
 // never grows taller than a page or than a spreadsheet row may be.
@@ -171,6 +176,31 @@ public:
         }
     }
 
+    // The figures of the result, each beside what it is formed from, their values under the
+    // value columns of the test table.
+    void Figures(const CRecordContents& record) {
+        const auto& f = record.m_fields;
+        CCellFormat head = Format(9, true);
+        head.m_bBottomBorder = true;
+        Put(kNo, kRight, LoadString(kIdsRecordFigures), Heading());
+        Put(kRight + 1, kRight + 2, LoadString(kIdsRecordBand12k), head);
+        Put(kRight + 3, kLast, LoadString(kIdsRecordBand25k), head);
+        Next();
+        const std::array<ERecordField, 3> rows[] = {
+            {kRecTestMeanLabel, kRecTestMean12k, kRecTestMean25k},
+            {kRecReferenceMeanLabel, kRecReferenceMean12k, kRecReferenceMean25k},
+            {kRecRatioLabel, kRecRatio12k, kRecRatio25k},
+            {kRecLevelLabel, kRecLevel12k, kRecLevel25k},
+            {kRecLeakLimitLabel, kRecLeakLimit12k, kRecLeakLimit25k},
+        };
+        for (const auto& [label, band12k, band25k] : rows) {
+            Put(kNo, kRight, f[label], TextFormat(8));
+            Put(kRight + 1, kRight + 2, f[band12k], TextFormat(10, true));
+            Put(kRight + 3, kLast, f[band25k], TextFormat(10, true));
+            Next();
+        }
+    }
+
     int Row() const { return m_nRow; }
 
 private:
@@ -244,8 +274,11 @@ void SetUpRecordPage(CWorksheet& sheet) {
     page.m_bLandscape = false;
     page.m_nScale = 100;
     page.m_bCenterHorizontally = true;
-    page.m_dLeft = page.m_dRight = page.m_dTop = page.m_dBottom = kMargin;
-    page.m_dHeader = page.m_dFooter = 0.0;
+    page.m_dLeft = page.m_dRight = kMargin;
+    page.m_dTop = page.m_dBottom = kEndMargin;
+    // The page line (report number, page N of M) sits in the bottom margin.
+    page.m_dHeader = 0.0;
+    page.m_dFooter = kFooterMargin;
     // As wide as the page, as many pages tall as the tables need.
     page.m_nFitWide = 1;
     page.m_nFitTall = 0;
@@ -293,9 +326,7 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
                     FieldItem(kIdsRecordTestTime, f[kRecTestTime])},
                    {HeadingItem(kIdsRecordResult),
                     {CItem::Kind::Verdict, {0, f[kRecTestResult]}},
-                    FieldItem(kIdsRecordReferenceStatus, f[kRecReferenceStatus]),
-                    FieldItem(kIdsRecordRatio12k, f[kRecRatio12k]),
-                    FieldItem(kIdsRecordRatio25k, f[kRecRatio25k])});
+                    FieldItem(kIdsRecordReferenceStatus, f[kRecReferenceStatus])});
     layout.Next(kGapPoints);
 
     // Pressures as a small table: beginning and ending of the bottle and of the tank.
@@ -335,8 +366,8 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
         layout.Put(kRight + 4, kRight + 4, f[row.m_second.second], TextFormat(10, true));
         layout.Next();
     }
-    layout.Columns({}, {FieldItem(kIdsRecordLevel12k, f[kRecLevel12k]),
-                        FieldItem(kIdsRecordLevel25k, f[kRecLevel25k])});
+    layout.Next(kGapPoints);
+    layout.Figures(record);
     layout.Next(kGapPoints);
 
     layout.Tables(record);

@@ -1,8 +1,11 @@
 #include "report_data.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
@@ -70,7 +73,136 @@ std::vector<CRecordSample> RecordSamples(const CSampleList& samples, double leak
     return rows;
 }
 
+// The mean of one band of samples; NaN without any, or when a value is no number.
+double SampleMean(const CSampleList& samples, double CSample::*band) {
+    double sum = 0.0;
+    for (const CSample& sample : samples) {
+        sum += sample.*band;
+    }
+    return samples.empty() ? std::numeric_limits<double>::quiet_NaN()
+                           : sum / static_cast<double>(samples.size());
+}
+
+// The number of one to most digits at text[at], moving at past it; nullopt with fewer than
+// least digits.
+std::optional<int> TakeDigits(const std::string& text, std::size_t& at, std::size_t least,
+                              std::size_t most) {
+    int value = 0;
+    std::size_t digits = 0;
+    while (at < text.size() && digits < most &&
+           std::isdigit(static_cast<unsigned char>(text[at])) != 0) {
+        value = value * 10 + (text[at] - '0');
+        ++at;
+        ++digits;
+    }
+    return digits >= least ? std::optional(value) : std::nullopt;
+}
+
+bool Skip(const std::string& text, std::size_t& at, char wanted) {
+    if (at < text.size() && text[at] == wanted) {
+        ++at;
+        return true;
+    }
+    return false;
+}
+
+struct CStoredDate {
+    int m_nMonth = 0;
+    int m_nDay = 0;
+    int m_nYear = 0;  // four digits
+};
+
+// A date as the tank record stores it ("%m/%d/%y"), a real day of the calendar.
+std::optional<CStoredDate> ParseStoredDate(const std::string& text) {
+    std::size_t at = 0;
+    const std::optional<int> month = TakeDigits(text, at, 1, 2);
+    if (!month || !Skip(text, at, '/')) {
+        return std::nullopt;
+    }
+    const std::optional<int> day = TakeDigits(text, at, 1, 2);
+    if (!day || !Skip(text, at, '/')) {
+        return std::nullopt;
+    }
+    const std::optional<int> year = TakeDigits(text, at, 2, 2);
+    if (!year || at != text.size()) {
+        return std::nullopt;
+    }
+    // The pivot of the C library's "%y": 69 to 99 are the 1900s, 00 to 68 the 2000s.
+    const int fullYear = *year >= 69 ? 1900 + *year : 2000 + *year;
+    const bool leap = (fullYear % 4 == 0 && fullYear % 100 != 0) || fullYear % 400 == 0;
+    constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (*month < 1 || *month > 12 || *day < 1 ||
+        *day > kDays[*month - 1] + (*month == 2 && leap ? 1 : 0)) {
+        return std::nullopt;
+    }
+    return CStoredDate{*month, *day, fullYear};
+}
+
+// Hours and minutes of a time as the tank record stores it ("%I:%M%p"), on the 24-hour clock.
+std::optional<int> ParseStoredTime(const std::string& text) {
+    std::size_t at = 0;
+    const std::optional<int> hour = TakeDigits(text, at, 1, 2);
+    if (!hour || !Skip(text, at, ':')) {
+        return std::nullopt;
+    }
+    const std::optional<int> minute = TakeDigits(text, at, 2, 2);
+    if (!minute || *hour < 1 || *hour > 12 || *minute > 59 || text.size() != at + 2 ||
+        std::toupper(static_cast<unsigned char>(text[at + 1])) != 'M') {
+        return std::nullopt;
+    }
+    const char half = static_cast<char>(std::toupper(static_cast<unsigned char>(text[at])));
+    if (half != 'A' && half != 'P') {
+        return std::nullopt;
+    }
+    return (*hour % 12 + (half == 'P' ? 12 : 0)) * 100 + *minute;
+}
+
+// A piece of the report number: letters, digits, '.', '-' and '_' as they are, every run of
+// other characters as one '_', at most most characters, so that the number reads the same in a
+// footer, a file name or a search.
+std::string NumberPart(const std::string& text, std::size_t most) {
+    std::string part;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool kept = u < 0x80 && (std::isalnum(u) != 0 || c == '.' || c == '-' || c == '_');
+        if (kept) {
+            part += c;
+        } else if (part.empty() || part.back() != '_') {
+            part += '_';
+        }
+        if (part.size() >= most) {
+            break;
+        }
+    }
+    return part.substr(0, most);
+}
+
 }  // namespace
+
+std::string FourDigitYearDate(const std::string& text) {
+    const std::optional<CStoredDate> date = ParseStoredDate(text);
+    return date ? text.substr(0, text.rfind('/') + 1) + std::to_string(date->m_nYear) : text;
+}
+
+std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo& record) {
+    constexpr std::size_t kMostJob = 40;
+    constexpr std::size_t kMostStamp = 20;
+    const std::string leaf = LeafOf(userFile);
+    std::string job = NumberPart(leaf.substr(0, leaf.size() - ExtensionOf(leaf).size()), kMostJob);
+    if (job.empty()) {
+        job = "UNSAVED";
+    }
+    std::string date = NumberPart(record.m_strTestDate, kMostStamp);
+    if (const std::optional<CStoredDate> parsed = ParseStoredDate(record.m_strTestDate)) {
+        date = FormatC("%04d%02d%02d", parsed->m_nYear, parsed->m_nMonth, parsed->m_nDay);
+    }
+    std::string time = NumberPart(record.m_strTestTime, kMostStamp);
+    if (const std::optional<int> parsed = ParseStoredTime(record.m_strTestTime)) {
+        time = FormatC("%04d", *parsed);
+    }
+    return job + "-T" + std::to_string(tank + 1) + "-" + (date.empty() ? "NODATE" : date) + "-" +
+           (time.empty() ? "NOTIME" : time);
+}
 
 double ReferenceBaseline(const CSampleList& reference, double CSample::*band) {
     if (reference.empty()) {
@@ -135,7 +267,7 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank,
     texts[kTestResult] = VerdictWord(judgement);
     // The date is that of the last finished test: a run cut short has none of its own.
     if (judgement.m_nResult != kResultNone) {
-        texts[kTestDate] = tank.m_strTestDate;
+        texts[kTestDate] = FourDigitYearDate(tank.m_strTestDate);
         texts[kTestTime] = tank.m_strTestTime;
     }
 
@@ -178,13 +310,13 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     fields[kRecContPhone] = job.m_strContPhone;
     fields[kRecOperator] = job.m_strOperator;
     fields[kRecCertification] = job.m_strCertification;
-    fields[kRecExpiration] = job.m_strExpiration;
+    fields[kRecExpiration] = FourDigitYearDate(job.m_strExpiration);
     fields[kRecTankNumber] = std::to_string(tank + 1);
     fields[kRecDescription] = record.m_strDescription;
     const CJudge judge = JudgeFor(record, settings);
     const CJudgement judgement = judge.Judge(record.m_listReference, record.m_listTest);
     if (judgement.m_nResult != kResultNone) {
-        fields[kRecTestDate] = record.m_strTestDate;
+        fields[kRecTestDate] = FourDigitYearDate(record.m_strTestDate);
         fields[kRecTestTime] = record.m_strTestTime;
     }
     if (judgement.m_nStatus >= kStatusOk && judgement.m_nStatus <= kStatusNoisey) {
@@ -224,11 +356,42 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     fields[kRecLevel25k] = SampleValueText(level25k);
     fields[kRecVersion] = version;
 
-    contents.m_reference = RecordSamples(record.m_listReference, t.m_dLeak, nullptr, nullptr);
+    // Every figure beside what it is formed from, so that a reader can redo each step from the
+    // printed samples: the ratio is the test mean over the reference mean (which is the mean of
+    // the plotted ratios), the LEAK marks compare each test value with Leak times the level.
+    const CSampleList& reference = record.m_listReference;
+    const CSampleList& test = record.m_listTest;
+    fields[kRecTestMean12k] = SampleValueText(SampleMean(test, &CSample::m_dBand12k));
+    fields[kRecTestMean25k] = SampleValueText(SampleMean(test, &CSample::m_dBand25k));
+    fields[kRecReferenceMean12k] =
+        SampleValueText(ReferenceBaseline(reference, &CSample::m_dBand12k));
+    fields[kRecReferenceMean25k] =
+        SampleValueText(ReferenceBaseline(reference, &CSample::m_dBand25k));
+    if (judge.Usable()) {
+        fields[kRecLeakLimit12k] = SampleValueText(t.m_dLeak * level12k);
+        fields[kRecLeakLimit25k] = SampleValueText(t.m_dLeak * level25k);
+    }
+    const auto count = [](const CSampleList& samples) {
+        return static_cast<long long>(samples.size());
+    };
+    fields[kRecTestMeanLabel] = test.size() == 1 ? LoadString(kIdsRecordTestMeanOne)
+                                                 : FormatString(kIdsRecordTestMean, count(test));
+    fields[kRecReferenceMeanLabel] =
+        reference.size() > 2    ? FormatString(kIdsRecordReferenceTrimmed, count(reference))
+        : reference.size() == 2 ? FormatString(kIdsRecordReferenceMean, count(reference))
+        : reference.size() == 1 ? LoadString(kIdsRecordReferenceOne)
+                                : LoadString(kIdsRecordReferenceNone);
+    fields[kRecRatioLabel] = LoadString(kIdsRecordRatio);
+    fields[kRecLevelLabel] =
+        LoadString(reference.size() >= 3 ? kIdsRecordLevelSecond : kIdsRecordLevelLowest);
+    fields[kRecLeakLimitLabel] = FormatString(kIdsRecordLeakLimit, FormatC("%g", t.m_dLeak));
+
+    contents.m_reference =
+        RecordSamples(record.m_listReference, t.m_dLeak, nullptr, nullptr);
     // Without a reference, or without thresholds that can judge, there is no limit to exceed.
     const bool judged = !record.m_listReference.empty() && judge.Usable();
-    contents.m_test = RecordSamples(record.m_listTest, t.m_dLeak, judged ? &level12k : nullptr,
-                                    judged ? &level25k : nullptr);
+    contents.m_test = RecordSamples(record.m_listTest, t.m_dLeak,
+                                    judged ? &level12k : nullptr, judged ? &level25k : nullptr);
     return contents;
 }
 
@@ -316,6 +479,8 @@ std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
     const CEngineSettings inForce = CEngineSettings::Read(sheet.Profile());
     CReportContents contents =
         BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank), inForce);
+    contents.m_strReportNumber =
+        ReportNumber(sheet.GetJobData().m_strUserFile, tank, sheet.GetTank(tank));
     contents.m_record = BuildRecordContents(sheet.GetJobData(), tank, sheet.GetTank(tank), inForce,
                                             ProgramVersion());
     return contents;

@@ -92,8 +92,20 @@ enum ERecordField {
     kRecHigh,
     kRecVar,
     kRecReferencePoints,
-    kRecLevel12k,  // the reference level of each band
+    kRecLevel12k,  // the level LEAK marks are judged against, per band
     kRecLevel25k,
+    kRecTestMean12k,  // what the ratio is the quotient of, per band
+    kRecTestMean25k,
+    kRecReferenceMean12k,
+    kRecReferenceMean25k,
+    kRecLeakLimit12k,  // Leak times the level: a test value above it is marked LEAK
+    kRecLeakLimit25k,
+    // How each of those figures is formed, as the record labels them.
+    kRecTestMeanLabel,
+    kRecReferenceMeanLabel,
+    kRecRatioLabel,
+    kRecLevelLabel,
+    kRecLeakLimitLabel,
     kRecVersion,
     kRecFieldCount
 };
@@ -125,7 +137,20 @@ struct CReportContents {
     CDataPointList m_list25k;
     // The record page; none when only the plot page is made.
     std::optional<CRecordContents> m_record;
+    // Printed with "page N of M" at the foot of every page; none when empty.
+    std::string m_strReportNumber;
 };
+
+// A date stored as "%m/%d/%y" with its year in four digits: "12/04/01" gives "12/04/2001"
+// (years 69 to 99 are 19xx, 00 to 68 are 20xx). A month or day of one digit is taken too; any
+// text that is no such date is returned as it stands.
+std::string FourDigitYearDate(const std::string& text);
+
+// The number the report of one tank test carries on every page, the same on every reprint:
+// "<job>-T<tank>-<yyyymmdd>-<hhmm>" from the job file's name without its extension, the tank's
+// number (index + 1) and the test's date and time ("acme-T2-20011204-1405"). See the README
+// for how unusual names, dates and times are written.
+std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo& record);
 
 // The reference level one band's ratios are taken against: the mean without one smallest and
 // one largest value; with two values or one, their mean; 0 without any.

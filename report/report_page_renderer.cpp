@@ -518,6 +518,40 @@ CSheetPlan PlanSheet(const CWorkbook& workbook, const CWorksheet& sheet,
     return plan;
 }
 
+// The sheet's footer for page of pages, on the paper's bottom edge at the footer margin and
+// never nearer the side edges than the footer margin.
+void DrawPageFooter(QPainter& painter, const CWorksheet& sheet, int page, int pages) {
+    if (sheet.m_page.m_strFooter.empty()) {
+        return;
+    }
+    const CFooterText footer = ExpandFooter(sheet.m_page.m_strFooter, page, pages);
+    const QRectF paper = SheetPageLayout(sheet).fullRect(QPageLayout::Point);
+    const double inset = std::max(sheet.m_page.m_dFooter, 0.25) * kPointsPerInch;
+    painter.save();
+    const double deviceScale = painter.device()->logicalDpiX() / kPointsPerInch;
+    painter.scale(deviceScale, deviceScale);
+    const QFont font = PageFont(painter.device(), footer.m_dFontSize);
+    const QFontMetricsF metrics(font, painter.device());
+    const QRectF box(inset,
+                     paper.height() - sheet.m_page.m_dFooter * kPointsPerInch - metrics.height(),
+                     paper.width() - 2 * inset, metrics.height());
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const std::pair<const std::string*, int> parts[] = {
+        {&footer.m_strLeft, Qt::AlignLeft},
+        {&footer.m_strCenter, Qt::AlignHCenter},
+        {&footer.m_strRight, Qt::AlignRight},
+    };
+    for (const auto& [text, align] : parts) {
+        if (!text->empty()) {
+            painter.drawText(
+                box, align | Qt::AlignBottom,
+                metrics.elidedText(QString::fromStdString(*text), Qt::ElideRight, box.width()));
+        }
+    }
+    painter.restore();
+}
+
 void RenderPlannedPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                        const CSheetPlan& plan, std::size_t index) {
     const CSheetPlan::CPage& page = plan.m_pages.at(index);
@@ -593,9 +627,18 @@ std::vector<const CWorksheet*> PrintedSheets(const CWorkbook& workbook, CReportP
 
 void RenderReport(QPainter& painter, QPagedPaintDevice& device, const CWorkbook& workbook,
                   const std::vector<const CWorksheet*>& sheets) {
-    bool first = true;
+    // Pages are numbered through the whole document: every sheet is planned first.
+    std::vector<CSheetPlan> plans;
+    int pages = 0;
     for (const CWorksheet* sheet : sheets) {
-        const CSheetPlan plan = PlanSheet(workbook, *sheet, &device);
+        plans.push_back(PlanSheet(workbook, *sheet, &device));
+        pages += static_cast<int>(plans.back().m_pages.size());
+    }
+    bool first = true;
+    int number = 0;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const CWorksheet* sheet = sheets[i];
+        const CSheetPlan& plan = plans[i];
         for (std::size_t page = 0; page < plan.m_pages.size(); ++page) {
             if (!first) {
                 // Each sheet on its own paper: the plot lies on its side, the record stands.
@@ -616,6 +659,7 @@ void RenderReport(QPainter& painter, QPagedPaintDevice& device, const CWorkbook&
                 painter.scale(fit, fit);
             }
             RenderPlannedPage(painter, workbook, *sheet, plan, page);
+            DrawPageFooter(painter, *sheet, ++number, pages);
             painter.restore();
         }
     }

@@ -167,6 +167,7 @@ void ReadSheet(const QJsonObject& object, const QJsonObject& styles, CWorksheet&
         sheet.m_page.m_dHeader = margins[4].toDouble();
         sheet.m_page.m_dFooter = margins[5].toDouble();
     }
+    sheet.m_page.m_strFooter = page["footer"].toString().toStdString();
     if (sheet.m_page.m_nScale < 10 || sheet.m_page.m_nScale > 400) {
         throw BadContent("bad print scale");
     }
@@ -429,6 +430,9 @@ void WriteSheet(const CWorksheet& sheet, CJsonWriter& json) {
         json.Value(margin);
     }
     json.EndArray();
+    if (!sheet.m_page.m_strFooter.empty()) {
+        json.Member("footer", sheet.m_page.m_strFooter);
+    }
     json.EndObject();
     if (sheet.m_printArea) {
         json.Member("printArea", FormatRangeReference(*sheet.m_printArea));

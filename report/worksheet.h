@@ -75,7 +75,23 @@ struct CPageSetup {
     // Pages wide and tall the print area is shrunk to fit; 0 when the scale alone decides.
     int m_nFitWide = 0;
     int m_nFitTall = 0;
+    // The line printed at the foot of every page, in the spreadsheet's header and footer codes
+    // (see ExpandFooter); empty for none.
+    std::string m_strFooter;
 };
+
+// A footer's three parts, as printed on one page: "&L", "&C" and "&R" start the left, centred
+// and right part (text before any of them is centred), "&P" is the page's number, "&N" the
+// number of pages, "&&" an ampersand, "&" and digits a font size; other codes are left out.
+struct CFooterText {
+    std::string m_strLeft;
+    std::string m_strCenter;
+    std::string m_strRight;
+    double m_dFontSize = 10.0;  // points
+};
+CFooterText ExpandFooter(const std::string& code, int page, int pages);
+// Text that stands as it is inside a footer code: every "&" doubled.
+std::string FooterLiteral(const std::string& text);
 
 class CWorksheet {
 public:

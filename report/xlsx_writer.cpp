@@ -157,7 +157,7 @@ void SetUpPage(const CWorkbook& workbook, const CWorksheet& sheet, lxw_worksheet
     worksheet_set_header_opt(target, "", &header);
     lxw_header_footer_options footer{};
     footer.margin = page.m_dFooter;
-    worksheet_set_footer_opt(target, "", &footer);
+    Check(worksheet_set_footer_opt(target, page.m_strFooter.c_str(), &footer), "page footer");
     if (page.m_bCenterHorizontally) {
         worksheet_center_horizontally(target);
     }

@@ -54,7 +54,7 @@ TEST_F(ExcelGraphTest, FillsTheNamedCellsAsText) {
     EXPECT_EQ(&book.ActiveSheet(), &plot);
     EXPECT_EQ(book.DisplayText(plot, {38, 3}), "TEST RESULT = GOOD");
     EXPECT_EQ(book.DisplayText(plot, {9, 3}), "Dayton, OH 04540");
-    EXPECT_EQ(book.DisplayText(plot, {40, 3}), "DATE AND TIME OF TEST: 12/04/01 02:05PM");
+    EXPECT_EQ(book.DisplayText(plot, {40, 3}), "DATE AND TIME OF TEST: 12/04/2001 02:05PM");
     EXPECT_EQ(book.DisplayText(plot, {42, 3}), "BEGINNING BOTTLE PRESSURE = 2000.0");
     EXPECT_EQ(m_positions, (std::vector<int>{0, 20, 40, 60, 70, 80, 90, 100}));
 }

@@ -41,6 +41,8 @@ protected:
         tanks[1] = test::MakeTank({10, 20, 30, 40}, {25, 50});
         tanks[1].m_strDescription = "North diesel";
         tanks[1].m_nTestResult = 0;
+        tanks[1].m_strTestDate = "12/04/01";
+        tanks[1].m_strTestTime = "02:05PM";
         tanks[2] = test::MakeTank({10, 20}, {});
         m_strJob = File("job.usr");
         CFailOnError reporter;
@@ -70,9 +72,14 @@ TEST_F(HeadlessReportTest, WritesPdfOrXlsxByExtension) {
     EXPECT_NE(text.find("TEST RESULT = GOOD"), std::string::npos) << text;
     EXPECT_NE(text.find("12KHz DETECTION RATIO = 1.50"), std::string::npos) << text;
     EXPECT_NE(text.find("North diesel"), std::string::npos) << text;
+    // The number of this tank test, from the job's file name, as any reprint carries it.
+    EXPECT_NE(text.find("Report No. job-T2-20011204-1405"), std::string::npos) << text;
 
     const std::string xlsx = File("tank2.xlsx");
     ASSERT_EQ(Run(m_strJob, "2", xlsx), 0) << m_err.str();
+    EXPECT_NE(test::ZipMember(xlsx, "xl/worksheets/sheet1.xml")
+                  .find("Report No. job-T2-20011204-1405"),
+              std::string::npos);
     const std::string chart = test::ZipMember(xlsx, "xl/charts/chart1.xml") +
                               test::ZipMember(xlsx, "xl/charts/chart2.xml");
     EXPECT_NE(chart.find("'Plot Data'!$F$6:$F$7"), std::string::npos);

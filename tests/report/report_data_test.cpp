@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <string>
 #include <tuple>
 
+#include "base/c_locale.h"
 #include "fake_report_sheet.h"
 #include "report/cell_address.h"
 
@@ -127,10 +131,10 @@ TEST(BuildReportContentsTest, CellTextsFromJobAndTank) {
         << "the de_DE.UTF-8 locale is missing; scripts/install-deps generates it";
     const CReportContents report = BuildReportContents(job, tank, CEngineSettings{});
     std::setlocale(LC_NUMERIC, "C");
-    const std::array<std::string, 15> expected = {"Acme Fuel", "1 Depot Rd",   "Dayton", "OH",
-                                                  "45402",     "North diesel", "2000.0", "1987.2",
-                                                  "3.0",       "3.0",          "GOOD",   "12/04/01",
-                                                  "02:05PM",   "1.00",         "1.00"};
+    const std::array<std::string, 15> expected = {
+        "Acme Fuel",    "1 Depot Rd", "Dayton",  "OH",   "45402",
+        "North diesel", "2000.0",     "1987.2",  "3.0",  "3.0",
+        "GOOD",         "12/04/2001", "02:05PM", "1.00", "1.00"};
     EXPECT_EQ(report.m_texts, expected);
 }
 
@@ -147,11 +151,11 @@ TEST(BuildReportContentsTest, TheVerdictComesFromTheStoredValues) {
     const std::vector<double> reference(11, 20);
     const Case cases[] = {
         {"every test value a leak", MakeTank(reference, std::vector<double>(20, 90)), "FAIL",
-         "12/04/01", "4.50"},
+         "12/04/2001", "4.50"},
         {"every test value no number", MakeTank(reference, std::vector<double>(20, kNaN)),
-         "INPUT-FAILED", "12/04/01", "NOT COMPUTED: TEST VALUE NOT A NUMBER"},
+         "INPUT-FAILED", "12/04/2001", "NOT COMPUTED: TEST VALUE NOT A NUMBER"},
         {"a dead test input", MakeTank(reference, std::vector<double>(20, 0)), "INPUT-FAILED",
-         "12/04/01", "0.00"},
+         "12/04/2001", "0.00"},
         {"a test run cut short", MakeTank(reference, std::vector<double>(5, 20)), "INCOMPLETE", "",
          "1.00"},
         {"a reference value no number",
@@ -161,7 +165,7 @@ TEST(BuildReportContentsTest, TheVerdictComesFromTheStoredValues) {
     };
     for (Case c : cases) {
         c.tank.m_nTestResult = kResultGood;
-        c.tank.m_strTestDate = "12/04/01";
+        c.tank.m_strTestDate = "12/04/01";  // printed with four digits
         const CReportContents report = BuildReportContents(CJobData{}, c.tank, CEngineSettings{});
         EXPECT_EQ(report.m_texts[kTestResult], c.word) << c.name;
         EXPECT_EQ(report.m_texts[kTestDate], c.date) << c.name;
@@ -358,7 +362,7 @@ TEST(BuildRecordContentsTest, FieldsComeFromTheJobAndTheTankAndEmptyOnesStayBlan
         {kRecContPhone, "937-555-0199"},
         {kRecOperator, "Pat Smith"},
         {kRecCertification, "UT-4711"},
-        {kRecExpiration, "06/30/27"},
+        {kRecExpiration, "06/30/2027"},
         {kRecTankNumber, "4"},
         {kRecDescription, "T2 Diesel"},
         // Two test samples of twenty: a run cut short, which has no date of its own.
@@ -464,6 +468,216 @@ TEST(BuildRecordContentsTest, LeakMarksFollowTheLimitTheVerdictUses) {
     const CTankInfo unreferenced = MakeTank({}, {1000});
     EXPECT_EQ(leaks(BuildRecordContents(CJobData{}, 0, unreferenced, CEngineSettings{}, "1")),
               (std::vector<int>{0}));
+}
+
+TEST(FourDigitYearDateTest, StoredDatesGetTheirCenturyOtherTextsStayAsTheyAre) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12/04/01", "12/04/2001"},
+        {"06/30/27", "06/30/2027"},
+        {"01/01/68", "01/01/2068"},  // the last year of the pivot's 2000s
+        {"01/01/69", "01/01/1969"},  // and the first of its 1900s
+        {"12/31/99", "12/31/1999"},
+        {"01/01/00", "01/01/2000"},
+        {"6/3/27", "6/3/2027"},      // typed by hand with one-digit month and day
+        {"02/29/00", "02/29/2000"},  // 2000 is a leap year
+        {"02/29/01", "02/29/01"},
+        {"02/29/69", "02/29/69"},
+        {"04/31/01", "04/31/01"},
+        {"13/01/01", "13/01/01"},
+        {"00/10/01", "00/10/01"},
+        {"12/00/01", "12/00/01"},
+        {"12/04/2001", "12/04/2001"},
+        {"12/04/1", "12/04/1"},
+        {"123/04/01", "123/04/01"},
+        {"12-04-01", "12-04-01"},
+        {"12/04/01 ", "12/04/01 "},
+        {"Dec 2027", "Dec 2027"},
+        {"", ""},
+    };
+    for (const auto& [stored, printed] : cases) {
+        EXPECT_EQ(FourDigitYearDate(stored), printed) << stored;
+    }
+}
+
+TEST(ReportNumberTest, JobTankDateAndTimeOfTheTest) {
+    struct Case {
+        const char* userFile;
+        int tank;
+        const char* date;
+        const char* time;
+        const char* expected;
+    };
+    const std::string longName(100, 'n');
+    const std::string longFile = "/jobs/" + longName + ".usr";
+    const std::string longExpected = std::string(40, 'n') + "-T1-20011204-1405";
+    const Case cases[] = {
+        {"/srv/jobs/acme.usr", 1, "12/04/01", "02:05PM", "acme-T2-20011204-1405"},
+        {"/srv/jobs/acme.usr", 0, "01/31/69", "12:00AM", "acme-T1-19690131-0000"},
+        {"/srv/jobs/acme.usr", 3, "02/29/00", "12:30PM", "acme-T4-20000229-1230"},
+        {"acme.usr", 2, "12/04/01", "11:59am", "acme-T3-20011204-1159"},
+        {"jobs/Smith & Sons.v2.usr", 0, "12/04/01", "02:05PM", "Smith_Sons.v2-T1-20011204-1405"},
+        {"/jobs/M\xc3\xbcller-Nord_1", 0, "12/04/01", "02:05PM", "M_ller-Nord_1-T1-20011204-1405"},
+        {"", 0, "12/04/01", "02:05PM", "UNSAVED-T1-20011204-1405"},
+        {"/jobs/.usr", 0, "12/04/01", "02:05PM", "UNSAVED-T1-20011204-1405"},
+        // What is no stored date or time is kept, cleaned like the job's name.
+        {"/jobs/acme.usr", 0, "2001-12-04", "14:05", "acme-T1-2001-12-04-14_05"},
+        {"/jobs/acme.usr", 0, "13/45/01", "13:05PM", "acme-T1-13_45_01-13_05PM"},
+        {"/jobs/acme.usr", 0, "", "", "acme-T1-NODATE-NOTIME"},
+        {"/jobs/acme.usr", 0, "//", " ", "acme-T1-_-_"},
+        {longFile.c_str(), 0, "12/04/01", "02:05PM", longExpected.c_str()},
+    };
+    for (const Case& c : cases) {
+        CTankInfo tank(0);
+        tank.m_strTestDate = c.date;
+        tank.m_strTestTime = c.time;
+        EXPECT_EQ(ReportNumber(c.userFile, c.tank, tank), c.expected)
+            << c.userFile << " " << c.date;
+    }
+}
+
+// A reader with a calculator redoes every figure of the record from what the record prints: the
+// sample tables (four decimals), the thresholds and the other figures, following the labels.
+TEST(BuildRecordContentsTest, EveryFigureCanBeRedoneFromWhatTheRecordPrints) {
+    struct Case {
+        const char* name;
+        CSampleList reference;
+        CSampleList test;
+        double leak;
+        const char* referenceLabel;
+        const char* levelLabel;
+    };
+    CSampleList eleven;
+    CSampleList twenty;
+    for (int i = 0; i < 11; ++i) {
+        // Spread out, with the extremes far from the middle: a trimmed mean, the second lowest
+        // value and the plain mean all differ.
+        eleven.push_back({20.0 + (i * 7 % 11) * 0.4137 + (i == 3 ? 9.0 : 0.0),
+                          40.0 + (i * 5 % 11) * 1.0391 - (i == 8 ? 7.5 : 0.0)});
+    }
+    for (int i = 0; i < 20; ++i) {
+        twenty.push_back({110.0 + (i * 3 % 20) * 1.117, 41.0 + (i % 4 == 1 ? 40.123 : 0.0)});
+    }
+    const Case cases[] = {
+        {"a leaking tank, standard run", eleven, twenty, 1.5,
+         "Reference mean: the mean of the 11 reference samples less one lowest and one highest",
+         "second lowest reference value"},
+        {"three reference samples",
+         {{22.24, 10.5}, {21.13, 11.75}, {24.0, 9.99}},
+         {{23.5, 10.0}, {33.3333, 12.5}, {26.0001, 21.5}},
+         2.0,
+         "Reference mean: the mean of the 3 reference samples less one lowest and one highest",
+         "second lowest reference value"},
+        {"two reference samples",
+         {{10.0, 30.0}, {13.0, 31.0}},
+         {{11.0, 20.0}, {19.0, 50.0}},
+         1.5,
+         "Reference mean: the mean of the 2 reference samples",
+         "the lowest reference value"},
+        {"one reference sample",
+         {{12.3456, 7.0}},
+         {{12.0, 3.0}, {30.0, 11.0}, {13.0, 7.5}},
+         1.25,
+         "Reference mean: the value of the one reference sample",
+         "the lowest reference value"},
+    };
+    const auto printed = [](double value) { return std::stod(FormatC("%.4f", value)); };
+    for (const Case& c : cases) {
+        CTankInfo tank(0);
+        tank.m_listReference = c.reference;
+        tank.m_listTest = c.test;
+        CEngineSettings settings;
+        settings.m_dLeak = c.leak;
+        const CRecordContents record = BuildRecordContents(CJobData{}, 0, tank, settings, "1");
+        const auto& f = record.m_fields;
+        EXPECT_EQ(f[kRecReferenceMeanLabel], c.referenceLabel) << c.name;
+        EXPECT_NE(f[kRecLevelLabel].find(c.levelLabel), std::string::npos) << c.name;
+        EXPECT_NE(f[kRecTestMeanLabel].find("all " + std::to_string(c.test.size()) + " test"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_NE(f[kRecRatioLabel].find("test mean / reference mean"), std::string::npos);
+        const std::string leak = f[kRecLeak];
+        EXPECT_NE(f[kRecLeakLimitLabel].find("Leak " + leak + " x LEAK level"), std::string::npos)
+            << c.name;
+
+        struct Band {
+            double CSample::*value;
+            double CRecordSample::*row;
+            bool CRecordSample::*mark;
+            ERecordField testMean, referenceMean, ratio, level, limit;
+        };
+        const Band bands[] = {
+            {&CSample::m_dBand12k, &CRecordSample::m_dBand12k, &CRecordSample::m_bLeak12k,
+             kRecTestMean12k, kRecReferenceMean12k, kRecRatio12k, kRecLevel12k, kRecLeakLimit12k},
+            {&CSample::m_dBand25k, &CRecordSample::m_dBand25k, &CRecordSample::m_bLeak25k,
+             kRecTestMean25k, kRecReferenceMean25k, kRecRatio25k, kRecLevel25k, kRecLeakLimit25k},
+        };
+        for (const Band& band : bands) {
+            std::vector<double> referenceValues;
+            for (const CRecordSample& row : record.m_reference) {
+                referenceValues.push_back(printed(row.*band.row));
+            }
+            std::vector<double> testValues;
+            for (const CRecordSample& row : record.m_test) {
+                testValues.push_back(printed(row.*band.row));
+            }
+            std::sort(referenceValues.begin(), referenceValues.end());
+            const double testMean = std::stod(f[band.testMean]);
+            const double referenceMean = std::stod(f[band.referenceMean]);
+            const double ratio = std::stod(f[band.ratio]);
+            const double level = std::stod(f[band.level]);
+            const double limit = std::stod(f[band.limit]);
+
+            const double redoneTestMean =
+                std::accumulate(testValues.begin(), testValues.end(), 0.0) / testValues.size();
+            EXPECT_NEAR(testMean, redoneTestMean, 1e-4) << c.name;
+            std::vector<double> averaged = referenceValues;
+            if (averaged.size() > 2) {
+                averaged = {referenceValues.begin() + 1, referenceValues.end() - 1};
+            }
+            EXPECT_NEAR(referenceMean,
+                        std::accumulate(averaged.begin(), averaged.end(), 0.0) / averaged.size(),
+                        1e-4)
+                << c.name;
+            EXPECT_NEAR(ratio, testMean / referenceMean, 0.005 + 1e-6) << c.name;
+            EXPECT_EQ(f[band.level],
+                      FormatC("%.4f", referenceValues[referenceValues.size() >= 3 ? 1 : 0]))
+                << c.name;
+            EXPECT_NEAR(limit, std::stod(leak) * level, 1e-4) << c.name;
+            for (std::size_t i = 0; i < testValues.size(); ++i) {
+                EXPECT_EQ(record.m_test[i].*band.mark, testValues[i] > limit) << c.name << " " << i;
+            }
+        }
+    }
+}
+
+TEST(BuildRecordContentsTest, FiguresThatCannotBeFormedStayBlank) {
+    // No reference: no level, no limit, and a ratio that says why it is missing.
+    const CRecordContents record =
+        BuildRecordContents(CJobData{}, 0, MakeTank({}, {3, 5}), CEngineSettings{}, "1");
+    EXPECT_EQ(record.m_fields[kRecTestMean12k], "4.0000");
+    EXPECT_EQ(record.m_fields[kRecReferenceMean12k], "0.0000");
+    EXPECT_EQ(record.m_fields[kRecRatio12k], "NOT COMPUTED: ZERO REFERENCE");
+    EXPECT_EQ(record.m_fields[kRecLevel12k], "");
+    EXPECT_EQ(record.m_fields[kRecLeakLimit12k], "");
+    EXPECT_EQ(record.m_fields[kRecReferenceMeanLabel],
+              "Reference mean: none, there is no reference sample");
+    // One test sample is its own mean.
+    EXPECT_EQ(BuildRecordContents(CJobData{}, 0, MakeTank({2}, {3}), CEngineSettings{}, "1")
+                  .m_fields[kRecTestMeanLabel],
+              "Test mean: the value of the one test sample");
+}
+
+TEST(PrepareReportTest, CarriesTheReportNumberOfTheTankTest) {
+    CFakeReportSheet sheet;
+    sheet.m_nSelectedRow = 2;
+    sheet.m_rowTanks = {0, 1, 3, 2};
+    sheet.m_job.m_strUserFile = "/srv/jobs/acme.usr";
+    sheet.m_tanks[3] = MakeTank({10, 20, 30}, {25, 50});
+    sheet.m_tanks[3].m_strTestDate = "12/04/01";
+    sheet.m_tanks[3].m_strTestTime = "02:05PM";
+    const auto report = PrepareReport(sheet);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->m_strReportNumber, "acme-T4-20011204-1405");
 }
 
 }  // namespace

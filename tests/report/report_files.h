@@ -108,6 +108,7 @@ inline CTankInfo RecordTank(int testCount) {
 inline CReportContents RecordContents(const CJobData& job, const CTankInfo& tank) {
     CReportContents contents = BuildReportContents(job, tank, CEngineSettings{});
     contents.m_record = BuildRecordContents(job, 1, tank, CEngineSettings{}, "9.8.7");
+    contents.m_strReportNumber = ReportNumber(job.m_strUserFile, 1, tank);
     return contents;
 }
 

@@ -92,7 +92,7 @@ TEST_F(ReportOutputTest, XlsxHoldsSheetsNamesTextsAndExactChartRanges) {
                                                          {"C7", "04540"},
                                                          {"C11", "2000.0"},
                                                          {"C17", "GOOD"},
-                                                         {"C18", "12/04/01"},
+                                                         {"C18", "12/04/2001"},
                                                          {"C19", "02:05PM"},
                                                          {"B21", "25 KHz Detection Ratio:"}};
     for (const auto& [ref, text] : cells) {
@@ -213,7 +213,7 @@ TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {
     for (const char* line :
          {"TENVIK", "PLOT OF VERIZO TEST DATA", "Acme Fuel", "1 Depot Rd", "Dayton, OH 04540",
           "Tank 2 - 10000 gal diesel", "TEST RESULT = GOOD",
-          "DATE AND TIME OF TEST: 12/04/01 02:05PM", "12KHz DETECTION RATIO = 1.48",
+          "DATE AND TIME OF TEST: 12/04/2001 02:05PM", "12KHz DETECTION RATIO = 1.48",
           "25KHz DETECTION RATIO = 2.96", "BEGINNING BOTTLE PRESSURE = 2000.0",
           "ENDING BOTTLE PRESSURE = 1950.0", "BEGINNING TANK PRESSURE = 3.0",
           "ENDING TANK PRESSURE = 2.9", "MINUTES", "12 KHz AMPLITUDE RATIO",
@@ -389,6 +389,16 @@ void KeepImages(const std::string& pdf, const std::string& name) {
     test::RunText("pdftoppm -png -r 100 '" + pdf + "' '" + image + "'");
 }
 
+// Every page of the PDF carries "Report No. number" and "Page N of M", at its foot.
+void ExpectPageLines(const std::string& pdf, const std::string& number, int pages) {
+    for (int page = 1; page <= pages; ++page) {
+        const std::string text = PdfPageText(pdf, page);
+        const std::string line = "Report No. " + number + " +Page " + std::to_string(page) +
+                                 " of " + std::to_string(pages) + "\\s*$";
+        EXPECT_TRUE(std::regex_search(text, std::regex(line))) << page << "\n" << text;
+    }
+}
+
 TEST_F(ReportOutputTest, RecordPageReadsLikeATestCertificate) {
     const std::string pdf = File("record.pdf");
     // Made under a comma-decimal locale: the page keeps its decimal points.
@@ -418,12 +428,12 @@ TEST_F(ReportOutputTest, RecordPageReadsLikeATestCertificate) {
                                  "937-555-0199",
                                  "Pat Smith",
                                  "UT-4711",
-                                 "06/30/27",
+                                 "06/30/2027",
                                  "200 Route 35",
                                  "Fairborn, OH 45324",
                                  "T2 Diesel, south island",
                                  "TEST RESULT: FAIL",
-                                 "12/04/01",
+                                 "12/04/2001",
                                  "02:05PM",
                                  "2000.0 psi",
                                  "1950.0 psi",
@@ -447,10 +457,17 @@ TEST_F(ReportOutputTest, RecordPageReadsLikeATestCertificate) {
     EXPECT_EQ(text.find("nan"), std::string::npos);
 
     // The marks stand beside exactly the values beyond the limit: every fourth test sample's
-    // 12.5 kHz value, none of the reference.
+    // 12.5 kHz value, none of the reference (the figures above the tables name the mark too).
+    double tablesTop = 0.0;
+    for (const CPdfWord& word : pages[1].m_words) {
+        if (word.m_strText == "REFERENCE" && tablesTop == 0.0) {
+            tablesTop = word.m_dTop;
+        }
+    }
+    ASSERT_GT(tablesTop, 0.0);
     int leaks = 0;
     for (const CPdfWord& word : pages[1].m_words) {
-        leaks += word.m_strText == "LEAK";
+        leaks += word.m_strText == "LEAK" && word.m_dTop > tablesTop;
     }
     EXPECT_EQ(leaks, 5);
     const std::regex leakRow("\\b(4|8|12|16|20) +31\\.2500 +LEAK +45\\.0000\\s");
@@ -458,6 +475,76 @@ TEST_F(ReportOutputTest, RecordPageReadsLikeATestCertificate) {
                             std::sregex_iterator()),
               5)
         << text;
+}
+
+// The first number of both bands on the printed line that starts with label.
+std::pair<double, double> PrintedFigures(const std::string& text, const std::string& label) {
+    const std::regex line("\\n *" + label + "[^\\n]*? +([0-9]+\\.[0-9]+) +([0-9]+\\.[0-9]+) *\\n");
+    std::smatch match;
+    if (!std::regex_search(text, match, line)) {
+        ADD_FAILURE() << label << " is not printed:\n" << text;
+        return {0.0, 0.0};
+    }
+    return {std::stod(match[1]), std::stod(match[2])};
+}
+
+TEST_F(ReportOutputTest, RecordFiguresCanBeRedoneFromThePrintedPage) {
+    // Spread reference values: its trimmed mean, second lowest value and plain mean all differ.
+    CTankInfo tank = test::RecordTank(20);
+    tank.m_listReference = {{22.24, 41},  {19.5, 40}, {23.8, 44}, {25.1, 43},
+                            {22.9, 47},   {30.2, 42}, {24.4, 45}, {23.3, 46},
+                            {22.6, 40.5}, {26.0, 48}, {21.7, 49}};
+    const std::string pdf = File("figures.pdf");
+    WriteSheetPdf(Filled(test::RecordContents(test::RecordJob(), tank)), pdf, CReportPages::Record);
+    const std::string text = PdfPageText(pdf, 1);
+
+    // The sample tables as printed: reference values on the left, test values on the right.
+    std::vector<double> reference12k;
+    std::vector<double> test12k;
+    const std::regex row(
+        "\\n *([0-9]+) +([0-9]+\\.[0-9]{4})(?: +LEAK)? +([0-9]+\\.[0-9]{4})"
+        "(?: +([0-9]+) +([0-9]+\\.[0-9]{4})(?: +LEAK)? +([0-9]+\\.[0-9]{4}))?");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& match = *it;
+        if (match[4].matched) {
+            reference12k.push_back(std::stod(match[2]));
+            test12k.push_back(std::stod(match[5]));
+        } else {
+            // Below the reference table only the test table goes on.
+            test12k.push_back(std::stod(match[2]));
+        }
+    }
+    ASSERT_EQ(reference12k.size(), 11u) << text;
+    ASSERT_EQ(test12k.size(), 20u) << text;
+    std::sort(reference12k.begin(), reference12k.end());
+
+    const auto [testMean, testMean25k] = PrintedFigures(text, "Test mean: the mean of all 20");
+    const auto [referenceMean, referenceMean25k] =
+        PrintedFigures(text,
+                       "Reference mean: the mean of the 11 reference samples less one "
+                       "lowest and one highest");
+    const auto [ratio, ratio25k] = PrintedFigures(text, "Ratio: test mean / reference mean");
+    const auto [level, level25k] = PrintedFigures(text, "LEAK level[^\\n]*second lowest");
+    const auto [limit, limit25k] = PrintedFigures(text, "LEAK limit: Leak 1.5 x LEAK level");
+
+    double sum = 0.0;
+    for (const double value : test12k) {
+        sum += value;
+    }
+    EXPECT_NEAR(testMean, sum / 20, 1e-4);
+    sum = 0.0;
+    for (std::size_t i = 1; i + 1 < reference12k.size(); ++i) {
+        sum += reference12k[i];
+    }
+    EXPECT_NEAR(referenceMean, sum / 9, 1e-4);
+    EXPECT_NEAR(ratio, testMean / referenceMean, 0.005 + 1e-6);
+    EXPECT_NEAR(ratio25k, testMean25k / referenceMean25k, 0.005 + 1e-6);
+    EXPECT_EQ(level, reference12k[1]);
+    EXPECT_NEAR(limit, 1.5 * level, 1e-4);
+    EXPECT_NEAR(limit25k, 1.5 * level25k, 1e-4);
+    // The figure the old record printed as its only reference level is not the ratio's.
+    EXPECT_GT(std::abs(referenceMean - level), 0.5);
 }
 
 TEST_F(ReportOutputTest, RecordWrapsLongTextsInsideThePage) {
@@ -518,6 +605,7 @@ TEST_F(ReportOutputTest, RecordTablesGoOnOverTheNextPages) {
     for (int number = 1; number <= 150; ++number) {
         EXPECT_EQ(seen[number], 1) << number;
     }
+    ExpectPageLines(pdf, "UNSAVED-T2-20011204-1405", static_cast<int>(pages.size()));
     EXPECT_NE(PdfPageText(pdf, static_cast<int>(pages.size())).find("Operator's signature:"),
               std::string::npos);
 }
@@ -543,6 +631,8 @@ TEST_F(ReportOutputTest, PagesChooseThePlotTheRecordOrBoth) {
         }
         EXPECT_EQ(widths, c.widths) << c.first;
         EXPECT_NE(PdfPageText(pdf, 1).find(c.first), std::string::npos) << c.first;
+        // Each page names the report and counts the pages of this document.
+        ExpectPageLines(pdf, "UNSAVED-T2-20011204-1405", static_cast<int>(c.widths.size()));
     }
 }
 
@@ -610,6 +700,15 @@ TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {
     EXPECT_NE(record.find("<pageSetUpPr fitToPage=\"1\"/>"), std::string::npos);
     EXPECT_NE(record.find("fitToHeight=\"0\""), std::string::npos) << record;
     EXPECT_EQ(record.find("<f>"), std::string::npos);
+    // Every sheet prints the report's number and counts the pages, whichever is printed.
+    for (const char* sheet :
+         {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml"}) {
+        EXPECT_NE(test::ZipMember(path, sheet)
+                      .find("<oddFooter>&amp;C&amp;8Report No. UNSAVED-T2-20011204-1405     Page "
+                            "&amp;P of &amp;N</oddFooter>"),
+                  std::string::npos)
+            << sheet;
+    }
 
     const std::vector<std::string> strings = SharedStrings(path);
     std::set<std::string> texts;
@@ -624,7 +723,7 @@ TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {
                                  "937-555-0199",
                                  "Pat Smith",
                                  "UT-4711",
-                                 "06/30/27",
+                                 "06/30/2027",
                                  "Fairborn, OH 45324",
                                  "T2 Diesel, south island",
                                  "TEST RESULT: FAIL",
@@ -661,6 +760,12 @@ TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {
         }
     }
     EXPECT_EQ(recordPages, 1) << "the record of 20 test samples prints on one page";
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        EXPECT_NE(PdfPageText(File("record.pdf"), static_cast<int>(i) + 1)
+                      .find("Report No. UNSAVED-T2-20011204-1405"),
+                  std::string::npos)
+            << i;
+    }
     ExpectWordsInsideTheirPages(printed);
 
     // The samples are numbers: test sample 4 of row 4 of the table is 31.25 beside its mark.

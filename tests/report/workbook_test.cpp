@@ -117,10 +117,44 @@ TEST_F(TemplateTest, SavedWorkbookReadsBackTheSame) {
     CSheetWorksheet(*m_book, *m_data)
         .Range("TestResult", "TestResult")
         .SetFormulaR1C1(std::string("FAIL"));
+    m_plot->m_page.m_strFooter = "&C&8Report No. A&&B \"1\"     Page &P of &N";
     const std::string text = m_book->ToText();
     const auto again = CWorkbook::FromText(text);
     EXPECT_EQ(again->ToText(), text);
     EXPECT_EQ(again->DisplayText(*again->FindSheet("Plot"), {38, 3}), "TEST RESULT = FAIL");
+    EXPECT_EQ(again->FindSheet("Plot")->m_page.m_strFooter, m_plot->m_page.m_strFooter);
+    EXPECT_EQ(again->FindSheet("Plot Data")->m_page.m_strFooter, "");
+}
+
+TEST(FooterTest, ExpandsTheSpreadsheetsCodesForOnePage) {
+    struct Case {
+        const char* code;
+        const char* left;
+        const char* center;
+        const char* right;
+        double size;
+    };
+    const Case cases[] = {
+        {"&C&8Report No. A&&B     Page &P of &N", "", "Report No. A&B     Page 2 of 5", "", 8},
+        {"&LLeft &P&CMiddle&RRight &N", "Left 2", "Middle", "Right 5", 10},
+        {"before any part", "", "before any part", "", 10},
+        {"&\"Arial,Bold\"&12&Rp&P", "", "", "p2", 12},
+        {"&Kunknown &Bcodes", "", "unknown codes", "", 10},
+        {"ends in &", "", "ends in &", "", 10},
+        {"&0tiny", "", "tiny", "", 1},
+        {"", "", "", "", 10},
+    };
+    for (const Case& c : cases) {
+        const CFooterText footer = ExpandFooter(c.code, 2, 5);
+        EXPECT_EQ(footer.m_strLeft, c.left) << c.code;
+        EXPECT_EQ(footer.m_strCenter, c.center) << c.code;
+        EXPECT_EQ(footer.m_strRight, c.right) << c.code;
+        EXPECT_EQ(footer.m_dFontSize, c.size) << c.code;
+    }
+    // A text made literal comes back as it was, whatever ampersands it holds.
+    for (const char* text : {"A&B", "&P&N&&", "plain", "&"}) {
+        EXPECT_EQ(ExpandFooter(FooterLiteral(text), 1, 1).m_strCenter, text);
+    }
 }
 
 TEST(WorkbookFileTest, RejectsWhatIsNotAWorkbook) {

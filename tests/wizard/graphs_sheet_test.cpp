@@ -186,12 +186,18 @@ private slots:
             {{36, 3}, "12KHz DETECTION RATIO = 1.50"},
             {{36, 28}, "25KHz DETECTION RATIO = 1.50"},
             {{38, 3}, "TEST RESULT = GOOD"},
-            {{40, 3}, "DATE AND TIME OF TEST: 12/04/01 02:05PM"},
+            {{40, 3}, "DATE AND TIME OF TEST: 12/04/2001 02:05PM"},
             {{42, 3}, "BEGINNING BOTTLE PRESSURE = 2000.0"},
             {{44, 28}, "ENDING TANK PRESSURE = 2.5"},
         };
         for (const auto& [pos, text] : lines) {
             QCOMPARE(book.DisplayText(plot, pos), text);
+        }
+        // Every page carries the number of this tank test.
+        for (const auto& printed : book.Sheets()) {
+            QVERIFY2(printed->m_page.m_strFooter.find("Report No. acme-T1-20011204-1405") !=
+                         std::string::npos,
+                     printed->m_page.m_strFooter.c_str());
         }
     }
 
