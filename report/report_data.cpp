@@ -8,6 +8,7 @@
 #include "base/path_helpers.h"
 #include "base/string_table.h"
 #include "job/samples_csv.h"
+#include "report/report_text.h"
 
 namespace zv {
 namespace {
@@ -21,7 +22,12 @@ std::string RatioText(double mean) {
 }
 
 // "City, ST 12345", leaving out what is empty: an empty field stays blank.
-std::string CityLine(const std::string& city, const std::string& state, const std::string& zip) {
+std::string CityLine(const std::string& rawCity, const std::string& rawState,
+                     const std::string& rawZip) {
+    // Each part read on its own: the three may come in different encodings.
+    const std::string city = ReportText(rawCity);
+    const std::string state = ReportText(rawState);
+    const std::string zip = ReportText(rawZip);
     std::string stateZip = state;
     if (!zip.empty()) {
         stateZip += (stateZip.empty() ? "" : " ") + zip;
@@ -116,6 +122,10 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) 
     texts[kTestResult] = tank.GetResultWord(false);
     texts[kTestDate] = tank.m_strTestDate;
     texts[kTestTime] = tank.m_strTestTime;
+    for (const EReportCell cell : {kCustomerName, kCustomerAddress, kCustomerCity, kCustomerState,
+                                   kCustomerZip, kTankDescription, kTestDate, kTestTime}) {
+        texts[cell] = ReportText(texts[cell]);
+    }
 
     const double baseline12 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand12k);
     const double baseline25 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand25k);
@@ -159,6 +169,12 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     fields[kRecDescription] = record.m_strDescription;
     fields[kRecTestDate] = record.m_strTestDate;
     fields[kRecTestTime] = record.m_strTestTime;
+    for (const ERecordField field :
+         {kRecCustName, kRecCustAddress, kRecCustPhone, kRecSiteAddress, kRecContName,
+          kRecContAddress, kRecContPhone, kRecOperator, kRecCertification, kRecExpiration,
+          kRecDescription, kRecTestDate, kRecTestTime}) {
+        fields[field] = ReportText(fields[field]);
+    }
 
     // The status is not kept in the job files: a loaded reference is classified again with the
     // thresholds in force, as the Reference page does; unusable thresholds classify nothing.
@@ -252,7 +268,7 @@ std::string SelectedTankTitle(const CReportSheet& sheet) {
     std::string title = FormatString(kIdsTankNumber, tank + 1);
     const std::string& description = sheet.GetTank(tank).m_strDescription;
     if (!description.empty()) {
-        title += ": " + description;
+        title += ": " + ReportText(description);
     }
     return title;
 }

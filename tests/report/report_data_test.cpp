@@ -8,6 +8,7 @@
 
 #include "fake_report_sheet.h"
 #include "report/cell_address.h"
+#include "report/report_text.h"
 
 namespace zv {
 namespace {
@@ -130,6 +131,90 @@ TEST(BuildReportContentsTest, CellTextsFromJobAndTank) {
                                                   "3.0",       "3.0",          "FAIL",   "12/04/01",
                                                   "02:05PM",   "1.00",         "1.00"};
     EXPECT_EQ(report.m_texts, expected);
+}
+
+// Job texts come as UTF-8 or in the old Windows code page, with whatever bytes were typed.
+TEST(ReportTextTest, DecodesReplacesAndCuts) {
+    const std::string replaced(kReplacementChar);
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", "Acme Fuel", "Acme Fuel"},
+        {"utf8 kept", "Caf\xC3\xA9 \xE2\x82\xAC 5 \xF0\x9F\x9B\xA2",
+         "Caf\xC3\xA9 \xE2\x82\xAC 5 \xF0\x9F\x9B\xA2"},
+        {"latin1 byte", "Caf\xE9", "Caf\xC3\xA9"},
+        {"cp1252 quotes and euro", "\x93Hi\x94 \x80", "\xE2\x80\x9CHi\xE2\x80\x9D \xE2\x82\xAC"},
+        {"one bad byte decodes all as cp1252", "\xC3\xA9 \xE9", "\xC3\x83\xC2\xA9 \xC3\xA9"},
+        {"cp1252 undefined byte",
+         "A\x81"
+         "B",
+         "A" + replaced + "B"},
+        {"control characters",
+         std::string("A\x01"
+                     "B\x1F"
+                     "C\0D",
+                     7),
+         "A" + replaced + "B" + replaced + "C" + replaced + "D"},
+        {"tab and line breaks stay", "A\tB\r\nC", "A\tB\r\nC"},
+        {"noncharacters",
+         "A\xEF\xBF\xBE"
+         "B\xEF\xBF\xBF",
+         "A" + replaced + "B" + replaced},
+        {"utf8 surrogate is no utf8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"overlong is no utf8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"truncated sequence", "ab\xE2\x82", "ab\xC3\xA2\xE2\x80\x9A"},
+        {"at the limit", std::string(kMaxReportTextChars, 'W'),
+         std::string(kMaxReportTextChars, 'W')},
+        {"over the limit", std::string(40000, 'W'),
+         std::string(kMaxReportTextChars - 3, 'W') + "..."},
+        {"cut between characters, not bytes",
+         [] {
+             std::string text;
+             for (std::size_t i = 0; i < kMaxReportTextChars + 1; ++i) {
+                 text += "\xC3\xA9";
+             }
+             return text;
+         }(),
+         [] {
+             std::string text;
+             for (std::size_t i = 0; i < kMaxReportTextChars - 3; ++i) {
+                 text += "\xC3\xA9";
+             }
+             return text + "...";
+         }()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportText(c.raw), c.shown) << c.name;
+    }
+}
+
+TEST(ReportTextTest, BothPagesShowTheJobTextsDecoded) {
+    CJobData job;
+    job.m_strCustName = "Caf\xE9 Fuel";
+    job.m_strCustAddress = std::string(40000, 'W');
+    job.m_strCustCity =
+        "Montr\xC3\xA9"
+        "al";  // the parts of one line may differ in encoding
+    job.m_strCustState = "Qu\xE9";
+    job.m_strOperator = "Pat\x07";
+    CTankInfo tank = MakeTank({10, 20, 30}, {20});
+    tank.m_strDescription = "\x93North\x94";
+    const CReportContents report = BuildReportContents(job, tank);
+    EXPECT_EQ(report.m_texts[kCustomerName], "Caf\xC3\xA9 Fuel");
+    EXPECT_EQ(report.m_texts[kCustomerAddress].size(), kMaxReportTextChars);
+    EXPECT_EQ(report.m_texts[kCustomerState], "Qu\xC3\xA9");
+    EXPECT_EQ(report.m_texts[kTankDescription], "\xE2\x80\x9CNorth\xE2\x80\x9D");
+    const CRecordContents record = BuildRecordContents(job, 0, tank, CEngineSettings{}, "1");
+    EXPECT_EQ(record.m_fields[kRecCustName], "Caf\xC3\xA9 Fuel");
+    EXPECT_EQ(record.m_fields[kRecCustAddress], report.m_texts[kCustomerAddress]);
+    EXPECT_EQ(record.m_fields[kRecCustCityLine],
+              "Montr\xC3\xA9"
+              "al, Qu\xC3\xA9");
+    EXPECT_EQ(record.m_fields[kRecOperator], "Pat" + std::string(kReplacementChar));
+    EXPECT_EQ(record.m_fields[kRecDescription], "\xE2\x80\x9CNorth\xE2\x80\x9D");
 }
 
 TEST(BuildReportContentsTest, UnjudgedTankReportsUnknown) {
