@@ -1,7 +1,8 @@
 // A report of one tank from a saved job, headless, as PDF and as .xlsx, for 10,000 and 100,000
-// test samples: time and peak memory of the whole process (a fresh one per report, so each
-// figure is that report's own). Beside it the peer: the same process only loading the job,
-// the floor under any report of it. The 100,000-sample report must stay under 300 MB and 5 s.
+// reference and test samples each: time and peak memory of the whole process (a fresh one per
+// report, so each figure is that report's own). Beside it the peer: the same process only
+// loading the job, the floor under any report of it. The largest report a tank may ask for
+// (100,000 of each) must stay within 250 MB and 3 s.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,7 +31,7 @@ public:
     }
 };
 
-// A job in a scratch folder whose first tank holds 11 reference and count test samples.
+// A job in a scratch folder whose first tank holds count reference and count test samples.
 class BenchJob {
 public:
     explicit BenchJob(int count) {
@@ -43,8 +44,8 @@ public:
         zv::CJobData job;
         zv::CTankArray tanks;
         zv::CTankInfo& tank = tanks[0];
-        for (int i = 0; i < 11; ++i) {
-            tank.m_listReference.push_back({100.0 + i, 50.0 + i});
+        for (int i = 0; i < count; ++i) {
+            tank.m_listReference.push_back({100.0 + i % 11, 50.0 + i % 13});
         }
         for (int i = 0; i < count; ++i) {
             tank.m_listTest.push_back({100.0 + static_cast<double>(i * 7919 % 1000) / 97.0,
