@@ -18,7 +18,24 @@ bool HasData(const CTankInfo& tank) {
 }
 
 std::string RatioText(double mean) {
-    return std::isfinite(mean) ? FormatC("%0.02lf", mean) : LoadString(kIdsRatioNotComputed);
+    if (!std::isfinite(mean)) {
+        return LoadString(kIdsRatioNotComputed);
+    }
+    // Beyond any real ratio, two decimals would be hundreds of digits.
+    return std::fabs(mean) < 1e15 ? FormatC("%0.02lf", mean) : FormatC("%.6g", mean);
+}
+
+// The mean of ratios whose sum may pass the largest double although each is finite.
+double MeanRatio(const CDataPointList& points, double sum) {
+    const double count = static_cast<double>(points.size());
+    if (std::isfinite(sum)) {
+        return sum / count;
+    }
+    double mean = 0.0;
+    for (const CDataPoint& point : points) {
+        mean += point.m_dY / count;
+    }
+    return mean;
 }
 
 // "City, ST 12345", leaving out what is empty: an empty field stays blank.
@@ -82,22 +99,6 @@ double ReferenceBaseline(const CSampleList& reference, double CSample::*band) {
     return sum / count;
 }
 
-CRatioAxis RatioAxis(double largestRatio) {
-    if (!std::isfinite(largestRatio) || largestRatio <= kFixedRatioAxis.m_dMax) {
-        return kFixedRatioAxis;
-    }
-    // Steps of 1, 2 or 5 times a power of ten, the smallest giving at most ten of them.
-    constexpr int kMostSteps = 10;
-    double unit = std::pow(10.0, std::floor(std::log10(largestRatio / kMostSteps)));
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (largestRatio / (unit * factor) <= kMostSteps) {
-            unit *= factor;
-            break;
-        }
-    }
-    return {std::ceil(largestRatio / unit) * unit, unit};
-}
-
 std::string ReportSizeProblem(const CTankInfo& tank) {
     if (tank.m_listReference.size() <= kMaxReportSamples &&
         tank.m_listTest.size() <= kMaxReportSamples) {
@@ -143,8 +144,10 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank) 
         x += 0.1;
     }
     const double count = static_cast<double>(tank.m_listTest.size());
-    texts[kTest12KHzRatio] = RatioText(count > 0 ? sum12 / count : kNotComputed);
-    texts[kTest25KHzRatio] = RatioText(count > 0 ? sum25 / count : kNotComputed);
+    texts[kTest12KHzRatio] =
+        RatioText(count > 0 ? MeanRatio(report.m_list12k, sum12) : kNotComputed);
+    texts[kTest25KHzRatio] =
+        RatioText(count > 0 ? MeanRatio(report.m_list25k, sum25) : kNotComputed);
     return report;
 }
 

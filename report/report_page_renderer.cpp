@@ -22,6 +22,7 @@
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
 #include "job/mirror_file.h"
+#include "report/chart_axis.h"
 #include "report/record_sheet.h"
 #include "report/sheet_exception.h"
 
@@ -295,14 +296,13 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
 
     constexpr double kPad = 6.0;
     constexpr double kTick = 3.0;
+    const CValueAxis axis = DrawableAxis(chart.m_dValueMin, chart.m_dValueMax, chart.m_dMajorUnit);
+    const std::vector<CAxisTick> ticks = AxisTicks(axis);
     double valueLabelWidth = 0.0;
-    const int steps = static_cast<int>(
-        std::floor((chart.m_dValueMax - chart.m_dValueMin) / chart.m_dMajorUnit + 1e-9));
-    for (int i = 0; i <= steps; ++i) {
-        const double value = chart.m_dValueMin + i * chart.m_dMajorUnit;
-        valueLabelWidth = std::max(
-            valueLabelWidth,
-            tickMetrics.horizontalAdvance(QString::fromStdString(FormatCellNumber(value, ""))));
+    for (const CAxisTick& tick : ticks) {
+        valueLabelWidth =
+            std::max(valueLabelWidth,
+                     tickMetrics.horizontalAdvance(QString::fromStdString(tick.m_strLabel)));
     }
     double labelWidth = 0.0;
     for (const CChartPoint& point : points) {
@@ -324,7 +324,7 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
 
     painter.fillRect(plot, Qt::white);
     auto yOf = [&](double value) {
-        const double t = (value - chart.m_dValueMin) / (chart.m_dValueMax - chart.m_dValueMin);
+        const double t = (PlottedValue(axis, value) - axis.m_dMin) / (axis.m_dMax - axis.m_dMin);
         return plot.bottom() - t * plot.height();
     };
     auto xOf = [&](std::size_t i) {
@@ -334,7 +334,7 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
     // The series: ratios above the axis maximum run off the top of the plot area.
     if (!points.empty()) {
         QPainterPath path;
-        const double base = yOf(std::clamp(0.0, chart.m_dValueMin, chart.m_dValueMax));
+        const double base = yOf(std::clamp(0.0, axis.m_dMin, axis.m_dMax));
         if (points.size() == 1) {
             const double y = yOf(points[0].m_dValue);
             path.addRect(QRectF(QPointF(plot.left(), y), QPointF(plot.right(), base)));
@@ -361,14 +361,13 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
     painter.setPen(QPen(Qt::black, 0.75));
     painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
     painter.setFont(tickFont);
-    for (int i = 0; i <= steps; ++i) {
-        const double value = chart.m_dValueMin + i * chart.m_dMajorUnit;
-        const double y = yOf(value);
+    for (const CAxisTick& tick : ticks) {
+        const double y = yOf(tick.m_dValue);
         painter.drawLine(QPointF(plot.left() - kTick, y), QPointF(plot.left(), y));
         const QRectF box(plot.left() - kTick - 2 - valueLabelWidth, y - tickMetrics.height() / 2,
                          valueLabelWidth, tickMetrics.height());
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                         QString::fromStdString(FormatCellNumber(value, "")));
+                         QString::fromStdString(tick.m_strLabel));
     }
 
     // Category axis, crossing the value axis at the first category: a tick and a label at

@@ -266,6 +266,44 @@ TEST_F(ReportOutputTest, FullDiskIsAFileErrorAndKeepsTheEarlierFile) {
               QStringList({"report.pdf", "report.xlsx"}));
 }
 
+// Ratios of any size give an axis every output can draw and write.
+TEST_F(ReportOutputTest, AxisStaysFiniteForRatiosOfAnySize) {
+    struct Case {
+        const char* name;
+        double reference;
+        double test;
+        const char* xmlTop;  // the value axis's top in the charts' XML
+        const char* pdfTop;  // and its label in the PDF
+    };
+    const Case cases[] = {
+        {"beyond any round number", 1e-300, 1.7e8, "1E+300", "1e+300"},
+        {"infinite", 1e-300, 1e300, "5", "5"},
+        {"negative", -2.0, 3.0, "5", "5"},
+        {"tiny", 1e300, 1e-300, "5", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTankInfo tank(0);
+        tank.m_listReference = {{c.reference, c.reference}};
+        tank.m_listTest = {{c.test, c.test}, {c.test / 2, c.test / 2}};
+        const CWorkbook& book = Filled(BuildReportContents(test::CustomerJob(), tank));
+        const std::string xlsx = File(std::string(c.name) + ".xlsx");
+        const std::string pdf = File(std::string(c.name) + ".pdf");
+        ASSERT_NO_THROW(WriteXlsx(book, xlsx));
+        ASSERT_NO_THROW(WriteSheetPdf(book, pdf, CReportPages::Plot));
+        for (const char* name : {"xl/charts/chart1.xml", "xl/charts/chart2.xml"}) {
+            const std::string chart = test::ZipMember(xlsx, name);
+            EXPECT_NE(chart.find(std::string("<c:max val=\"") + c.xmlTop + "\"/>"),
+                      std::string::npos)
+                << chart;
+            EXPECT_EQ(chart.find("inf"), std::string::npos);
+            EXPECT_EQ(chart.find("nan"), std::string::npos);
+        }
+        const std::string text = test::RunText("pdftotext -layout '" + pdf + "' - 2>&1");
+        EXPECT_NE(text.find(std::string(" ") + c.pdfTop + "\n"), std::string::npos) << text;
+    }
+}
+
 TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {
     const std::string path = File("report.pdf");
     WriteSheetPdf(Filled(25), path);
