@@ -12,11 +12,13 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/framework_exceptions.h"
@@ -167,8 +169,57 @@ CGrid LayOut(const CWorkbook& workbook, const CWorksheet& sheet, const CCellRang
     return grid;
 }
 
+// The fonts of a page's cells with their metrics, made once per format rather than once per
+// cell: the record's tables draw a hundred thousand cells in a handful of formats.
+class CPageFonts {
+public:
+    explicit CPageFonts(const QPaintDevice* device) : m_device(device) {}
+
+    struct CEntry {
+        QFont m_font;
+        QFontMetricsF m_metrics;
+        // The widest advance of each ASCII character: a bound on any ASCII text's width.
+        std::array<double, 128> m_ascii{};
+    };
+
+    const CEntry& Get(const CCellFormat& format) {
+        const auto key = std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic);
+        auto found = m_entries.find(key);
+        if (found == m_entries.end()) {
+            const QFont font =
+                PageFont(m_device, format.m_dFontSize, format.m_bBold, format.m_bItalic);
+            CEntry entry{font, QFontMetricsF(font, m_device), {}};
+            for (int c = 0x20; c < 0x7F; ++c) {
+                entry.m_ascii[c] = entry.m_metrics.horizontalAdvance(QChar(c));
+            }
+            found = m_entries.emplace(key, std::move(entry)).first;
+        }
+        return found->second;
+    }
+
+    // Whether text, drawn in entry's font, certainly fits in room: only printable ASCII is
+    // measured this way, with a margin for kerning and rounding; anything else is measured
+    // by the elision itself.
+    static bool SurelyFits(const CEntry& entry, const std::string& text, double room) {
+        double width = 0.0;
+        for (const char c : text) {
+            const auto code = static_cast<unsigned char>(c);
+            if (code < 0x20 || code >= 0x7F) {
+                return false;
+            }
+            width += entry.m_ascii[code];
+        }
+        return width * 1.05 + 1.0 <= room;
+    }
+
+private:
+    const QPaintDevice* m_device;
+    std::map<std::tuple<double, bool, bool>, CEntry> m_entries;
+};
+
 void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                const CGrid& grid, const CCellRange& area) {
+    CPageFonts fonts(painter.device());
     // Cells are ordered by row: only the rows of this page are walked.
     const auto& cells = sheet.Cells();
     const auto end = cells.lower_bound({area.m_last.m_nRow + 1, 0});
@@ -207,8 +258,8 @@ void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& s
                 align |= std::holds_alternative<double>(value) ? Qt::AlignRight : Qt::AlignLeft;
                 break;
         }
-        const QFont font =
-            PageFont(painter.device(), format.m_dFontSize, format.m_bBold, format.m_bItalic);
+        const CPageFonts::CEntry& fontEntry = fonts.Get(format);
+        const QFont& font = fontEntry.m_font;
         painter.setFont(font);
         painter.setPen(Qt::black);
         if (format.m_bWrap) {
@@ -225,9 +276,11 @@ void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& s
         const double room = merge != nullptr
                                 ? box.width()
                                 : grid.X(area.m_last.m_nCol + 1) - box.left() - kCellPadding;
+        const QString whole = QString::fromStdString(text);
         const QString shown =
-            QFontMetricsF(font, painter.device())
-                .elidedText(QString::fromStdString(text), Qt::ElideRight, std::max(room, 0.0));
+            CPageFonts::SurelyFits(fontEntry, text, room)
+                ? whole
+                : fontEntry.m_metrics.elidedText(whole, Qt::ElideRight, std::max(room, 0.0));
         painter.drawText(box, align | Qt::TextDontClip, shown);
     }
 }
