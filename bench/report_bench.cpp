@@ -1,7 +1,8 @@
 // A report of one tank from a saved job, headless, as PDF and as .xlsx, for 10,000 and 100,000
-// test samples: time and peak memory of the whole process (a fresh one per report, so each
-// figure is that report's own). Beside it the peer: the same process only loading the job,
-// the floor under any report of it. The 100,000-sample report must stay under 300 MB and 5 s.
+// reference and test samples each: time and peak memory of the whole process (a fresh one per
+// report, so each figure is that report's own). Beside it the peer: the same process only
+// loading the job, the floor under any report of it. The largest report a tank may ask for
+// (100,000 of each) is meant to stay within 250 MB and 3 s.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,7 +31,7 @@ public:
     }
 };
 
-// A job in a scratch folder whose first tank holds 11 reference and count test samples.
+// A job in a scratch folder whose first tank holds count reference and count test samples.
 class BenchJob {
 public:
     explicit BenchJob(int count) {
@@ -43,8 +44,8 @@ public:
         zv::CJobData job;
         zv::CTankArray tanks;
         zv::CTankInfo& tank = tanks[0];
-        for (int i = 0; i < 11; ++i) {
-            tank.m_listReference.push_back({100.0 + i, 50.0 + i});
+        for (int i = 0; i < count; ++i) {
+            tank.m_listReference.push_back({100.0 + i % 11, 50.0 + i % 13});
         }
         for (int i = 0; i < count; ++i) {
             tank.m_listTest.push_back({100.0 + static_cast<double>(i * 7919 % 1000) / 97.0,
@@ -78,10 +79,17 @@ BenchJob& Job(int count) {
     return jobs.try_emplace(count, count).first->second;
 }
 
-// Runs work in a fresh process; returns its peak resident memory in MB. Aborts when the work
-// does not end with exit code 0.
+// What one report process used: its peak resident memory and its processor time, which on a
+// machine shared with other work is the steadier figure of the two times.
+struct ChildUse {
+    double m_dPeakMb = 0.0;
+    double m_dCpuSeconds = 0.0;
+};
+
+// Runs work in a fresh process and returns what it used. Aborts when the work does not end with
+// exit code 0.
 template <class Work>
-double InChild(Work&& work) {
+ChildUse InChild(Work&& work) {
     const pid_t child = ::fork();
     if (child < 0) {
         std::abort();
@@ -96,7 +104,11 @@ double InChild(Work&& work) {
         std::fprintf(stderr, "the child failed (status %d)\n", status);
         std::abort();
     }
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return {static_cast<double>(usage.ru_maxrss) / 1024.0,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 int Report(const std::string& job, const std::string& output) {
@@ -118,12 +130,15 @@ void RunReport(benchmark::State& state, const char* extension) {
     const int count = static_cast<int>(state.range(0));
     const BenchJob& job = Job(count);
     double peak = 0.0;
+    double cpu = 0.0;
     for (auto _ : state) {
-        peak = std::max(peak, InChild([&] {
-                            return Report(job.m_userFile, job.m_folder + "/report" + extension);
-                        }));
+        const ChildUse use =
+            InChild([&] { return Report(job.m_userFile, job.m_folder + "/report" + extension); });
+        peak = std::max(peak, use.m_dPeakMb);
+        cpu = std::max(cpu, use.m_dCpuSeconds);
     }
     state.counters["peak_MB"] = peak;
+    state.counters["cpu_s"] = cpu;
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -140,15 +155,19 @@ void BM_LoadOnly(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const BenchJob& job = Job(count);
     double peak = 0.0;
+    double cpu = 0.0;
     for (auto _ : state) {
-        peak = std::max(peak, InChild([&] {
-                            zv::CJobData data;
-                            zv::CTankArray tanks;
-                            AbortingReporter reporter;
-                            return zv::LoadUserFile(job.m_userFile, data, tanks, reporter) ? 0 : 1;
-                        }));
+        const ChildUse use = InChild([&] {
+            zv::CJobData data;
+            zv::CTankArray tanks;
+            AbortingReporter reporter;
+            return zv::LoadUserFile(job.m_userFile, data, tanks, reporter) ? 0 : 1;
+        });
+        peak = std::max(peak, use.m_dPeakMb);
+        cpu = std::max(cpu, use.m_dCpuSeconds);
     }
     state.counters["peak_MB"] = peak;
+    state.counters["cpu_s"] = cpu;
     state.SetItemsProcessed(state.iterations() * count);
 }
 

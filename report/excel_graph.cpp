@@ -73,12 +73,21 @@ std::string CExcelGraph::WriteTemplateFile(int id) {
 
 void CExcelGraph::WriteSeries(CSheetWorksheet& sheet, int row, int col,
                               const CDataPointList& series) {
+    // Numbers go straight into their cells, as SetFormulaR1C1 would store them, without
+    // naming each of a hundred thousand cells by its address.
+    // Straight into the cells, as SetFormulaR1C1 stores numbers, without naming each of a
+    // hundred thousand cells by its address.
     for (const CDataPoint& point : series) {
-        const std::string x = FormatCellAddress({row, col});
-        const std::string y = FormatCellAddress({row, col + 1});
-        sheet.Range(x, x).SetFormulaR1C1(point.m_dX);
-        sheet.Range(y, y).SetFormulaR1C1(std::isfinite(point.m_dY) ? CCellValue(point.m_dY)
-                                                                   : CCellValue(std::string()));
+        CCell& x = sheet.Sheet().At({row, col});
+        x.m_strFormula.clear();
+        x.m_value = point.m_dX;
+        CCell& y = sheet.Sheet().At({row, col + 1});
+        y.m_strFormula.clear();
+        if (std::isfinite(point.m_dY)) {
+            y.m_value = point.m_dY;
+        } else {
+            y.m_value = std::monostate{};
+        }
         ++row;
     }
     // The row after the data is emptied so that the chart macro's search for the last row ends

@@ -13,6 +13,7 @@
 #include "base/string_table.h"
 #include "job/judgement.h"
 #include "job/samples_csv.h"
+#include "report/report_text.h"
 
 namespace zv {
 namespace {
@@ -29,7 +30,8 @@ bool HoldsNoNumber(const CSampleList& series, double CSample::*band) {
 // The mean ratio, or why it could not be computed.
 std::string RatioText(double mean, const CTankInfo& tank, double baseline, double CSample::*band) {
     if (std::isfinite(mean)) {
-        return FormatC("%0.02lf", mean);
+        // Beyond any real ratio, two decimals would be hundreds of digits.
+        return std::fabs(mean) < 1e15 ? FormatC("%0.02lf", mean) : FormatC("%.6g", mean);
     }
     if (HoldsNoNumber(tank.m_listReference, band)) {
         return LoadString(kIdsRatioReferenceNoNumber);
@@ -40,8 +42,26 @@ std::string RatioText(double mean, const CTankInfo& tank, double baseline, doubl
     return LoadString(baseline == 0.0 ? kIdsRatioNotComputed : kIdsRatioOutOfRange);
 }
 
+// The mean of ratios whose sum may pass the largest double although each is finite.
+double MeanRatio(const CDataPointList& points, double sum) {
+    const double count = static_cast<double>(points.size());
+    if (std::isfinite(sum)) {
+        return sum / count;
+    }
+    double mean = 0.0;
+    for (const CDataPoint& point : points) {
+        mean += point.m_dY / count;
+    }
+    return mean;
+}
+
 // "City, ST 12345", leaving out what is empty: an empty field stays blank.
-std::string CityLine(const std::string& city, const std::string& state, const std::string& zip) {
+std::string CityLine(const std::string& rawCity, const std::string& rawState,
+                     const std::string& rawZip) {
+    // Each part read on its own: the three may come in different encodings.
+    const std::string city = ReportText(rawCity);
+    const std::string state = ReportText(rawState);
+    const std::string zip = ReportText(rawZip);
     std::string stateZip = state;
     if (!zip.empty()) {
         stateZip += (stateZip.empty() ? "" : " ") + zip;
@@ -225,22 +245,6 @@ double ReferenceBaseline(const CSampleList& reference, double CSample::*band) {
     return sum / count;
 }
 
-CRatioAxis RatioAxis(double largestRatio) {
-    if (!std::isfinite(largestRatio) || largestRatio <= kFixedRatioAxis.m_dMax) {
-        return kFixedRatioAxis;
-    }
-    // Steps of 1, 2 or 5 times a power of ten, the smallest giving at most ten of them.
-    constexpr int kMostSteps = 10;
-    double unit = std::pow(10.0, std::floor(std::log10(largestRatio / kMostSteps)));
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (largestRatio / (unit * factor) <= kMostSteps) {
-            unit *= factor;
-            break;
-        }
-    }
-    return {std::ceil(largestRatio / unit) * unit, unit};
-}
-
 std::string ReportSizeProblem(const CTankInfo& tank) {
     if (tank.m_listReference.size() <= kMaxReportSamples &&
         tank.m_listTest.size() <= kMaxReportSamples) {
@@ -270,6 +274,10 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank,
         texts[kTestDate] = FourDigitYearDate(tank.m_strTestDate);
         texts[kTestTime] = tank.m_strTestTime;
     }
+    for (const EReportCell cell : {kCustomerName, kCustomerAddress, kCustomerCity, kCustomerState,
+                                   kCustomerZip, kTankDescription, kTestDate, kTestTime}) {
+        texts[cell] = ReportText(texts[cell]);
+    }
 
     const double baseline12 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand12k);
     const double baseline25 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand25k);
@@ -288,9 +296,11 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank,
     }
     const double count = static_cast<double>(tank.m_listTest.size());
     texts[kTest12KHzRatio] =
-        RatioText(count > 0 ? sum12 / count : kNotComputed, tank, baseline12, &CSample::m_dBand12k);
+        RatioText(count > 0 ? MeanRatio(report.m_list12k, sum12) : kNotComputed, tank, baseline12,
+                  &CSample::m_dBand12k);
     texts[kTest25KHzRatio] =
-        RatioText(count > 0 ? sum25 / count : kNotComputed, tank, baseline25, &CSample::m_dBand25k);
+        RatioText(count > 0 ? MeanRatio(report.m_list25k, sum25) : kNotComputed, tank, baseline25,
+                  &CSample::m_dBand25k);
     return report;
 }
 
@@ -318,6 +328,12 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     if (judgement.m_nResult != kResultNone) {
         fields[kRecTestDate] = FourDigitYearDate(record.m_strTestDate);
         fields[kRecTestTime] = record.m_strTestTime;
+    }
+    for (const ERecordField field :
+         {kRecCustName, kRecCustAddress, kRecCustPhone, kRecSiteAddress, kRecContName,
+          kRecContAddress, kRecContPhone, kRecOperator, kRecCertification, kRecExpiration,
+          kRecDescription, kRecTestDate, kRecTestTime}) {
+        fields[field] = ReportText(fields[field]);
     }
     if (judgement.m_nStatus >= kStatusOk && judgement.m_nStatus <= kStatusNoisey) {
         fields[kRecReferenceStatus] = LoadString(kIdsStatusOk + judgement.m_nStatus);
@@ -386,12 +402,11 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
         LoadString(reference.size() >= 3 ? kIdsRecordLevelSecond : kIdsRecordLevelLowest);
     fields[kRecLeakLimitLabel] = FormatString(kIdsRecordLeakLimit, FormatC("%g", t.m_dLeak));
 
-    contents.m_reference =
-        RecordSamples(record.m_listReference, t.m_dLeak, nullptr, nullptr);
+    contents.m_reference = RecordSamples(record.m_listReference, t.m_dLeak, nullptr, nullptr);
     // Without a reference, or without thresholds that can judge, there is no limit to exceed.
     const bool judged = !record.m_listReference.empty() && judge.Usable();
-    contents.m_test = RecordSamples(record.m_listTest, t.m_dLeak,
-                                    judged ? &level12k : nullptr, judged ? &level25k : nullptr);
+    contents.m_test = RecordSamples(record.m_listTest, t.m_dLeak, judged ? &level12k : nullptr,
+                                    judged ? &level25k : nullptr);
     return contents;
 }
 
@@ -440,7 +455,7 @@ std::string SelectedTankTitle(const CReportSheet& sheet) {
     std::string title = FormatString(kIdsTankNumber, tank + 1);
     const std::string& description = sheet.GetTank(tank).m_strDescription;
     if (!description.empty()) {
-        title += ": " + description;
+        title += ": " + ReportText(description);
     }
     return title;
 }

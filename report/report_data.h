@@ -13,6 +13,7 @@
 #include "analysis/sample.h"
 #include "base/string_table.h"
 #include "job/job_data.h"
+#include "report/chart_axis.h"
 
 namespace zv {
 
@@ -155,15 +156,6 @@ std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo&
 // The reference level one band's ratios are taken against: the mean without one smallest and
 // one largest value; with two values or one, their mean; 0 without any.
 double ReferenceBaseline(const CSampleList& reference, double CSample::*band);
-
-// The value axis of a ratio chart: the template's fixed 0 to 5 in steps of 1 while every ratio
-// fits, else a round maximum above the largest ratio with a step that keeps about ten labels.
-struct CRatioAxis {
-    double m_dMax = 5.0;
-    double m_dMajorUnit = 1.0;
-};
-inline constexpr CRatioAxis kFixedRatioAxis{};
-CRatioAxis RatioAxis(double largestRatio);
 
 // The most samples of either series a report is made of. Its time and memory grow with the
 // samples (a few hundred bytes each); beyond this the report is refused before anything is made.

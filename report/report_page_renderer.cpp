@@ -12,16 +12,19 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
 #include "job/mirror_file.h"
+#include "report/chart_axis.h"
 #include "report/record_sheet.h"
 #include "report/sheet_exception.h"
 
@@ -166,8 +169,57 @@ CGrid LayOut(const CWorkbook& workbook, const CWorksheet& sheet, const CCellRang
     return grid;
 }
 
+// The fonts of a page's cells with their metrics, made once per format rather than once per
+// cell: the record's tables draw a hundred thousand cells in a handful of formats.
+class CPageFonts {
+public:
+    explicit CPageFonts(const QPaintDevice* device) : m_device(device) {}
+
+    struct CEntry {
+        QFont m_font;
+        QFontMetricsF m_metrics;
+        // The widest advance of each ASCII character: a bound on any ASCII text's width.
+        std::array<double, 128> m_ascii{};
+    };
+
+    const CEntry& Get(const CCellFormat& format) {
+        const auto key = std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic);
+        auto found = m_entries.find(key);
+        if (found == m_entries.end()) {
+            const QFont font =
+                PageFont(m_device, format.m_dFontSize, format.m_bBold, format.m_bItalic);
+            CEntry entry{font, QFontMetricsF(font, m_device), {}};
+            for (int c = 0x20; c < 0x7F; ++c) {
+                entry.m_ascii[c] = entry.m_metrics.horizontalAdvance(QChar(c));
+            }
+            found = m_entries.emplace(key, std::move(entry)).first;
+        }
+        return found->second;
+    }
+
+    // Whether text, drawn in entry's font, certainly fits in room: only printable ASCII is
+    // measured this way, with a margin for kerning and rounding; anything else is measured
+    // by the elision itself.
+    static bool SurelyFits(const CEntry& entry, const std::string& text, double room) {
+        double width = 0.0;
+        for (const char c : text) {
+            const auto code = static_cast<unsigned char>(c);
+            if (code < 0x20 || code >= 0x7F) {
+                return false;
+            }
+            width += entry.m_ascii[code];
+        }
+        return width * 1.05 + 1.0 <= room;
+    }
+
+private:
+    const QPaintDevice* m_device;
+    std::map<std::tuple<double, bool, bool>, CEntry> m_entries;
+};
+
 void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                const CGrid& grid, const CCellRange& area) {
+    CPageFonts fonts(painter.device());
     // Cells are ordered by row: only the rows of this page are walked.
     const auto& cells = sheet.Cells();
     const auto end = cells.lower_bound({area.m_last.m_nRow + 1, 0});
@@ -206,8 +258,8 @@ void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& s
                 align |= std::holds_alternative<double>(value) ? Qt::AlignRight : Qt::AlignLeft;
                 break;
         }
-        const QFont font =
-            PageFont(painter.device(), format.m_dFontSize, format.m_bBold, format.m_bItalic);
+        const CPageFonts::CEntry& fontEntry = fonts.Get(format);
+        const QFont& font = fontEntry.m_font;
         painter.setFont(font);
         painter.setPen(Qt::black);
         if (format.m_bWrap) {
@@ -224,9 +276,11 @@ void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& s
         const double room = merge != nullptr
                                 ? box.width()
                                 : grid.X(area.m_last.m_nCol + 1) - box.left() - kCellPadding;
+        const QString whole = QString::fromStdString(text);
         const QString shown =
-            QFontMetricsF(font, painter.device())
-                .elidedText(QString::fromStdString(text), Qt::ElideRight, std::max(room, 0.0));
+            CPageFonts::SurelyFits(fontEntry, text, room)
+                ? whole
+                : fontEntry.m_metrics.elidedText(whole, Qt::ElideRight, std::max(room, 0.0));
         painter.drawText(box, align | Qt::TextDontClip, shown);
     }
 }
@@ -295,14 +349,13 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
 
     constexpr double kPad = 6.0;
     constexpr double kTick = 3.0;
+    const CValueAxis axis = DrawableAxis(chart.m_dValueMin, chart.m_dValueMax, chart.m_dMajorUnit);
+    const std::vector<CAxisTick> ticks = AxisTicks(axis);
     double valueLabelWidth = 0.0;
-    const int steps = static_cast<int>(
-        std::floor((chart.m_dValueMax - chart.m_dValueMin) / chart.m_dMajorUnit + 1e-9));
-    for (int i = 0; i <= steps; ++i) {
-        const double value = chart.m_dValueMin + i * chart.m_dMajorUnit;
-        valueLabelWidth = std::max(
-            valueLabelWidth,
-            tickMetrics.horizontalAdvance(QString::fromStdString(FormatCellNumber(value, ""))));
+    for (const CAxisTick& tick : ticks) {
+        valueLabelWidth =
+            std::max(valueLabelWidth,
+                     tickMetrics.horizontalAdvance(QString::fromStdString(tick.m_strLabel)));
     }
     double labelWidth = 0.0;
     for (const CChartPoint& point : points) {
@@ -324,7 +377,7 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
 
     painter.fillRect(plot, Qt::white);
     auto yOf = [&](double value) {
-        const double t = (value - chart.m_dValueMin) / (chart.m_dValueMax - chart.m_dValueMin);
+        const double t = (PlottedValue(axis, value) - axis.m_dMin) / (axis.m_dMax - axis.m_dMin);
         return plot.bottom() - t * plot.height();
     };
     auto xOf = [&](std::size_t i) {
@@ -334,7 +387,7 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
     // The series: ratios above the axis maximum run off the top of the plot area.
     if (!points.empty()) {
         QPainterPath path;
-        const double base = yOf(std::clamp(0.0, chart.m_dValueMin, chart.m_dValueMax));
+        const double base = yOf(std::clamp(0.0, axis.m_dMin, axis.m_dMax));
         if (points.size() == 1) {
             const double y = yOf(points[0].m_dValue);
             path.addRect(QRectF(QPointF(plot.left(), y), QPointF(plot.right(), base)));
@@ -361,14 +414,13 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
     painter.setPen(QPen(Qt::black, 0.75));
     painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
     painter.setFont(tickFont);
-    for (int i = 0; i <= steps; ++i) {
-        const double value = chart.m_dValueMin + i * chart.m_dMajorUnit;
-        const double y = yOf(value);
+    for (const CAxisTick& tick : ticks) {
+        const double y = yOf(tick.m_dValue);
         painter.drawLine(QPointF(plot.left() - kTick, y), QPointF(plot.left(), y));
         const QRectF box(plot.left() - kTick - 2 - valueLabelWidth, y - tickMetrics.height() / 2,
                          valueLabelWidth, tickMetrics.height());
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                         QString::fromStdString(FormatCellNumber(value, "")));
+                         QString::fromStdString(tick.m_strLabel));
     }
 
     // Category axis, crossing the value axis at the first category: a tick and a label at

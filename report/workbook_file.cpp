@@ -6,6 +6,7 @@
 #include <QString>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -291,7 +292,15 @@ public:
     void Value(double number) {
         Separate();
         // JSON has no infinity or NaN; the reader takes null as 0.
-        m_out += std::isfinite(number) ? FormatC("%.17g", number) : std::string("null");
+        if (!std::isfinite(number)) {
+            m_out += "null";
+            return;
+        }
+        // The shortest text that reads back as the same number, in no locale: a workbook of
+        // many sample cells formats hundreds of thousands of them.
+        char buffer[32];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
+        m_out.append(buffer, error == std::errc() ? end : buffer);
     }
     template <class T>
     void Member(std::string_view key, const T& value) {

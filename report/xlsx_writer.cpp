@@ -13,6 +13,7 @@
 
 #include "base/framework_exceptions.h"
 #include "job/mirror_file.h"
+#include "report/chart_axis.h"
 #include "report/report_page_renderer.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"
@@ -239,11 +240,17 @@ void AddChart(lxw_workbook* book, const CWorksheet& sheet, lxw_worksheet* target
     chart_axis_set_name(made->y_axis, chart.m_strValueTitle.c_str());
     chart_axis_set_name_font(made->y_axis, &titleFont);
     chart_axis_set_num_font(made->y_axis, &tickFont);
-    chart_axis_set_min(made->y_axis, chart.m_dValueMin);
-    chart_axis_set_max(made->y_axis, chart.m_dValueMax);
-    chart_axis_set_major_unit(made->y_axis, chart.m_dMajorUnit);
-    chart_axis_set_minor_unit(made->y_axis, chart.m_dMinorUnit);
-    chart_axis_set_crossing(made->y_axis, chart.m_dValueMin);
+    // The same axis as the PDF draws: never a number the file format cannot hold.
+    const CValueAxis axis = DrawableAxis(chart.m_dValueMin, chart.m_dValueMax, chart.m_dMajorUnit);
+    const double minorUnit = std::isfinite(chart.m_dMinorUnit) && chart.m_dMinorUnit > 0.0 &&
+                                     axis.m_dMajorUnit / chart.m_dMinorUnit <= kMostAxisSteps
+                                 ? chart.m_dMinorUnit
+                                 : axis.m_dMajorUnit;
+    chart_axis_set_min(made->y_axis, axis.m_dMin);
+    chart_axis_set_max(made->y_axis, axis.m_dMax);
+    chart_axis_set_major_unit(made->y_axis, axis.m_dMajorUnit);
+    chart_axis_set_minor_unit(made->y_axis, minorUnit);
+    chart_axis_set_crossing(made->y_axis, axis.m_dMin);
     chart_axis_major_gridlines_set_visible(made->y_axis, LXW_FALSE);
 
     lxw_chart_fill white{};

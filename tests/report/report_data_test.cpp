@@ -13,6 +13,7 @@
 #include "base/c_locale.h"
 #include "fake_report_sheet.h"
 #include "report/cell_address.h"
+#include "report/report_text.h"
 
 namespace zv {
 namespace {
@@ -52,20 +53,87 @@ TEST(RatioAxisTest, FixedUnlessARatioExceedsFiveThenRoundAboveTheLargest) {
         double unit;
     };
     const Case cases[] = {
-        {0.0, 5, 1},         {2.4, 5, 1},          {5.0, 5, 1},      {5.01, 6, 1},
-        {6.95, 7, 1},        {6.69, 7, 1},         {9.2, 10, 1},     {10.0, 10, 1},
-        {13.1, 14, 2},       {19.9, 20, 2},        {37.0, 40, 5},    {137.0, 140, 20},
-        {4.2e6, 4.5e6, 5e5}, {std::nan(""), 5, 1}, {HUGE_VAL, 5, 1},
+        {0.0, 5, 1},
+        {2.4, 5, 1},
+        {5.0, 5, 1},
+        {5.01, 6, 1},
+        {6.95, 7, 1},
+        {6.69, 7, 1},
+        {9.2, 10, 1},
+        {10.0, 10, 1},
+        {13.1, 14, 2},
+        {19.9, 20, 2},
+        {37.0, 40, 5},
+        {137.0, 140, 20},
+        {4.2e6, 4.5e6, 5e5},
+        {std::nan(""), 5, 1},
+        {HUGE_VAL, 5, 1},
+        // Ratios no round number above fits in a double: the axis stops at its largest.
+        {1.7e308, kMostAxisRatio, 1e299},
+        {kMostAxisRatio, kMostAxisRatio, 1e299},
+        {-HUGE_VAL, 5, 1},
+        {-7.0, 5, 1},
+        {1e-300, 5, 1},
+        {4.9e-324, 5, 1},
     };
     for (const Case& c : cases) {
         const CRatioAxis axis = RatioAxis(c.largest);
         EXPECT_DOUBLE_EQ(axis.m_dMax, c.max) << c.largest;
         EXPECT_DOUBLE_EQ(axis.m_dMajorUnit, c.unit) << c.largest;
+        EXPECT_TRUE(std::isfinite(axis.m_dMax)) << c.largest;
         if (std::isfinite(c.largest)) {
-            EXPECT_GE(axis.m_dMax, c.largest) << c.largest;
+            EXPECT_GE(axis.m_dMax, std::min(c.largest, kMostAxisRatio)) << c.largest;
         }
         EXPECT_LE(axis.m_dMax / axis.m_dMajorUnit, 10.0 + 1e-9) << c.largest;
     }
+}
+
+// What the outputs draw, whatever the chart holds: a finite axis with a sane number of steps.
+TEST(DrawableAxisTest, KeepsWhatCanBeDrawnAndReplacesTheRest) {
+    struct Case {
+        const char* name;
+        double min, max, unit;
+        CValueAxis drawn;
+        int steps;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"fixed", 0, 5, 1, {0, 5, 1}, 5},
+        {"grown", 0, 140, 20, {0, 140, 20}, 7},
+        {"largest", 0, kMostAxisRatio, 1e299, {0, kMostAxisRatio, 1e299}, 10},
+        {"infinite top", 0, HUGE_VAL, 1, {0, 5, 1}, 5},
+        {"no number", nan, 5, 1, {0, 5, 1}, 5},
+        {"range overflows", -1e308, 1e308, 1e307, {0, 5, 1}, 5},
+        {"upside down", 5, 0, 1, {0, 5, 1}, 5},
+        {"empty", 3, 3, 1, {0, 5, 1}, 5},
+        {"unit too small", 0, 5, 1e-300, {0, 5, 0.5}, 10},
+        {"unit zero", 0, 140, 0, {0, 140, 20}, 7},
+        {"unit negative", 0, 5, -1, {0, 5, 0.5}, 10},
+        {"unit infinite", 0, 5, HUGE_VAL, {0, 5, 0.5}, 10},
+        {"unit beyond the range", 0, 5, 8, {0, 5, 8}, 0},
+        {"tiny range", 0, 4.9e-324, 1, {0, 4.9e-324, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        const CValueAxis axis = DrawableAxis(c.min, c.max, c.unit);
+        EXPECT_EQ(axis.m_dMin, c.drawn.m_dMin) << c.name;
+        EXPECT_EQ(axis.m_dMax, c.drawn.m_dMax) << c.name;
+        EXPECT_DOUBLE_EQ(axis.m_dMajorUnit, c.drawn.m_dMajorUnit) << c.name;
+        EXPECT_EQ(AxisSteps(axis), c.steps) << c.name;
+        const std::vector<CAxisTick> ticks = AxisTicks(axis);
+        ASSERT_EQ(ticks.size(), static_cast<std::size_t>(c.steps) + 1) << c.name;
+        for (const CAxisTick& tick : ticks) {
+            EXPECT_TRUE(std::isfinite(tick.m_dValue)) << c.name;
+            EXPECT_LE(tick.m_strLabel.size(), 16u) << c.name;
+        }
+    }
+    const CValueAxis fixed;
+    EXPECT_EQ(AxisTicks(fixed).back().m_strLabel, "5");
+    EXPECT_EQ(AxisTicks({0, kMostAxisRatio, 1e299}).back().m_strLabel, "1e+300");
+    // Off the top but still on the page's side of the plot; no number sits at the foot.
+    EXPECT_EQ(PlottedValue(fixed, 1.7e308), 10.0);
+    EXPECT_EQ(PlottedValue(fixed, -HUGE_VAL), -5.0);
+    EXPECT_EQ(PlottedValue(fixed, nan), 0.0);
+    EXPECT_EQ(PlottedValue(fixed, 3.5), 3.5);
 }
 
 TEST(ReportPdfPathTest, JobNameAndTankBesideTheJob) {
@@ -175,6 +243,101 @@ TEST(BuildReportContentsTest, TheVerdictComesFromTheStoredValues) {
         EXPECT_EQ(record.m_fields[kRecTestResult], c.word) << c.name;
         EXPECT_EQ(record.m_fields[kRecTestDate], c.date) << c.name;
     }
+}
+
+// Job texts come as UTF-8 or in the old Windows code page, with whatever bytes were typed.
+TEST(ReportTextTest, DecodesReplacesAndCuts) {
+    const std::string replaced(kReplacementChar);
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", "Acme Fuel", "Acme Fuel"},
+        {"utf8 kept", "Caf\xC3\xA9 \xE2\x82\xAC 5 \xF0\x9F\x9B\xA2",
+         "Caf\xC3\xA9 \xE2\x82\xAC 5 \xF0\x9F\x9B\xA2"},
+        {"latin1 byte", "Caf\xE9", "Caf\xC3\xA9"},
+        {"cp1252 quotes and euro", "\x93Hi\x94 \x80", "\xE2\x80\x9CHi\xE2\x80\x9D \xE2\x82\xAC"},
+        {"one bad byte decodes all as cp1252", "\xC3\xA9 \xE9", "\xC3\x83\xC2\xA9 \xC3\xA9"},
+        {"cp1252 undefined byte",
+         "A\x81"
+         "B",
+         "A" + replaced + "B"},
+        {"control characters",
+         std::string("A\x01"
+                     "B\x1F"
+                     "C\0D",
+                     7),
+         "A" + replaced + "B" + replaced + "C" + replaced + "D"},
+        {"tab and line breaks stay", "A\tB\r\nC", "A\tB\r\nC"},
+        {"noncharacters",
+         "A\xEF\xBF\xBE"
+         "B\xEF\xBF\xBF",
+         "A" + replaced + "B" + replaced},
+        {"utf8 surrogate is no utf8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"overlong is no utf8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"truncated sequence", "ab\xE2\x82", "ab\xC3\xA2\xE2\x80\x9A"},
+        {"at the limit", std::string(kMaxReportTextChars, 'W'),
+         std::string(kMaxReportTextChars, 'W')},
+        {"over the limit", std::string(40000, 'W'),
+         std::string(kMaxReportTextChars - 3, 'W') + "..."},
+        {"cut between characters, not bytes",
+         [] {
+             std::string text;
+             for (std::size_t i = 0; i < kMaxReportTextChars + 1; ++i) {
+                 text += "\xC3\xA9";
+             }
+             return text;
+         }(),
+         [] {
+             std::string text;
+             for (std::size_t i = 0; i < kMaxReportTextChars - 3; ++i) {
+                 text += "\xC3\xA9";
+             }
+             return text + "...";
+         }()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportText(c.raw), c.shown) << c.name;
+    }
+}
+
+TEST(ReportTextTest, BothPagesShowTheJobTextsDecoded) {
+    CJobData job;
+    job.m_strCustName = "Caf\xE9 Fuel";
+    job.m_strCustAddress = std::string(40000, 'W');
+    job.m_strCustCity =
+        "Montr\xC3\xA9"
+        "al";  // the parts of one line may differ in encoding
+    job.m_strCustState = "Qu\xE9";
+    job.m_strOperator = "Pat\x07";
+    CTankInfo tank = MakeTank({10, 20, 30}, {20});
+    tank.m_strDescription = "\x93North\x94";
+    const CReportContents report = BuildReportContents(job, tank, CEngineSettings{});
+    EXPECT_EQ(report.m_texts[kCustomerName], "Caf\xC3\xA9 Fuel");
+    EXPECT_EQ(report.m_texts[kCustomerAddress].size(), kMaxReportTextChars);
+    EXPECT_EQ(report.m_texts[kCustomerState], "Qu\xC3\xA9");
+    EXPECT_EQ(report.m_texts[kTankDescription], "\xE2\x80\x9CNorth\xE2\x80\x9D");
+    const CRecordContents record = BuildRecordContents(job, 0, tank, CEngineSettings{}, "1");
+    EXPECT_EQ(record.m_fields[kRecCustName], "Caf\xC3\xA9 Fuel");
+    EXPECT_EQ(record.m_fields[kRecCustAddress], report.m_texts[kCustomerAddress]);
+    EXPECT_EQ(record.m_fields[kRecCustCityLine],
+              "Montr\xC3\xA9"
+              "al, Qu\xC3\xA9");
+    EXPECT_EQ(record.m_fields[kRecOperator], "Pat" + std::string(kReplacementChar));
+    EXPECT_EQ(record.m_fields[kRecDescription], "\xE2\x80\x9CNorth\xE2\x80\x9D");
+}
+
+TEST(BuildReportContentsTest, HugeRatiosHaveAMeanAndAShortText) {
+    // Each ratio is finite; their sum is not.
+    const CReportContents huge =
+        BuildReportContents(CJobData{}, MakeTank({1e-300}, {1.7e8, 1.7e8}), CEngineSettings{});
+    EXPECT_TRUE(std::isfinite(huge.m_list12k[0].m_dY));
+    EXPECT_EQ(huge.m_texts[kTest12KHzRatio], "1.7e+308");
+    const CReportContents negative =
+        BuildReportContents(CJobData{}, MakeTank({-2}, {3}), CEngineSettings{});
+    EXPECT_EQ(negative.m_texts[kTest12KHzRatio], "-1.50");
 }
 
 TEST(BuildReportContentsTest, ZeroBaselineSaysSoInsteadOfInfinity) {

@@ -9,16 +9,19 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "base/framework_exceptions.h"
 #include "qt_test_app.h"
 #include "report/report_page_renderer.h"
+#include "report/report_text.h"
 #include "report/xlsx_writer.h"
 #include "report_files.h"
 
@@ -156,6 +159,66 @@ TEST_F(ReportOutputTest, XlsxTextsNeverBecomeFormulas) {
     EXPECT_EQ(CellString(data, SharedStrings(path), "C3"), "=HYPERLINK(\"http://x\")");
 }
 
+// The job's texts reach the .xlsx as well-formed XML whatever bytes the job files hold, and
+// every output shows them the same.
+TEST_F(ReportOutputTest, XlsxStaysWellFormedWithHostileJobTexts) {
+    struct Case {
+        const char* name;
+        std::string CJobData::*field;
+        std::string raw;
+        std::string shown;  // a shared string of the workbook
+    };
+    const std::string replaced(kReplacementChar);
+    const Case cases[] = {
+        {"latin1 name", &CJobData::m_strCustName, "Caf\xE9 Fuel", "Caf\xC3\xA9 Fuel"},
+        {"cp1252 address", &CJobData::m_strCustAddress,
+         "\x93"
+         "1 Depot\x94 \x80",
+         "\xE2\x80\x9C"
+         "1 Depot\xE2\x80\x9D \xE2\x82\xAC"},
+        {"control characters", &CJobData::m_strCustName, std::string("Ac\x01me\x0B\0", 7),
+         "Ac" + replaced + "me" + replaced + replaced},
+        {"noncharacter", &CJobData::m_strCustCity, "Day\xEF\xBF\xBEton", "Day" + replaced + "ton"},
+        {"markup", &CJobData::m_strCustName, "<b>&amp;]]></b>", "<b>&amp;]]></b>"},
+        {"record only", &CJobData::m_strOperator, "Pat\x1B[0m", "Pat" + replaced + "[0m"},
+        {"40000 characters", &CJobData::m_strCustAddress, std::string(40000, 'W'),
+         std::string(kMaxReportTextChars - 3, 'W') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CJobData job = test::RecordJob();
+        job.*c.field = c.raw;
+        const std::string path = File(std::string(c.name) + ".xlsx");
+        ASSERT_NO_THROW(WriteXlsx(Filled(test::RecordContents(job, test::RecordTank(8))), path));
+        const std::string members = test::RunText("unzip -Z1 '" + path + "'");
+        ASSERT_NE(members.find("xl/sharedStrings.xml"), std::string::npos) << members;
+        std::istringstream lines(members);
+        for (std::string member; std::getline(lines, member);) {
+            if (member.size() < 4 || (member.substr(member.size() - 4) != ".xml" &&
+                                      member.substr(member.size() - 5) != ".rels")) {
+                continue;
+            }
+            // unzip takes the name as a pattern, where "[" opens a set.
+            const std::string pattern = std::regex_replace(member, std::regex("\\["), "[[]");
+            QXmlStreamReader xml(QByteArray::fromStdString(test::ZipMember(path, pattern)));
+            while (!xml.atEnd()) {
+                xml.readNext();
+            }
+            EXPECT_FALSE(xml.hasError()) << member << ": " << xml.errorString().toStdString();
+        }
+        // The shared strings, read by the parser: the text is there, decoded and whole.
+        QXmlStreamReader strings(
+            QByteArray::fromStdString(test::ZipMember(path, "xl/sharedStrings.xml")));
+        bool found = false;
+        while (!strings.atEnd()) {
+            if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"t") {
+                found = found || strings.readElementText().toStdString() == c.shown;
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_F(ReportOutputTest, UnwritableOutputIsAFileError) {
     const CWorkbook& book = Filled(3);
     EXPECT_THROW(WriteXlsx(book, "/nonexistent-dir/report.xlsx"), CFileException);
@@ -201,6 +264,44 @@ TEST_F(ReportOutputTest, FullDiskIsAFileErrorAndKeepsTheEarlierFile) {
     }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"report.pdf", "report.xlsx"}));
+}
+
+// Ratios of any size give an axis every output can draw and write.
+TEST_F(ReportOutputTest, AxisStaysFiniteForRatiosOfAnySize) {
+    struct Case {
+        const char* name;
+        double reference;
+        double test;
+        const char* xmlTop;  // the value axis's top in the charts' XML
+        const char* pdfTop;  // and its label in the PDF
+    };
+    const Case cases[] = {
+        {"beyond any round number", 1e-300, 1.7e8, "1E+300", "1e+300"},
+        {"infinite", 1e-300, 1e300, "5", "5"},
+        {"negative", -2.0, 3.0, "5", "5"},
+        {"tiny", 1e300, 1e-300, "5", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTankInfo tank(0);
+        tank.m_listReference = {{c.reference, c.reference}};
+        tank.m_listTest = {{c.test, c.test}, {c.test / 2, c.test / 2}};
+        const CWorkbook& book = Filled(BuildReportContents(test::CustomerJob(), tank));
+        const std::string xlsx = File(std::string(c.name) + ".xlsx");
+        const std::string pdf = File(std::string(c.name) + ".pdf");
+        ASSERT_NO_THROW(WriteXlsx(book, xlsx));
+        ASSERT_NO_THROW(WriteSheetPdf(book, pdf, CReportPages::Plot));
+        for (const char* name : {"xl/charts/chart1.xml", "xl/charts/chart2.xml"}) {
+            const std::string chart = test::ZipMember(xlsx, name);
+            EXPECT_NE(chart.find(std::string("<c:max val=\"") + c.xmlTop + "\"/>"),
+                      std::string::npos)
+                << chart;
+            EXPECT_EQ(chart.find("inf"), std::string::npos);
+            EXPECT_EQ(chart.find("nan"), std::string::npos);
+        }
+        const std::string text = test::RunText("pdftotext -layout '" + pdf + "' - 2>&1");
+        EXPECT_NE(text.find(std::string(" ") + c.pdfTop + "\n"), std::string::npos) << text;
+    }
 }
 
 TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {

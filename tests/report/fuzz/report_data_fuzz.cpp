@@ -1,0 +1,170 @@
+// Feeds arbitrary samples, axis values and job texts to the report's data: the ratios and their
+// mean texts, the chart axis every output draws with its labels, and the texts as the outputs
+// show them. Whatever the numbers (not numbers, infinite, huge, tiny, negative) the axis must
+// be finite with a sane number of steps, and every text valid UTF-8 that XML can hold.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "analysis/engine_settings.h"
+#include "report/chart_axis.h"
+#include "report/report_data.h"
+#include "report/report_text.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+class CInput {
+public:
+    CInput(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    double Double() {
+        std::uint8_t bytes[sizeof(double)] = {};
+        for (std::uint8_t& byte : bytes) {
+            byte = Byte();
+        }
+        double value = 0.0;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+    std::string Text() {
+        const std::size_t length = std::min<std::size_t>(Byte() * 64u + Byte(), m_size - m_pos);
+        std::string text(reinterpret_cast<const char*>(m_data + m_pos), length);
+        m_pos += length;
+        return text;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+// Valid UTF-8 holding only characters XML 1.0 allows; the number of characters in count.
+bool IsXmlText(std::string_view text, std::size_t& count) {
+    count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (lead >= 0x80 && lead < 0xC2) {
+            return false;
+        }
+        if (text.size() - i < static_cast<std::size_t>(length)) {
+            return false;
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        const bool allowed = code >= 0x20 ? code <= 0x10FFFF && code != 0xFFFE && code != 0xFFFF &&
+                                                !(code >= 0xD800 && code <= 0xDFFF)
+                                          : code == 0x09 || code == 0x0A || code == 0x0D;
+        if (!allowed) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+void CheckText(const std::string& text, std::size_t most) {
+    std::size_t count = 0;
+    Check(IsXmlText(text, count));
+    Check(count <= most);
+}
+
+void CheckAxis(const zv::CValueAxis& axis) {
+    Check(std::isfinite(axis.m_dMin) && std::isfinite(axis.m_dMax));
+    Check(std::isfinite(axis.m_dMajorUnit) && axis.m_dMajorUnit > 0.0);
+    Check(axis.m_dMax > axis.m_dMin);
+    const int steps = zv::AxisSteps(axis);
+    Check(steps >= 0 && steps <= zv::kMostAxisSteps);
+    const std::vector<zv::CAxisTick> ticks = zv::AxisTicks(axis);
+    Check(ticks.size() == static_cast<std::size_t>(steps) + 1);
+    for (const zv::CAxisTick& tick : ticks) {
+        Check(std::isfinite(tick.m_dValue));
+        Check(!tick.m_strLabel.empty() && tick.m_strLabel.size() <= 24);
+        Check(tick.m_strLabel.find_first_not_of("0123456789.-+e") == std::string::npos);
+    }
+}
+
+void CheckSeries(const zv::CDataPointList& series, const std::string& meanText) {
+    Check(!meanText.empty() && meanText.size() <= 40);
+    std::vector<double> ratios;
+    for (const zv::CDataPoint& point : series) {
+        Check(std::isfinite(point.m_dX));
+        ratios.push_back(point.m_dY);
+    }
+    const double largest = zv::LargestRatio(ratios);
+    Check(std::isfinite(largest));
+    const zv::CRatioAxis ratioAxis = zv::RatioAxis(largest);
+    const zv::CValueAxis axis{0.0, ratioAxis.m_dMax, ratioAxis.m_dMajorUnit};
+    CheckAxis(axis);
+    // The chart keeps what the ratio axis gives, and grows only as far as it may.
+    const zv::CValueAxis drawn = zv::DrawableAxis(0.0, ratioAxis.m_dMax, ratioAxis.m_dMajorUnit);
+    Check(drawn.m_dMax == axis.m_dMax && drawn.m_dMajorUnit == axis.m_dMajorUnit);
+    Check(zv::AxisSteps(axis) <= 10);
+    Check(ratioAxis.m_dMax >= std::min(largest, zv::kMostAxisRatio) * (1 - 1e-12));
+    for (const double ratio : ratios) {
+        Check(std::isfinite(zv::PlottedValue(axis, ratio)));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CInput input(data, size);
+    zv::CTankInfo tank(0);
+    const int referenceCount = input.Byte() % 16;
+    const int testCount = input.Byte() % 32;
+    for (int i = 0; i < referenceCount; ++i) {
+        const double band12k = input.Double();
+        tank.m_listReference.push_back({band12k, input.Double()});
+    }
+    for (int i = 0; i < testCount; ++i) {
+        const double band12k = input.Double();
+        tank.m_listTest.push_back({band12k, input.Double()});
+    }
+    const double min = input.Double();
+    const double max = input.Double();
+    const double unit = input.Double();
+    CheckAxis(zv::DrawableAxis(min, max, unit));
+
+    zv::CJobData job;
+    job.m_strCustName = input.Text();
+    job.m_strCustCity = input.Text();
+    job.m_strCustState = input.Text();
+    job.m_strOperator = input.Text();
+    tank.m_strDescription = input.Text();
+
+    const zv::CReportContents report = zv::BuildReportContents(job, tank);
+    CheckSeries(report.m_list12k, report.m_texts[zv::kTest12KHzRatio]);
+    CheckSeries(report.m_list25k, report.m_texts[zv::kTest25KHzRatio]);
+    for (const std::string& text : report.m_texts) {
+        CheckText(text, zv::kMaxReportTextChars);
+        // Shown as it stands: nothing is decoded twice.
+        Check(zv::ReportText(text) == text);
+    }
+
+    const zv::CRecordContents record =
+        zv::BuildRecordContents(job, 0, tank, zv::CEngineSettings{}, "1");
+    for (const std::string& field : record.m_fields) {
+        // A city line joins three texts.
+        CheckText(field, 3 * zv::kMaxReportTextChars + 4);
+    }
+    return 0;
+}
