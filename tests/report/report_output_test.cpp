@@ -286,7 +286,8 @@ TEST_F(ReportOutputTest, AxisStaysFiniteForRatiosOfAnySize) {
         CTankInfo tank(0);
         tank.m_listReference = {{c.reference, c.reference}};
         tank.m_listTest = {{c.test, c.test}, {c.test / 2, c.test / 2}};
-        const CWorkbook& book = Filled(BuildReportContents(test::CustomerJob(), tank));
+        const CWorkbook& book =
+            Filled(BuildReportContents(test::CustomerJob(), tank, CEngineSettings{}));
         const std::string xlsx = File(std::string(c.name) + ".xlsx");
         const std::string pdf = File(std::string(c.name) + ".pdf");
         ASSERT_NO_THROW(WriteXlsx(book, xlsx));

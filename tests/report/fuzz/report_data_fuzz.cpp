@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "analysis/engine_settings.h"
+#include "job/judgement.h"
+#include "job/tank_info.h"
 #include "report/chart_axis.h"
 #include "report/report_data.h"
 #include "report/report_text.h"
@@ -151,7 +153,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.m_strOperator = input.Text();
     tank.m_strDescription = input.Text();
 
-    const zv::CReportContents report = zv::BuildReportContents(job, tank);
+    // Thresholds a hand-edited job file may carry with its verdict.
+    zv::CJudgementThresholds judged;
+    judged.m_dLow = input.Double();
+    judged.m_dHigh = input.Double();
+    judged.m_dVar = input.Double();
+    judged.m_dLeak = input.Double();
+    judged.m_nMax = input.Byte() % 48 - 8;
+    judged.m_nReferencePoints = input.Byte() % 24 - 2;
+    judged.m_nPoints = input.Byte() % 40 - 2;
+    if (input.Byte() % 2 != 0) {
+        tank.m_judgedWith = judged;
+    }
+    const zv::CEngineSettings inForce;
+    const zv::CReportContents report = zv::BuildReportContents(job, tank, inForce);
+    const zv::CRecordContents record = zv::BuildRecordContents(job, 0, tank, inForce, "1");
+    // One verdict, whoever prints it; GOOD only from a complete, OK and numeric pair of runs.
+    Check(record.m_fields[zv::kRecTestResult] == report.m_texts[zv::kTestResult]);
+    const zv::CJudgement judgement = zv::JudgeTank(tank, inForce);
+    if (judgement.m_nResult == zv::kResultGood) {
+        const zv::CJudgementThresholds& used = zv::JudgeFor(tank, inForce).Thresholds();
+        Check(used.Check().empty());
+        Check(judgement.m_nStatus == zv::kStatusOk);
+        Check(tank.m_listTest.size() >= static_cast<std::size_t>(used.m_nPoints));
+        for (const zv::CSample& sample : tank.m_listTest) {
+            Check(!std::isnan(sample.m_dBand12k) && !std::isnan(sample.m_dBand25k));
+        }
+    }
     CheckSeries(report.m_list12k, report.m_texts[zv::kTest12KHzRatio]);
     CheckSeries(report.m_list25k, report.m_texts[zv::kTest25KHzRatio]);
     for (const std::string& text : report.m_texts) {
