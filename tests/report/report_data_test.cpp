@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "fake_report_sheet.h"
 #include "report/cell_address.h"
