@@ -50,7 +50,8 @@ void CAudioReadings::Push(const float* samples, std::size_t count,
         return;
     }
     if (!m_pResampler) {
-        out.reserve(out.size() + count);
+        // push_back alone: reserving just this block on every call would copy the whole
+        // recording once per block.
         for (std::size_t i = 0; i < count; ++i) {
             out.push_back(ToReading(samples[i]));
         }

@@ -62,29 +62,83 @@ sf_count_t MemoryTell(void* user) {
 constexpr int kMinAudioRate = 1000;
 constexpr int kMaxAudioRate = 1'536'000;
 
-std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
+std::uint64_t LittleEndian(const std::string& bytes, std::size_t at, int count) {
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
         value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     }
     return value;
 }
 
-// A RIFF file declares its length in its header: a file shorter than that was cut off (a copy
-// that stopped, a recorder that lost power). libsndfile would quietly play what is left.
-bool RiffCutShort(const std::string& bytes) {
-    if (bytes.compare(0, 4, "RIFF") != 0) {
+// The length a writer that cannot seek back leaves in a RIFF header, for the whole file and for
+// its data chunk alike.
+constexpr std::uint64_t kStreamingLength = 0xFFFFFFFF;
+
+// A RIFF or RF64 file declares its own length and its data chunk's. libsndfile trusts neither: it
+// quietly plays whatever is there. A file shorter than it declares was cut off (a copy that
+// stopped, a recorder that lost power); a data chunk beyond a file that is whole is a broken
+// header. RF64 keeps both lengths in its ds64 chunk, which comes first.
+void CheckRiffLengths(const std::string& bytes, const std::string& path) {
+    const bool rf64 = bytes.compare(0, 4, "RF64") == 0;
+    if (!rf64 && bytes.compare(0, 4, "RIFF") != 0) {
+        return;
+    }
+    const std::uint64_t size = bytes.size();  // at least 12: it looks like audio
+    std::uint64_t riff = LittleEndian(bytes, 4, 4);
+    std::uint64_t data64 = 0;
+    std::size_t at = 12;
+    if (rf64) {
+        if (size < at + 8 + 16 || bytes.compare(at, 4, "ds64") != 0) {
+            return;  // nothing to check the lengths against: libsndfile judges it
+        }
+        riff = LittleEndian(bytes, at + 8, 8);
+        data64 = LittleEndian(bytes, at + 16, 8);
+    }
+    const bool streamed = !rf64 && riff == kStreamingLength;
+    if (!streamed && riff > size - 8) {
+        throw CRecordingException(CRecordingException::truncatedAudio, path);
+    }
+    while (size - at >= 8) {
+        const std::uint64_t length = LittleEndian(bytes, at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            std::uint64_t declared = length;
+            if (rf64 && length == kStreamingLength) {
+                declared = data64;
+            } else if (streamed && length == kStreamingLength) {
+                return;  // the audio is whatever the file holds
+            }
+            if (declared > size - (at + 8)) {
+                throw CRecordingException(CRecordingException::dataBeyondFile, path);
+            }
+            return;
+        }
+        // Chunks are padded to an even length.
+        at += 8 + length + (length & 1);
+        if (at >= size) {
+            return;
+        }
+    }
+}
+
+// A FLAC stream whose STREAMINFO gives no total sample count, as an encoder that cannot seek back
+// leaves it: its length is known only by decoding it.
+bool FlacLengthOpen(const std::string& bytes) {
+    constexpr std::size_t kTotalAt = 8 + 13;  // the low 4 bits of this byte and the next 4 bytes
+    if (bytes.size() < kTotalAt + 5 || bytes.compare(0, 4, "fLaC") != 0 ||
+        (static_cast<unsigned char>(bytes[4]) & 0x7f) != 0) {
         return false;
     }
-    const std::uint64_t declared = std::uint64_t{LittleEndian32(bytes, 4)} + 8;
-    return declared > bytes.size();
+    std::uint64_t total = static_cast<unsigned char>(bytes[kTotalAt]) & 0x0f;
+    for (std::size_t i = 1; i < 5; ++i) {
+        total = total << 8 | static_cast<unsigned char>(bytes[kTotalAt + i]);
+    }
+    return total == 0;
 }
 
 std::vector<std::uint16_t> DecodeAudio(const std::string& bytes, const std::string& path,
                                        double rate) {
-    if (RiffCutShort(bytes)) {
-        throw CRecordingException(CRecordingException::truncatedAudio, path);
-    }
+    CheckRiffLengths(bytes, path);
+    const bool lengthOpen = FlacLengthOpen(bytes);
     SF_VIRTUAL_IO io{&MemoryLength, &MemorySeek, &MemoryRead, &MemoryWrite, &MemoryTell};
     CMemoryFile memory{bytes};
     SF_INFO info{};
@@ -96,9 +150,11 @@ std::vector<std::uint16_t> DecodeAudio(const std::string& bytes, const std::stri
         SNDFILE* sound;
         ~Closer() { sf_close(sound); }
     } closer{sound};
-    if (info.channels < 1 || info.samplerate < 1 || info.frames < 1) {
-        throw CRecordingException(
-            info.frames < 1 ? CRecordingException::noReading : CRecordingException::badAudio, path);
+    if (info.channels < 1 || info.samplerate < 1) {
+        throw CRecordingException(CRecordingException::badAudio, path);
+    }
+    if (!lengthOpen && info.frames < 1) {
+        throw CRecordingException(CRecordingException::noReading, path);
     }
 
     // Rates outside what audio hardware uses are a broken header; refusing them also bounds the
@@ -106,8 +162,9 @@ std::vector<std::uint16_t> DecodeAudio(const std::string& bytes, const std::stri
     if (info.samplerate < kMinAudioRate || info.samplerate > kMaxAudioRate) {
         throw CRecordingException(CRecordingException::badAudio, path);
     }
-    if (static_cast<double>(info.frames) * rate / info.samplerate >
-        static_cast<double>(kMaxRecordingReadings)) {
+    // An open length is bounded while decoding, by the readings made so far.
+    if (!lengthOpen && static_cast<double>(info.frames) * rate / info.samplerate >
+                           static_cast<double>(kMaxRecordingReadings)) {
         throw CRecordingException(CRecordingException::tooLong, path);
     }
 
@@ -133,7 +190,7 @@ std::vector<std::uint16_t> DecodeAudio(const std::string& bytes, const std::stri
             throw CRecordingException(CRecordingException::tooLong, path);
         }
     }
-    if (sf_error(sound) != SF_ERR_NO_ERROR || total < info.frames) {
+    if (sf_error(sound) != SF_ERR_NO_ERROR || (!lengthOpen && total < info.frames)) {
         throw CRecordingException(CRecordingException::truncatedAudio, path);
     }
     audio.Flush(readings);

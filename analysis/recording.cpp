@@ -52,6 +52,9 @@ std::string CRecordingException::ErrorText() const {
         case truncatedAudio:
             why = LoadString(kIdsRecordingCutShort);
             break;
+        case dataBeyondFile:
+            why = LoadString(kIdsRecordingDataBeyondFile);
+            break;
         case tooLong:
             why = FormatString(kIdsRecordingTooLong, static_cast<long long>(kMaxRecordingReadings));
             break;

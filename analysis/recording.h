@@ -27,6 +27,7 @@ public:
         badReading,      // line m_nLine holds a token that is not a reading from 0 to 65535
         badAudio,        // audio that cannot be decoded
         truncatedAudio,  // audio that ends before its header says it does
+        dataBeyondFile,  // a data chunk that claims more bytes than the whole file holds
         tooLong,         // more readings than a recording may hold
     };
     CRecordingException(Problem problem, std::string fileName, long line = 0,

@@ -128,6 +128,7 @@ constexpr Entry kStrings[] = {
     {5405, "it holds more than %d readings."},
     {5406, "The spectrum file is the recording %s; name another spectrum file."},
     {5407, "The capture file is the recording %s; choose another name."},
+    {5408, "its data chunk is larger than the file itself."},
     {5500, "This tank holds no samples to export."},
     {5501, "%s is a file of the job; choose another name for the table."},
     {57345, "Ready"},

@@ -120,6 +120,7 @@ enum EStringId : int {
     kIdsRecordingTooLong = 5405,        // one placeholder: the most readings a recording may hold
     kIdsSpectrumIsRecording = 5406,     // one placeholder: the recording
     kIdsCaptureFileIsRecording = 5407,  // one placeholder: the recording
+    kIdsRecordingDataBeyondFile = 5408,
     kIdsExportNoSamples = 5500,
     kIdsExportIsJobFile = 5501,  // one placeholder: the path chosen for the table
     kIdsReady = 57345,

@@ -1,10 +1,13 @@
 // The audio conversion shared by the sound card and audio recordings: the reading scale, and
-// resampling that keeps a tone's frequency and level.
+// resampling that keeps a tone's frequency and level. Then audio recordings whose headers do not
+// match what the file holds, written here byte by byte as recorders and broken copies leave them.
 #include "acquisition/audio_readings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -141,19 +144,161 @@ TEST(AudioReadingsTest, RatesMustBePositive) {
 namespace zv {
 namespace {
 
+std::string LittleEndian(std::uint64_t value, int bytes) {
+    std::string text;
+    for (int i = 0; i < bytes; ++i) {
+        text += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+    return text;
+}
+
+std::string BigEndian(std::uint64_t value, int bytes) {
+    std::string text;
+    for (int i = bytes - 1; i >= 0; --i) {
+        text += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+    return text;
+}
+
+// 16-bit samples that give back exactly these readings at equal rates.
+std::vector<std::int16_t> SamplesOf(const std::vector<std::uint16_t>& readings) {
+    std::vector<std::int16_t> samples;
+    for (std::uint16_t r : readings) {
+        samples.push_back(static_cast<std::int16_t>((r - 2048) * 16));
+    }
+    return samples;
+}
+
+std::vector<std::uint16_t> Ramp(std::size_t count) {
+    std::vector<std::uint16_t> readings;
+    for (std::size_t i = 0; i < count; ++i) {
+        readings.push_back(static_cast<std::uint16_t>((i * 7) % 4096));
+    }
+    return readings;
+}
+
+std::string Pcm16(const std::vector<std::int16_t>& samples) {
+    std::string pcm;
+    for (std::int16_t s : samples) {
+        pcm += LittleEndian(static_cast<std::uint16_t>(s), 2);
+    }
+    return pcm;
+}
+
+std::string FmtChunk(std::uint32_t rate) {
+    return "fmt " + LittleEndian(16, 4) + LittleEndian(1, 2) + LittleEndian(1, 2) +
+           LittleEndian(rate, 4) + LittleEndian(rate * 2, 4) + LittleEndian(2, 2) +
+           LittleEndian(16, 2);
+}
+
+// A 16-bit mono WAV whose RIFF and data lengths are given as they stand in the header.
+std::string Wav(const std::string& pcm, std::uint64_t riffLength, std::uint64_t dataLength) {
+    return "RIFF" + LittleEndian(riffLength, 4) + "WAVE" + FmtChunk(62500) + "data" +
+           LittleEndian(dataLength, 4) + pcm;
+}
+
+std::string Wav(const std::string& pcm) {
+    return Wav(pcm, 36 + pcm.size(), pcm.size());
+}
+
 // A WAV file of 16-bit mono frames at the given rate, all silent.
 std::string SilentWav(std::uint32_t rate, std::uint32_t frames) {
-    auto le = [](std::uint32_t value, int bytes) {
-        std::string text;
-        for (int i = 0; i < bytes; ++i) {
-            text += static_cast<char>((value >> (8 * i)) & 0xff);
-        }
-        return text;
-    };
     const std::uint32_t data = frames * 2;
-    return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
-           le(rate, 4) + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) +
-           std::string(data, '\0');
+    return "RIFF" + LittleEndian(36 + data, 4) + "WAVE" + FmtChunk(rate) + "data" +
+           LittleEndian(data, 4) + std::string(data, '\0');
+}
+
+// An RF64 file: the lengths are in the ds64 chunk, the 32-bit ones hold 0xFFFFFFFF.
+std::string Rf64(const std::string& pcm, std::uint64_t riffLength, std::uint64_t dataLength) {
+    return "RF64" + LittleEndian(0xFFFFFFFF, 4) + "WAVE" + "ds64" + LittleEndian(28, 4) +
+           LittleEndian(riffLength, 8) + LittleEndian(dataLength, 8) +
+           LittleEndian(dataLength / 2, 8) + LittleEndian(0, 4) + FmtChunk(62500) + "data" +
+           LittleEndian(0xFFFFFFFF, 4) + pcm;
+}
+
+std::string Rf64(const std::string& pcm) {
+    // WAVE, ds64 (8 + 28), fmt (8 + 16), the data chunk's header, the audio.
+    return Rf64(pcm, 4 + 36 + 24 + 8 + pcm.size(), pcm.size());
+}
+
+// FLAC: 16-bit mono at 62500 per second in frames of a fixed block size, written here bit for
+// bit so that each header field is the one a test names.
+std::uint8_t Crc8(const std::string& bytes) {
+    std::uint8_t crc = 0;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int i = 0; i < 8; ++i) {
+            crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+        }
+    }
+    return crc;
+}
+
+std::uint16_t Crc16(const std::string& bytes) {
+    std::uint16_t crc = 0;
+    for (unsigned char b : bytes) {
+        crc ^= static_cast<std::uint16_t>(b << 8);
+        for (int i = 0; i < 8; ++i) {
+            crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1);
+        }
+    }
+    return crc;
+}
+
+constexpr std::uint32_t kFlacBlock = 4096;
+
+// The stream marker and its STREAMINFO; a total of 0 is what a streaming encoder writes.
+std::string FlacStart(std::uint64_t totalSamples) {
+    const std::uint64_t format =
+        std::uint64_t{62500} << 44 | std::uint64_t{15} << 36 | totalSamples;
+    return "fLaC" + BigEndian(0x80, 1) + BigEndian(34, 3) + BigEndian(kFlacBlock, 2) +
+           BigEndian(kFlacBlock, 2) + BigEndian(0, 3) + BigEndian(0, 3) + BigEndian(format, 8) +
+           std::string(16, '\0');
+}
+
+// Frame numbers are coded as UTF-8 codes are.
+std::string FlacNumber(std::uint32_t n) {
+    if (n < 0x80) {
+        return BigEndian(n, 1);
+    }
+    if (n < 0x800) {
+        return BigEndian(0xc0 | n >> 6, 1) + BigEndian(0x80 | (n & 0x3f), 1);
+    }
+    return BigEndian(0xe0 | n >> 12, 1) + BigEndian(0x80 | ((n >> 6) & 0x3f), 1) +
+           BigEndian(0x80 | (n & 0x3f), 1);
+}
+
+std::string FlacFrame(std::uint32_t number, std::size_t count, const std::string& subframe) {
+    // Sync, block size in 16 bits at the end of the header, rate from STREAMINFO, mono, 16 bits.
+    std::string frame = "\xff\xf8\x70\x08" + FlacNumber(number) + BigEndian(count - 1, 2);
+    frame += static_cast<char>(Crc8(frame));
+    frame += subframe;
+    return frame + BigEndian(Crc16(frame), 2);
+}
+
+std::string Flac(const std::vector<std::int16_t>& samples, std::uint64_t totalSamples) {
+    std::string flac = FlacStart(totalSamples);
+    std::uint32_t number = 0;
+    for (std::size_t at = 0; at < samples.size(); at += kFlacBlock, ++number) {
+        const std::size_t count = std::min<std::size_t>(kFlacBlock, samples.size() - at);
+        std::string verbatim = "\x02";
+        for (std::size_t i = at; i < at + count; ++i) {
+            verbatim += BigEndian(static_cast<std::uint16_t>(samples[i]), 2);
+        }
+        flac += FlacFrame(number, count, verbatim);
+    }
+    return flac;
+}
+
+// A streaming FLAC of count silent samples, cheap at any length: each frame holds one value.
+std::string SilentStreamingFlac(std::size_t count) {
+    std::string flac = FlacStart(0);
+    std::uint32_t number = 0;
+    for (std::size_t at = 0; at < count; at += kFlacBlock, ++number) {
+        flac +=
+            FlacFrame(number, std::min<std::size_t>(kFlacBlock, count - at), std::string(3, '\0'));
+    }
+    return flac;
 }
 
 TEST(AudioRecordingTest, FramesTooFewForOneReadingAreNoReadingRatherThanAnEmptyRecording) {
@@ -165,6 +310,99 @@ TEST(AudioRecordingTest, FramesTooFewForOneReadingAreNoReadingRatherThanAnEmptyR
         EXPECT_NE(e.ErrorText().find("short.wav"), std::string::npos) << e.ErrorText();
     }
     EXPECT_FALSE(RecordingReadings(SilentWav(8000, 4000), "ok.wav", 62500.0).empty());
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string bytes;
+    CRecordingException::Problem problem;
+    const char* why;  // in the message
+};
+
+TEST(AudioRecordingTest, AFileThatDoesNotHoldWhatItsHeaderSaysIsRefusedForThatReason) {
+    const std::string pcm = Pcm16(SamplesOf(Ramp(1000)));
+    const std::string wav = Wav(pcm);
+    const std::string rf64 = Rf64(pcm);
+    const char* const cutShort = "the file is cut short";
+    const char* const dataBeyond = "data chunk is larger than the file";
+    const RefusedCase cases[] = {
+        {"WAV cut short", wav.substr(0, wav.size() / 2), CRecordingException::truncatedAudio,
+         cutShort},
+        {"RF64 cut short", rf64.substr(0, rf64.size() / 2), CRecordingException::truncatedAudio,
+         cutShort},
+        {"RF64 short by one byte", rf64.substr(0, rf64.size() - 1),
+         CRecordingException::truncatedAudio, cutShort},
+        {"WAV data chunk beyond a whole file", Wav(pcm, 36 + pcm.size(), pcm.size() + 1000),
+         CRecordingException::dataBeyondFile, dataBeyond},
+        {"WAV data chunk longer by one byte", Wav(pcm, 36 + pcm.size(), pcm.size() + 1),
+         CRecordingException::dataBeyondFile, dataBeyond},
+        {"RF64 data chunk beyond a whole file",
+         Rf64(pcm, 4 + 36 + 24 + 8 + pcm.size(), pcm.size() + 1000),
+         CRecordingException::dataBeyondFile, dataBeyond},
+        {"WAV placeholder RIFF length, data chunk beyond the file",
+         Wav(pcm, 0xFFFFFFFF, pcm.size() + 1000), CRecordingException::dataBeyondFile, dataBeyond},
+        {"WAV whole RIFF length, placeholder data length", Wav(pcm, 36 + pcm.size(), 0xFFFFFFFF),
+         CRecordingException::dataBeyondFile, dataBeyond},
+        {"FLAC cut short", Flac(SamplesOf(Ramp(10000)), 10000).substr(0, 10000),
+         CRecordingException::truncatedAudio, cutShort},
+        {"FLAC with no frame", FlacStart(0), CRecordingException::noReading, "holds no reading"},
+        {"WAV with no frame", Wav(""), CRecordingException::noReading, "holds no reading"},
+    };
+    for (const RefusedCase& c : cases) {
+        try {
+            const auto readings = RecordingReadings(c.bytes, "/rec/field.rec", 62500.0);
+            ADD_FAILURE() << c.name << ": " << readings.size() << " readings";
+        } catch (const CRecordingException& e) {
+            EXPECT_EQ(e.m_problem, c.problem) << c.name << ": " << e.ErrorText();
+            EXPECT_NE(e.ErrorText().find(c.why), std::string::npos)
+                << c.name << ": " << e.ErrorText();
+            EXPECT_NE(e.ErrorText().find("/rec/field.rec"), std::string::npos) << c.name;
+        }
+    }
+}
+
+struct AcceptedCase {
+    const char* name;
+    std::string bytes;
+};
+
+TEST(AudioRecordingTest, StreamingWritersLengthsAreTakenFromWhatTheFileHolds) {
+    const std::vector<std::uint16_t> ramp = Ramp(10000);
+    const std::string pcm = Pcm16(SamplesOf(ramp));
+    const AcceptedCase cases[] = {
+        {"WAV", Wav(pcm)},
+        {"RF64", Rf64(pcm)},
+        {"FLAC", Flac(SamplesOf(ramp), ramp.size())},
+        {"WAV placeholder RIFF length", Wav(pcm, 0xFFFFFFFF, pcm.size())},
+        {"WAV placeholder RIFF and data lengths", Wav(pcm, 0xFFFFFFFF, 0xFFFFFFFF)},
+        {"WAV placeholder lengths, half a frame at the end",
+         Wav(pcm + "\x01", 0xFFFFFFFF, 0xFFFFFFFF)},
+        {"WAV placeholder RIFF length, a chunk after the audio",
+         Wav(pcm, 0xFFFFFFFF, pcm.size()) + "LIST" + LittleEndian(4, 4) + "INFO"},
+        {"streaming FLAC", Flac(SamplesOf(ramp), 0)},
+    };
+    for (const AcceptedCase& c : cases) {
+        try {
+            EXPECT_EQ(RecordingReadings(c.bytes, "field.rec", 62500.0), ramp) << c.name;
+        } catch (const CRecordingException& e) {
+            ADD_FAILURE() << c.name << ": " << e.ErrorText();
+        }
+    }
+}
+
+TEST(AudioRecordingTest, AStreamingFlacIsRefusedAsTooLongOnlyPastTheReadingCap) {
+    const std::vector<std::uint16_t> full =
+        RecordingReadings(SilentStreamingFlac(kMaxRecordingReadings), "full.flac", 62500.0);
+    EXPECT_EQ(full.size(), kMaxRecordingReadings);
+    try {
+        RecordingReadings(SilentStreamingFlac(kMaxRecordingReadings + 1), "over.flac", 62500.0);
+        ADD_FAILURE() << "one reading over the cap accepted";
+    } catch (const CRecordingException& e) {
+        EXPECT_EQ(e.m_problem, CRecordingException::tooLong);
+        EXPECT_NE(e.ErrorText().find("more than 67108864 readings"), std::string::npos)
+            << e.ErrorText();
+        EXPECT_NE(e.ErrorText().find("over.flac"), std::string::npos) << e.ErrorText();
+    }
 }
 
 }  // namespace
