@@ -42,21 +42,25 @@ TEST_F(HeadlessCaptureTest, CapturesBothRunsOnTheBoardAndJudgesThem) {
     struct Case {
         const char* signal;
         const char* status;
-        const char* result;
+        const char* result;  // none: no verdict against that reference
+        int code;
     };
     const Case cases[] = {
-        {"quiet", "OK", "GOOD"},
-        {"silent", "LOW", "GOOD"},
+        {"quiet", "OK", "GOOD", 0},
+        {"silent", "LOW", nullptr, kExitReferenceNotOk},
     };
     for (const Case& c : cases) {
         UseBoards(std::string("[Board2]\nPacing = off\nSignal = ") + c.signal + "\n");
-        ASSERT_EQ(Run(FakeProfile{}.Int("Input", "Board", 2), {true, "", ""}), 0) << m_err.str();
+        ASSERT_EQ(Run(FakeProfile{}.Int("Input", "Board", 2), {true, "", ""}), c.code)
+            << m_err.str();
         const auto lines = Lines(m_out.str());
-        ASSERT_EQ(lines.size(), 11u + 1u + 20u + 1u) << c.signal;
+        ASSERT_EQ(lines.size(), 11u + 1u + 20u + (c.result != nullptr ? 1u : 0u)) << c.signal;
         EXPECT_EQ(lines[0].rfind("reference\t9\t", 0), 0u) << lines[0];
         EXPECT_EQ(lines[11], std::string("status\t") + c.status);
         EXPECT_EQ(lines[12].rfind("test\t0\t", 0), 0u) << lines[12];
-        EXPECT_EQ(lines[32], std::string("result\t") + c.result);
+        if (c.result != nullptr) {
+            EXPECT_EQ(lines[32], std::string("result\t") + c.result);
+        }
         // Both runs kept the settings' timing: 20 samples 6 s apart and the completing one.
         EXPECT_EQ(m_time.NowMs(), 2 * 20 * 6000) << c.signal;
     }
@@ -111,7 +115,10 @@ TEST_F(HeadlessCaptureTest, CaptureFilesReceiveEveryAcquisition) {
     UseBoards("[Board0]\nPacing = off\n");
     const std::string raw = PathOf("run.raw").string();
     const std::string spectrum = PathOf("run.ult").string();
-    ASSERT_EQ(Run(FakeProfile{}.Int("Test", "Points", 2).Int("Test-Threshold", "Max", 1),
+    ASSERT_EQ(Run(FakeProfile{}
+                      .Int("Test", "Points", 2)
+                      .Int("Test-Ref", "Points", 2)
+                      .Int("Test-Threshold", "Max", 1),
                   {true, spectrum, raw}),
               0)
         << m_err.str();

@@ -139,7 +139,10 @@ TEST_F(HeadlessReplayTest, FollowsTheRunLengthSettings) {
 TEST_F(HeadlessReplayTest, SpectrumFileReceivesEveryAcquisitionOfBothRuns) {
     const std::string reference = Recording("ref.raw", 1, 20);
     const std::string spectrum = m_dir.filePath("run.ult").toStdString();
-    ASSERT_EQ(Run(FakeProfile{}.Int("Test", "Points", 2).Int("Test-Threshold", "Max", 1),
+    ASSERT_EQ(Run(FakeProfile{}
+                      .Int("Test", "Points", 2)
+                      .Int("Test-Ref", "Points", 2)
+                      .Int("Test-Threshold", "Max", 1),
                   {reference, reference, spectrum}),
               0);
     std::ifstream in(spectrum);
@@ -294,7 +297,8 @@ TEST(HeadlessReplayExamples, JudgeTheShippedRecordings) {
         {"unsteady_input.raw", "", "status\tNOISEY\n", 0},
         // A sensor that dies, sticks or overloads between the reference and the test.
         {"quiet_tank.raw", "dead_sensor.raw", "status\tOK\nresult\tINPUT-FAILED\n", 0},
-        {"quiet_tank.raw", "unsteady_input.raw", "status\tOK\nresult\tINPUT-FAILED\n", 0},
+        // Its bursts pass the leak limit: a leak is a leak, however unsteady the input.
+        {"quiet_tank.raw", "unsteady_input.raw", "status\tOK\nresult\tFAIL\n", 0},
         {"quiet_tank.raw", "overloaded_input.raw", "status\tOK\nresult\tFAIL\n", 0},
         // No verdict against a reference that is not OK.
         {"overloaded_input.raw", "leaking_tank.raw", "status\tHIGH\n", kExitReferenceNotOk},

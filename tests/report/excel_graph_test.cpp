@@ -52,7 +52,7 @@ TEST_F(ExcelGraphTest, FillsTheNamedCellsAsText) {
     }
     const CWorksheet& plot = *book.FindSheet("Plot");
     EXPECT_EQ(&book.ActiveSheet(), &plot);
-    EXPECT_EQ(book.DisplayText(plot, {38, 3}), "TEST RESULT = GOOD");
+    EXPECT_EQ(book.DisplayText(plot, {38, 3}), "TEST RESULT = FAIL");
     EXPECT_EQ(book.DisplayText(plot, {9, 3}), "Dayton, OH 04540");
     EXPECT_EQ(book.DisplayText(plot, {40, 3}), "DATE AND TIME OF TEST: 12/04/2001 02:05PM");
     EXPECT_EQ(book.DisplayText(plot, {42, 3}), "BEGINNING BOTTLE PRESSURE = 2000.0");

@@ -40,7 +40,12 @@ protected:
         CTankArray tanks;
         tanks[1] = test::MakeTank({10, 20, 30, 40}, {25, 50});
         tanks[1].m_strDescription = "North diesel";
-        tanks[1].m_nTestResult = 0;
+        // A short run, judged GOOD with the thresholds it keeps: one leak tolerated.
+        CJudgementThresholds judged;
+        judged.m_nReferencePoints = 2;
+        judged.m_nPoints = 2;
+        judged.m_nMax = 1;
+        tanks[1].m_judgedWith = judged;
         tanks[1].m_strTestDate = "12/04/01";
         tanks[1].m_strTestTime = "02:05PM";
         tanks[2] = test::MakeTank({10, 20}, {});
@@ -77,16 +82,17 @@ TEST_F(HeadlessReportTest, WritesPdfOrXlsxByExtension) {
 
     const std::string xlsx = File("tank2.xlsx");
     ASSERT_EQ(Run(m_strJob, "2", xlsx), 0) << m_err.str();
-    EXPECT_NE(test::ZipMember(xlsx, "xl/worksheets/sheet1.xml")
-                  .find("Report No. job-T2-20011204-1405"),
-              std::string::npos);
+    EXPECT_NE(
+        test::ZipMember(xlsx, "xl/worksheets/sheet1.xml").find("Report No. job-T2-20011204-1405"),
+        std::string::npos);
     const std::string chart = test::ZipMember(xlsx, "xl/charts/chart1.xml") +
                               test::ZipMember(xlsx, "xl/charts/chart2.xml");
     EXPECT_NE(chart.find("'Plot Data'!$F$6:$F$7"), std::string::npos);
     EXPECT_NE(chart.find("'Plot Data'!$I$6:$I$7"), std::string::npos);
 }
 
-TEST_F(HeadlessReportTest, WritesThePagesAskedForWithTheThresholdsOfTheSettings) {
+// The settings changed since the test; the record prints the thresholds the tank keeps.
+TEST_F(HeadlessReportTest, WritesThePagesAskedForWithTheThresholdsThatJudgedTheTest) {
     m_profile.Text("Test-Threshold", "Leak", "2.5");
     struct Case {
         CReportPages pages;
@@ -125,7 +131,7 @@ TEST_F(HeadlessReportTest, WritesThePagesAskedForWithTheThresholdsOfTheSettings)
         EXPECT_EQ(text.find("RECORD OF VERIZO TEST") != std::string::npos, c.record) << c.output;
         if (c.record) {
             EXPECT_NE(text.find("North diesel"), std::string::npos) << c.output;
-            EXPECT_TRUE(std::regex_search(text, std::regex("Leak: *(</t></si><si><t>)?2\\.5")))
+            EXPECT_TRUE(std::regex_search(text, std::regex("Leak: *(</t></si><si><t>)?1\\.5")))
                 << c.output << "\n"
                 << text;
         }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -54,7 +55,7 @@ inline void SetTestTexts(CTankInfo& tank) {
     tank.m_dEndTankPressure = 2.9;
 }
 
-// The contents of a tested tank: reference 10, 20, 30, 40 and count test samples rising.
+// The contents of a tested tank: reference 10, 20, 30, 40 and count test samples rising, FAIL.
 inline CReportContents TestContents(int count) {
     const CJobData job = CustomerJob();
     CTankInfo tank(0);
@@ -63,7 +64,12 @@ inline CReportContents TestContents(int count) {
     for (int i = 0; i < count; ++i) {
         tank.m_listTest.push_back({25.0 + i, 50.0 + 2 * i});
     }
-    tank.m_nTestResult = 0;
+    // Judged as a run of that length against this short reference: every 25 kHz value leaks.
+    CJudgementThresholds judged;
+    judged.m_nPoints = std::max(count, 1);
+    judged.m_nReferencePoints = std::min(4, judged.m_nPoints);
+    judged.m_nMax = 0;
+    tank.m_judgedWith = judged;
     SetTestTexts(tank);
     return BuildReportContents(job, tank, CEngineSettings{});
 }
@@ -99,7 +105,10 @@ inline CTankInfo RecordTank(int testCount) {
         tank.m_listTest.push_back({i % 4 == 3 ? 31.25 : 21.5, 45.0});
     }
     tank.m_strDescription = "T2 Diesel, south island";
-    tank.m_nTestResult = 1;
+    // Judged with Max 4: the five leaks of a full run of twenty make it FAIL.
+    CJudgementThresholds judged;
+    judged.m_nMax = 4;
+    tank.m_judgedWith = judged;
     SetTestTexts(tank);
     return tank;
 }

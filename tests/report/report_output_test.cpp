@@ -94,7 +94,7 @@ TEST_F(ReportOutputTest, XlsxHoldsSheetsNamesTextsAndExactChartRanges) {
     const std::pair<const char*, const char*> cells[] = {{"C3", "Acme Fuel"},
                                                          {"C7", "04540"},
                                                          {"C11", "2000.0"},
-                                                         {"C17", "GOOD"},
+                                                         {"C17", "FAIL"},
                                                          {"C18", "12/04/2001"},
                                                          {"C19", "02:05PM"},
                                                          {"B21", "25 KHz Detection Ratio:"}};
@@ -314,7 +314,7 @@ TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {
     const std::string text = test::RunText("pdftotext -layout '" + path + "' - 2>&1");
     for (const char* line :
          {"TENVIK", "PLOT OF VERIZO TEST DATA", "Acme Fuel", "1 Depot Rd", "Dayton, OH 04540",
-          "Tank 2 - 10000 gal diesel", "TEST RESULT = GOOD",
+          "Tank 2 - 10000 gal diesel", "TEST RESULT = FAIL",
           "DATE AND TIME OF TEST: 12/04/2001 02:05PM", "12KHz DETECTION RATIO = 1.48",
           "25KHz DETECTION RATIO = 2.96", "BEGINNING BOTTLE PRESSURE = 2000.0",
           "ENDING BOTTLE PRESSURE = 1950.0", "BEGINNING TANK PRESSURE = 3.0",
@@ -541,7 +541,7 @@ TEST_F(ReportOutputTest, RecordPageReadsLikeATestCertificate) {
                                  "1950.0 psi",
                                  "3.0 psi",
                                  "2.9 psi",
-                                 "THRESHOLDS IN FORCE",
+                                 "THRESHOLDS THAT JUDGED THE TEST",
                                  "Test-Ref Points:",
                                  "400",
                                  "20.5000",
