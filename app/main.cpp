@@ -8,6 +8,7 @@
 
 #include "acquisition/input_list.h"
 #include "acquisition/sig_exception.h"
+#include "acquisition/sim_boards.h"
 #include "app_locale.h"
 #include "command_line.h"
 #include "headless_capture.h"
@@ -34,7 +35,7 @@ bool HasDisplay() {
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const zv::CCommandLine line = zv::ParseCommandLine(arguments);
+    zv::CCommandLine line = zv::ParseCommandLine(arguments);
     switch (line.m_mode) {
         case zv::CCommandLine::Mode::Help:
             std::cout << zv::UsageText();
@@ -49,6 +50,8 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Export: {
             QCoreApplication app(argc, argv);
             zv::RestoreCLocale();
+            line.m_replay.m_boardInputs = zv::BoardInputFiles();
+            line.m_export.m_boardInputs = line.m_replay.m_boardInputs;
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
             return line.m_mode == zv::CCommandLine::Mode::Replay
@@ -72,6 +75,7 @@ int main(int argc, char* argv[]) {
             }
             QGuiApplication app(argc, argv);
             zv::RestoreCLocale();
+            line.m_report.m_boardInputs = zv::BoardInputFiles();
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
             return zv::RunHeadlessReport(line.m_report, settings, std::cout, std::cerr);

@@ -717,6 +717,9 @@ std::string CVerizoPsh::SamplesCsvPath() {
 
 std::string CVerizoPsh::ExportSamples(const std::string& path) {
     PagesToJob();
+    if (std::string refusal = OutputRefusal(path, BoardInputFiles()); !refusal.empty()) {
+        return refusal;
+    }
     return ExportShownSamples(*this, CEngineSettings::Read(m_profile), path);
 }
 
