@@ -373,8 +373,10 @@ int cbGetConfig(int infoType, int board, int device, int item, int* value) {
         return kErrBadBoard;
     }
     const int error = kind->GetConfig(item, value);
-    const CBoardSection& section = state.config.m_boards[board].m_section;
-    if (error == kErrBadConfigItem && !section.m_strFile.empty()) {
+    const CSimBoardConfig& config = state.config.m_boards[board];
+    const CBoardSection& section = config.m_section;
+    if (error == kErrBadConfigItem && !section.m_strFile.empty() &&
+        config.m_items.count(item) == 0) {
         // Say where the item belongs, so that the user knows which section to complete.
         RawState().failureCode = error;
         RawState().failureDetail = section.m_strFile + " line " + std::to_string(section.m_nLine) +
