@@ -31,6 +31,16 @@ bool HasDisplay() {
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
 }
 
+// A headless run on the defaults in place of settings that exist would be judged by other
+// thresholds than the user set: it stops instead, saying why.
+bool SettingsReadable(const zv::CSettingsStore& settings) {
+    if (settings.LoadError().empty()) {
+        return true;
+    }
+    std::cerr << "Zevodu: " << settings.LoadError() << "\n";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -54,6 +64,9 @@ int main(int argc, char* argv[]) {
             line.m_export.m_boardInputs = line.m_replay.m_boardInputs;
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            if (!SettingsReadable(settings)) {
+                return 2;
+            }
             return line.m_mode == zv::CCommandLine::Mode::Replay
                        ? zv::RunHeadlessReplay(settings, line.m_replay, std::cout, std::cerr)
                        : zv::RunHeadlessExport(settings, line.m_export, std::cout, std::cerr);
@@ -63,6 +76,9 @@ int main(int argc, char* argv[]) {
             zv::RestoreCLocale();
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            if (!SettingsReadable(settings)) {
+                return 2;
+            }
             zv::CRealRunTime time;
             return zv::RunHeadlessCapture(settings, line.m_capture, time, std::cout, std::cerr);
         }
@@ -78,6 +94,9 @@ int main(int argc, char* argv[]) {
             line.m_report.m_boardInputs = zv::BoardInputFiles();
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            if (!SettingsReadable(settings)) {
+                return 2;
+            }
             return zv::RunHeadlessReport(line.m_report, settings, std::cout, std::cerr);
         }
         case zv::CCommandLine::Mode::Window:

@@ -183,5 +183,37 @@ TEST_F(ExportCommandTest, NoOutputReplacesWhatTheProgramReads) {
     EXPECT_EQ(testing::ReadFile(boards), boardText);
 }
 
+// Settings that exist but cannot be read stop a headless run, naming the file, rather than let it
+// judge by the defaults; a FIFO there is never waited on.
+TEST_F(ExportCommandTest, SettingsThatCannotBeReadStopEveryHeadlessMode) {
+    const std::filesystem::path settings = m_dir / "config/Tenvik/Zevodu.conf";
+    const std::string recording = (m_dir / "site.raw").string();
+    testing::WriteFile(recording, "2048\n2050\n2046\n2049\n");
+    const std::vector<std::vector<std::string>> modes = {
+        {"--export", m_strJob, "--tank", "2", "--output", (m_dir / "t.csv").string()},
+        {"--report", m_strJob, "--tank", "2", "--output", (m_dir / "t.pdf").string()},
+        {"--replay-reference", recording},
+        {"--capture-reference"},
+    };
+    for (const char* kind : {"fifo", "folder"}) {
+        std::filesystem::remove_all(settings);
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(settings);
+        }
+        for (const auto& arguments : modes) {
+            EXPECT_EQ(Run(arguments), 2) << kind << " " << arguments[0];
+            const std::size_t ours = m_strErr.find("Zevodu: ");
+            ASSERT_NE(ours, std::string::npos) << m_strErr;
+            EXPECT_EQ(m_strErr.substr(ours), "Zevodu: The settings file " + settings.string() +
+                                                 " cannot be read: not a regular file.\n");
+            EXPECT_EQ(m_strOut, "");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "t.csv"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "t.pdf"));
+}
+
 }  // namespace
 }  // namespace zv
