@@ -4,9 +4,9 @@
 #include "acquisition/sig_exception.h"
 #include "acquisition/sim_boards.h"
 #include "analysis/engine_settings.h"
+#include "analysis/verizo_engine.h"
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
-#include "analysis/verizo_engine.h"
 
 namespace zv {
 namespace {

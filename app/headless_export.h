@@ -17,7 +17,7 @@ struct CExportRequest {
     std::string m_strOutput;  // the table's file
     // Files the table must not be written over besides the job's: the board file and what its
     // boards play (BoardInputFiles).
-    std::vector<CProtectedFile> m_boardInputs;
+    std::vector<CProtectedFile> m_boardInputs{};
 };
 
 // Returns the process exit code: 0 after one line naming the written file on out, or 2 after a

@@ -72,7 +72,7 @@ struct CReplayRequest {
     std::string m_strSpectrum;   // spectrum file both runs append to; empty = none
     // Files the spectrum must not be written over besides the two recordings: the board file
     // and what its boards play (BoardInputFiles).
-    std::vector<CProtectedFile> m_boardInputs;
+    std::vector<CProtectedFile> m_boardInputs{};
 };
 
 // Prints one line per stored sample, then the status and, with a test recording, the result.

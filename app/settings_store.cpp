@@ -51,9 +51,8 @@ constexpr const char* kSettingsFile = "the settings file";
 
 // Where QSettings keeps the user's file of an organisation and application on this platform.
 CSettingsStore::CSettingsStore(const QString& application)
-    : CSettingsStore(
-          CPath{QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                QStringLiteral("/Tenvik/") + application + QStringLiteral(".conf")}) {}
+    : CSettingsStore(CPath{QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/Tenvik/") + application + QStringLiteral(".conf")}) {}
 
 CSettingsStore::CSettingsStore(CPath path) : m_strPath(std::move(path.m_str)) {
     Load();

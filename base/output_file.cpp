@@ -11,16 +11,6 @@
 
 namespace zv {
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    if (a.empty() || b.empty() || ::stat(a.c_str(), &first) != 0 ||
-        ::stat(b.c_str(), &second) != 0) {
-        return false;
-    }
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 std::string OutputRefusal(const std::string& path, const std::vector<CProtectedFile>& inputs) {
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0) {
@@ -43,9 +33,8 @@ std::string OutputRefusal(const std::string& path, const std::vector<CProtectedF
 
 std::FILE* OpenForAppend(const std::string& path) {
     // Non-blocking, so that a FIFO without a reader fails at once (ENXIO) instead of waiting.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-               0666);
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         const int error = errno;
         if (error == ENXIO) {

@@ -16,12 +16,9 @@ struct CProtectedFile {
     std::string m_strWhat;
 };
 
-// True when both paths lead to one existing file (the same device and inode), whatever their
-// names: a link, a relative path or another spelling of the folder.
-bool IsSameFile(const std::string& a, const std::string& b);
-
-// Why path must not be written, in one sentence naming it; empty when it may be. Links are
-// followed, so a link to an input or to a device is refused like the file it leads to.
+// Why path must not be written, in one sentence naming it; empty when it may be. An input is
+// the same file when it has the same device and inode, whatever its name: a link, a hard link,
+// a relative path or another spelling of the folder. A link to a device is refused like one.
 std::string OutputRefusal(const std::string& path, const std::vector<CProtectedFile>& inputs);
 
 // Opens path to append to it, creating it when absent, without blocking on it: only a regular

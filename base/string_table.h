@@ -98,14 +98,14 @@ enum EStringId : int {
     kIdsRecordingBadReading = 5402,  // one placeholder: the line number
     kIdsRecordingBadAudio = 5403,
     kIdsRecordingCutShort = 5404,
-    kIdsRecordingTooLong = 5405,        // one placeholder: the most readings a recording may hold
+    kIdsRecordingTooLong = 5405,  // one placeholder: the most readings a recording may hold
     // An output refused because it is an input: kIdsOutputIsInput, what the input is (one of
     // kIdsJobFileNamed to kIdsRecordingNamed), kIdsChooseAnotherName.
-    kIdsOutputIsInput = 5408,      // one placeholder: the output
+    kIdsOutputIsInput = 5408,  // one placeholder: the output
     kIdsChooseAnotherName = 5409,
-    kIdsJobFileNamed = 5410,       // one placeholder: the file
-    kIdsBoardFileNamed = 5411,     // one placeholder: the file
-    kIdsRecordingNamed = 5412,     // one placeholder: the file
+    kIdsJobFileNamed = 5410,    // one placeholder: the file
+    kIdsBoardFileNamed = 5411,  // one placeholder: the file
+    kIdsRecordingNamed = 5412,  // one placeholder: the file
     kIdsExportNoSamples = 5500,
     kIdsReady = 57345,
     kIdsCaps = 59137,

@@ -23,7 +23,7 @@ struct CReportRequest {
     CReportPages m_pages = CReportPages::All;
     // Files the report must not be written over besides the job's: the board file and what its
     // boards play (BoardInputFiles).
-    std::vector<CProtectedFile> m_boardInputs;
+    std::vector<CProtectedFile> m_boardInputs{};
 };
 
 // Returns the process exit code: 0 after one line naming the written file on out, or 2 after

@@ -268,8 +268,8 @@ std::string CAnalogInputPpg::CaptureFileOnRecording(const std::string& path) con
     // may switch boards before the next run.
     std::vector<CProtectedFile> inputs = BoardInputFiles();
     if (m_replay) {
-        inputs.push_back({m_replay->GetFileName(),
-                          FormatString(kIdsRecordingNamed, m_replay->GetFileName())});
+        inputs.push_back(
+            {m_replay->GetFileName(), FormatString(kIdsRecordingNamed, m_replay->GetFileName())});
     }
     std::vector<std::string> files;
     if (m_btnSaveSamples->isChecked()) {

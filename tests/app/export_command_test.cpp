@@ -150,8 +150,8 @@ TEST_F(ExportCommandTest, NoOutputReplacesWhatTheProgramReads) {
          (m_dir / "out.xlsx").string() + " is a file of the job (" +
              (m_dir / "Smith's job.ul2").string() + "); choose another name."},
         {{"--report", m_strJob, "--tank", "2", "--output", (m_dir / "boards.xlsx").string()},
-         (m_dir / "boards.xlsx").string() + " is the board configuration file (" +
-             boards.string() + "); choose another name."},
+         (m_dir / "boards.xlsx").string() + " is the board configuration file (" + boards.string() +
+             "); choose another name."},
         {{"--export", m_strJob, "--tank", "2", "--output", (m_dir / "site.csv").string()},
          (m_dir / "site.csv").string() + " is the recording " + recording +
              "; choose another name."},

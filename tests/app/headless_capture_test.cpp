@@ -147,8 +147,7 @@ TEST_F(HeadlessCaptureTest, CaptureFilesNeverLandOnWhatTheBoardReads) {
     } const cases[] = {
         {recording, "", recording + " is the recording " + recording + "; choose another name."},
         {"", PathOf("link.raw").string(),
-         PathOf("link.raw").string() + " is the recording " + recording +
-             "; choose another name."},
+         PathOf("link.raw").string() + " is the recording " + recording + "; choose another name."},
         {"", board,
          board + " is the board configuration file (" + board + "); choose another name."},
         {PathOf("pipe.ult").string(), "", PathOf("pipe.ult").string() + " is not a regular file."},
@@ -185,8 +184,8 @@ TEST_F(HeadlessCaptureTest, AWriteThatFailsDuringTheRunNamesItsFile) {
     CFolderRemovingTime time(PathOf("captures"));
     m_err.str("");
     EXPECT_EQ(RunHeadlessCapture(FakeProfile{}, {false, "", raw}, time, m_out, m_err), 2);
-    EXPECT_EQ(m_err.str(), "Zevodu: the capture file was not written whole: " + raw +
-                               " was not found.\n");
+    EXPECT_EQ(m_err.str(),
+              "Zevodu: the capture file was not written whole: " + raw + " was not found.\n");
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadGivesTheDefaultsSaysWhyAndIsKept)
 TEST_F(SettingsStoreTest, WrittenChangesAreReadBackAtOnce) {
     const auto store = Store("; kept\n[Test]\nPoints=12\n");
     std::string error;
-    ASSERT_TRUE(store->WriteChanges({{"Test", "Points", "14"}, {"Contractor", "Name", "A, B"}},
-                                    error))
+    ASSERT_TRUE(
+        store->WriteChanges({{"Test", "Points", "14"}, {"Contractor", "Name", "A, B"}}, error))
         << error;
     EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), 14);
     EXPECT_EQ(store->GetProfileString("Contractor", "Name", ""), "A, B");

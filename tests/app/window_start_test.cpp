@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "base/framework_exceptions.h"
 #include "app/about_dlg.h"
 #include "app/splash_dlg.h"
 #include "app/verizo_app.h"
 #include "app/version_info.h"
+#include "base/framework_exceptions.h"
 #include "wizard/scripted_prompter.h"
 
 // This test program carries version information of its own, unlike the tester's.
@@ -36,9 +36,9 @@ class WindowStartTest : public QObject {
     QTemporaryDir m_home;
 
     QString SettingsFile() const {
-        return m_home.filePath(QStringLiteral("config/Tenvik/%1.conf")
-                                   .arg(QFileInfo(QCoreApplication::applicationFilePath())
-                                            .completeBaseName()));
+        return m_home.filePath(
+            QStringLiteral("config/Tenvik/%1.conf")
+                .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()));
     }
 
 private slots:

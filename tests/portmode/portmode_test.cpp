@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         PortmodeCase{"BaseAddressReadFailsAfterTheLine",
                      "[Board0]\nType = 0x5001\nItem150 = 4\nConfigError = 1\nConfigErrorItem = 0\n",
                      "\tBoard Number 0 Set for RS422 Standard.\n",
-                     "portmode: Invalid board number: no board is installed at that number.\n",
-                     255, ""},
+                     "portmode: Invalid board number: no board is installed at that number.\n", 255,
+                     ""},
         PortmodeCase{"ConfigurationNotValid", "[Board0]\nType = 0x5001\nItem150 = four\n", "",
                      "portmode: The board configuration is not valid. {file} line 5: \"Item150\" "
                      "must be an integer (decimal, or hexadecimal after 0x), not \"four\"\n",
@@ -248,8 +248,7 @@ TEST(PortmodeProgramTest, APortLogThatCannotBeWrittenFailsNamingIt) {
         {"fifo.log", (dir.Path() / "fifo.log").string(), " is not a regular file."},
         {"/dev/full", "/dev/full", " is not a regular file."},
         {"folder.log", (dir.Path() / "folder.log").string(), " is not a regular file."},
-        {"no folder/ports.log", (dir.Path() / "no folder/ports.log").string(),
-         " was not found."},
+        {"no folder/ports.log", (dir.Path() / "no folder/ports.log").string(), " was not found."},
     };
     const std::string configText = config.string();
     for (const Case& c : cases) {
@@ -259,7 +258,8 @@ TEST(PortmodeProgramTest, APortLogThatCannotBeWrittenFailsNamingIt) {
         WriteFile(config, text);
         const CRun run = RunPortmode(dir.Path(), {{"ZEVODU_BOARDS", configText.c_str()}});
         EXPECT_EQ(run.exitCode, 255) << c.log;
-        EXPECT_EQ(run.out, std::string(PORTMODE_PATH) + "\n\tBoard Number 2 Set for RS422 Standard.\n")
+        EXPECT_EQ(run.out,
+                  std::string(PORTMODE_PATH) + "\n\tBoard Number 2 Set for RS422 Standard.\n")
             << c.log;
         EXPECT_EQ(run.err,
                   "portmode: The port log file cannot be written. " + c.resolved + c.why + "\n")
