@@ -15,6 +15,8 @@
 #include <string>
 
 #include "base/c_locale.h"
+#include "base/framework_exceptions.h"
+#include "base/string_table.h"
 #include "sim_boards.h"
 
 namespace zv {
@@ -208,6 +210,21 @@ const CSimLibraryConfig& SimBoardConfiguration() {
     return State().config;
 }
 
+std::vector<CProtectedFile> BoardInputFiles() {
+    const CSimLibraryConfig& config = State().config;
+    std::vector<CProtectedFile> files;
+    if (!config.m_strSource.empty()) {
+        files.push_back({config.m_strSource, FormatString(kIdsBoardFileNamed, config.m_strSource)});
+    }
+    for (const CSimBoardConfig& board : config.m_boards) {
+        if (!board.m_strRecording.empty()) {
+            files.push_back(
+                {board.m_strRecording, FormatString(kIdsRecordingNamed, board.m_strRecording)});
+        }
+    }
+    return files;
+}
+
 void InstallBoardKind(int board, std::unique_ptr<CBoardKind> kind) {
     CLibraryState& state = State();
     if (board < 0 || board >= kBoardCount) {
@@ -355,7 +372,19 @@ int cbGetConfig(int infoType, int board, int device, int item, int* value) {
         }
         return kErrBadBoard;
     }
-    return Note(*kind, kind->GetConfig(item, value));
+    const int error = kind->GetConfig(item, value);
+    const CSimBoardConfig& config = state.config.m_boards[board];
+    const CBoardSection& section = config.m_section;
+    if (error == kErrBadConfigItem && !section.m_strFile.empty() &&
+        config.m_items.count(item) == 0) {
+        // Say where the item belongs, so that the user knows which section to complete.
+        RawState().failureCode = error;
+        RawState().failureDetail = section.m_strFile + " line " + std::to_string(section.m_nLine) +
+                                   ": [Board" + std::to_string(board) + "] sets no Item" +
+                                   std::to_string(item) + ".";
+        return error;
+    }
+    return Note(*kind, error);
 }
 
 int cbOutByte(int board, int port, std::uint16_t value) {
@@ -373,13 +402,27 @@ int cbOutByte(int board, int port, std::uint16_t value) {
     if (state.config.m_strPortLog.empty()) {
         return kNoErrors;
     }
-    std::FILE* log = std::fopen(state.config.m_strPortLog.c_str(), "a");
-    if (log == nullptr) {
-        return kErrPortLog;
+    const std::string& path = state.config.m_strPortLog;
+    std::string failure = OutputRefusal(path, BoardInputFiles());
+    if (failure.empty()) {
+        try {
+            std::FILE* log = OpenForAppend(path);
+            const bool written = FPrintfC(log, "board %d port %d byte %u\n", board, port,
+                                          static_cast<unsigned>(value & 0xFF)) > 0;
+            const int writeError = errno;
+            if (std::fclose(log) != 0 || !written) {
+                failure = CFileException(written ? errno : writeError, path).ErrorText();
+            }
+        } catch (const CFileException& error) {
+            failure = error.ErrorText();
+        }
     }
-    const bool written = FPrintfC(log, "board %d port %d byte %u\n", board, port,
-                                  static_cast<unsigned>(value & 0xFF)) > 0;
-    return (std::fclose(log) == 0 && written) ? kNoErrors : kErrPortLog;
+    if (failure.empty()) {
+        return kNoErrors;
+    }
+    RawState().failureCode = kErrPortLog;
+    RawState().failureDetail = failure;
+    return kErrPortLog;
 }
 
 }  // namespace zv

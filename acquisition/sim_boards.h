@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "base/output_file.h"
 
 #include "board_kind.h"
 #include "sim_board_config.h"
@@ -25,6 +28,10 @@ void SimLoadBoards(const std::string& path);
 void SimUseBoards(const CSimLibraryConfig& config);
 
 const CSimLibraryConfig& SimBoardConfiguration();
+
+// The board configuration file in use and every recording its simulated boards play: what the
+// library reads, which no output may replace.
+std::vector<CProtectedFile> BoardInputFiles();
 
 // Puts a board made by the caller at a board number of the configuration in use, in place of
 // whatever was there (tests of a kind behind the library).

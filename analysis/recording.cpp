@@ -1,7 +1,5 @@
 #include "recording.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -16,16 +14,6 @@ bool IsSpace(char c) {
 }
 
 }  // namespace
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    if (a.empty() || b.empty() || ::stat(a.c_str(), &first) != 0 ||
-        ::stat(b.c_str(), &second) != 0) {
-        return false;
-    }
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 CRecordingException::CRecordingException(Problem problem, std::string fileName, long line,
                                          std::string reason)

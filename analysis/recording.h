@@ -67,10 +67,6 @@ private:
     std::size_t m_nPosition = 0;
 };
 
-// True when both paths lead to one existing file (the same device and inode), whatever their
-// names: a link, a relative path or another spelling of the folder.
-bool IsSameFile(const std::string& a, const std::string& b);
-
 // The readings of a text recording: unsigned decimal numbers from 0 to 65535 separated by white
 // space. Linear in the text's length. Throws CRecordingException naming fileName: badReading
 // with the line of the first token that is not such a number, noReading when there is none.

@@ -9,6 +9,7 @@
 
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
+#include "base/output_file.h"
 #include "base/string_table.h"
 #include "recording.h"
 #include "sig_fft.h"
@@ -41,11 +42,19 @@ double& At(std::vector<double>& values, std::int64_t index) {
 }
 
 void TouchForAppend(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "a");
-    if (file == nullptr) {
-        throw CFileException(errno, path);
+    std::fclose(OpenForAppend(path));
+}
+
+// The capture file opened for appending, or null with the failure naming it in error.
+std::FILE* OpenCaptureFile(const std::string& path, std::string& error) {
+    try {
+        return OpenForAppend(path);
+    } catch (const CFileException& e) {
+        if (error.empty()) {
+            error = e.ErrorText();
+        }
     }
-    std::fclose(file);
+    return nullptr;
 }
 
 std::vector<double> BandValues(const CSampleList& samples, int band) {
@@ -161,9 +170,8 @@ void CVerizoTest::WriteRaw(const CWordArray& readings) {
     if (m_strRawPath.empty() || readings.empty()) {
         return;
     }
-    std::FILE* file = std::fopen(m_strRawPath.c_str(), "a");
+    std::FILE* file = OpenCaptureFile(m_strRawPath, m_strCaptureFileError);
     if (file == nullptr) {
-        NoteCaptureFileError(errno, m_strRawPath);
         return;
     }
     CCLocaleScope c;
@@ -198,10 +206,7 @@ void CVerizoTest::Analyze(const CWordArray& readings, int sample, double out[2])
     }
     std::FILE* spectrum = nullptr;
     if (!m_strSpectrumPath.empty()) {
-        spectrum = std::fopen(m_strSpectrumPath.c_str(), "a");
-        if (spectrum == nullptr) {
-            NoteCaptureFileError(errno, m_strSpectrumPath);
-        }
+        spectrum = OpenCaptureFile(m_strSpectrumPath, m_strCaptureFileError);
     }
     try {
         AnalyzeInto(readings, sample, out, spectrum);

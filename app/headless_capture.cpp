@@ -2,10 +2,11 @@
 
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sig_exception.h"
+#include "acquisition/sim_boards.h"
 #include "analysis/engine_settings.h"
+#include "analysis/verizo_engine.h"
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
-#include "analysis/verizo_engine.h"
 
 namespace zv {
 namespace {
@@ -48,6 +49,17 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
         err << "Zevodu: " << ConsoleText(FormatOpenFailureMessage(board, channel, rate, gain, e))
             << "\n";
         return 2;
+    }
+
+    // A capture file on the board's own recording would spoil what the board plays next time.
+    for (const std::string& path : {request.m_strSpectrum, request.m_strRaw}) {
+        if (path.empty()) {
+            continue;
+        }
+        if (const std::string refusal = OutputRefusal(path, BoardInputFiles()); !refusal.empty()) {
+            err << "Zevodu: " << refusal << "\n";
+            return 2;
+        }
     }
 
     auto capture = [&request](CSigAnalogInput& input) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "analysis/engine_settings.h"
+#include "job/companion_name.h"
 #include "job/samples_csv.h"
 #include "job/user_file.h"
 
@@ -23,6 +24,11 @@ int RunHeadlessExport(const CProfileReader& profile, const CExportRequest& reque
     if (std::string problem = LoadJobForCommand(request.m_strJob, job, tanks, err);
         !problem.empty()) {
         return fail(problem);
+    }
+    std::vector<CProtectedFile> inputs = JobFiles(request.m_strJob);
+    inputs.insert(inputs.end(), request.m_boardInputs.begin(), request.m_boardInputs.end());
+    if (const std::string refusal = OutputRefusal(request.m_strOutput, inputs); !refusal.empty()) {
+        return fail(refusal);
     }
     const std::string failure = ExportSamplesCsv(tanks[*tank], CEngineSettings::Read(profile),
                                                  request.m_strJob, request.m_strOutput);

@@ -103,13 +103,14 @@ std::optional<CRecording> LoadReplay(const std::string& path, double rate, std::
     return std::nullopt;
 }
 
-// A spectrum file that could not be written whole is a failed run, not a verdict.
+// A capture file that could not be written whole is a failed run, not a verdict. The failure
+// names the file: the raw readings and the spectrum share this report.
 bool SpectrumLost(CVerizoTest& engine, std::ostream& err) {
     const std::string failure = engine.TakeCaptureFileError();
     if (failure.empty()) {
         return false;
     }
-    err << "Zevodu: the spectrum was not written: " << failure << "\n";
+    err << "Zevodu: the capture file was not written whole: " << failure << "\n";
     return true;
 }
 
@@ -202,9 +203,14 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
         }
     }
     // Appending the spectrum to a recording would change that recording's verdict for good.
-    for (const std::string& recording : {request.m_strReference, request.m_strTest}) {
-        if (IsSameFile(request.m_strSpectrum, recording)) {
-            err << "Zevodu: " << FormatString(kIdsSpectrumIsRecording, recording) << "\n";
+    if (!request.m_strSpectrum.empty()) {
+        std::vector<CProtectedFile> inputs = request.m_boardInputs;
+        for (const std::string& recording : {request.m_strReference, request.m_strTest}) {
+            inputs.push_back({recording, FormatString(kIdsRecordingNamed, recording)});
+        }
+        if (const std::string refusal = OutputRefusal(request.m_strSpectrum, inputs);
+            !refusal.empty()) {
+            err << "Zevodu: " << refusal << "\n";
             return 2;
         }
     }

@@ -7,7 +7,9 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "base/output_file.h"
 #include "base/tick_clock.h"
 
 namespace zv {
@@ -72,6 +74,9 @@ struct CReplayRequest {
     std::string m_strReference;  // recording replayed by the Reference page
     std::string m_strTest;       // recording replayed by the Test page; empty = none
     std::string m_strSpectrum;   // spectrum file both runs append to; empty = none
+    // Files the spectrum must not be written over besides the two recordings: the board file
+    // and what its boards play (BoardInputFiles).
+    std::vector<CProtectedFile> m_boardInputs{};
 };
 
 // Prints one line per stored sample, then the status and, with a test recording, the result.

@@ -8,6 +8,7 @@
 
 #include "acquisition/input_list.h"
 #include "acquisition/sig_exception.h"
+#include "acquisition/sim_boards.h"
 #include "app_locale.h"
 #include "command_line.h"
 #include "headless_capture.h"
@@ -30,11 +31,21 @@ bool HasDisplay() {
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
 }
 
+// A headless run on the defaults in place of settings that exist would be judged by other
+// thresholds than the user set: it stops instead, saying why.
+bool SettingsReadable(const zv::CSettingsStore& settings) {
+    if (settings.LoadError().empty()) {
+        return true;
+    }
+    std::cerr << "Zevodu: " << settings.LoadError() << "\n";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const zv::CCommandLine line = zv::ParseCommandLine(arguments);
+    zv::CCommandLine line = zv::ParseCommandLine(arguments);
     switch (line.m_mode) {
         case zv::CCommandLine::Mode::Help:
             std::cout << zv::UsageText();
@@ -49,8 +60,13 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Export: {
             QCoreApplication app(argc, argv);
             zv::RestoreCLocale();
+            line.m_replay.m_boardInputs = zv::BoardInputFiles();
+            line.m_export.m_boardInputs = line.m_replay.m_boardInputs;
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            if (!SettingsReadable(settings)) {
+                return 2;
+            }
             return line.m_mode == zv::CCommandLine::Mode::Replay
                        ? zv::RunHeadlessReplay(settings, line.m_replay, std::cout, std::cerr)
                        : zv::RunHeadlessExport(settings, line.m_export, std::cout, std::cerr);
@@ -60,6 +76,9 @@ int main(int argc, char* argv[]) {
             zv::RestoreCLocale();
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            if (!SettingsReadable(settings)) {
+                return 2;
+            }
             zv::CRealRunTime time;
             return zv::RunHeadlessCapture(settings, line.m_capture, time, std::cout, std::cerr);
         }
@@ -72,8 +91,12 @@ int main(int argc, char* argv[]) {
             }
             QGuiApplication app(argc, argv);
             zv::RestoreCLocale();
+            line.m_report.m_boardInputs = zv::BoardInputFiles();
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            if (!SettingsReadable(settings)) {
+                return 2;
+            }
             return zv::RunHeadlessReport(line.m_report, settings, std::cout, std::cerr);
         }
         case zv::CCommandLine::Mode::Window:

@@ -1,13 +1,18 @@
 #include "settings_store.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <mutex>
 #include <set>
 
+#include "base/bounded_file.h"
 #include "edited_file.h"
 
 namespace zv {
@@ -44,24 +49,60 @@ constexpr const char* kSettingsFile = "the settings file";
 
 }  // namespace
 
+// Where QSettings keeps the user's file of an organisation and application on this platform.
 CSettingsStore::CSettingsStore(const QString& application)
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("Tenvik"), application)) {}
+    : CSettingsStore(CPath{QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/Tenvik/") + application + QStringLiteral(".conf")}) {}
 
-CSettingsStore::CSettingsStore(std::unique_ptr<QSettings> settings)
-    : m_settings(std::move(settings)) {}
+CSettingsStore::CSettingsStore(CPath path) : m_strPath(std::move(path.m_str)) {
+    Load();
+}
 
 CSettingsStore::~CSettingsStore() = default;
 
 std::unique_ptr<CSettingsStore> CSettingsStore::FromFile(const QString& iniPath) {
-    return std::unique_ptr<CSettingsStore>(
-        new CSettingsStore(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)));
+    return std::unique_ptr<CSettingsStore>(new CSettingsStore(CPath{iniPath}));
+}
+
+void CSettingsStore::Load() {
+    const CFileReadResult read = ReadRegularFile(m_strPath.toStdString(), kMaxSettingsBytes);
+    if (read.m_error == EFileReadError::open && read.m_nErrno == ENOENT) {
+        Parse({});
+        return;
+    }
+    if (!read.Ok()) {
+        m_strLoadError = "The settings file " + m_strPath.toStdString() +
+                         " cannot be read: " + read.Reason(kMaxSettingsBytes) + ".";
+        Parse({});
+        return;
+    }
+    Parse(read.m_strText);
+}
+
+void CSettingsStore::Parse(const std::string& text) {
+    m_settings.reset();
+    m_pCopy = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                               QStringLiteral("/Zevodu-settings-XXXXXX.conf"));
+    if (text.empty()) {
+        return;
+    }
+    if (!m_pCopy->open() ||
+        m_pCopy->write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !m_pCopy->flush()) {
+        m_strLoadError = "The settings file " + m_strPath.toStdString() +
+                         " cannot be read: no copy of it could be made in " +
+                         QDir::tempPath().toStdString() + ".";
+        return;
+    }
+    m_pCopy->close();
+    m_settings = std::make_unique<QSettings>(m_pCopy->fileName(), QSettings::IniFormat);
 }
 
 int CSettingsStore::GetProfileInt(const std::string& section, const std::string& key,
                                   int defaultValue) const {
     const QString path = KeyPath(section, key);
-    const QVariant value = m_settings->value(path);
+    const QVariant value = m_settings ? m_settings->value(path) : QVariant();
     if (!value.isValid()) {
         return defaultValue;
     }
@@ -70,7 +111,7 @@ int CSettingsStore::GetProfileInt(const std::string& section, const std::string&
     const qlonglong number = text.toLongLong(&ok, 10);
     if (!ok || number < std::numeric_limits<int>::min() ||
         number > std::numeric_limits<int>::max()) {
-        ReportOnce(m_settings->fileName(), path, text, defaultValue);
+        ReportOnce(m_strPath, path, text, defaultValue);
         return defaultValue;
     }
     return static_cast<int>(number);
@@ -78,7 +119,7 @@ int CSettingsStore::GetProfileInt(const std::string& section, const std::string&
 
 std::string CSettingsStore::GetProfileString(const std::string& section, const std::string& key,
                                              const std::string& defaultValue) const {
-    const QVariant value = m_settings->value(KeyPath(section, key));
+    const QVariant value = m_settings ? m_settings->value(KeyPath(section, key)) : QVariant();
     if (!value.isValid()) {
         return defaultValue;
     }
@@ -86,19 +127,26 @@ std::string CSettingsStore::GetProfileString(const std::string& section, const s
 }
 
 QString CSettingsStore::FileName() const {
-    return m_settings->fileName();
+    return m_strPath;
 }
 
 bool CSettingsStore::WriteChanges(const std::vector<CSettingChange>& changes, std::string& error) {
     const QString path = FileName();
-    std::string text;
-    bool exists = false;
-    if (!ReadEditedFile(path, kSettingsFile, kMaxSettingsBytes, text, exists, error) ||
-        !ReplaceEditedFile(path, kSettingsFile, ApplySettingChanges(text, changes), error)) {
+    if (!m_strLoadError.empty()) {
+        // What could not be read cannot be edited line by line: writing would lose it.
+        error = m_strLoadError + " It was left unchanged.";
         return false;
     }
-    // The store caches the file; it must read the new text before the next value is asked for.
-    m_settings->sync();
+    std::string text;
+    bool exists = false;
+    if (!ReadEditedFile(path, kSettingsFile, kMaxSettingsBytes, text, exists, error)) {
+        return false;
+    }
+    const std::string changed = ApplySettingChanges(text, changes);
+    if (!ReplaceEditedFile(path, kSettingsFile, changed, error)) {
+        return false;
+    }
+    Parse(changed);
     return true;
 }
 

@@ -1,6 +1,11 @@
-// The per-user settings store: an INI file kept by QSettings under the organisation "Tenvik"
-// and the application's name ($XDG_CONFIG_HOME/Tenvik/Zevodu.conf). Only the Settings dialog
-// writes it, through WriteChanges.
+// The per-user settings store: an INI file under the organisation "Tenvik" and the application's
+// name ($XDG_CONFIG_HOME/Tenvik/Zevodu.conf), read in QSettings' INI format. Only the Settings
+// dialog writes it, through WriteChanges.
+//
+// The file is read like every file handed to the tester (without blocking, regular files only,
+// at most 1 MB) and parsed from that copy, so that a FIFO, a folder or /dev/zero in its place
+// never hangs the tester. A missing file means the defaults; a file that exists but cannot be
+// read gives the defaults too, with LoadError saying why, and is never written over.
 #pragma once
 
 #include <QString>
@@ -12,6 +17,7 @@
 #include "settings_file.h"
 
 class QSettings;
+class QTemporaryFile;
 
 namespace zv {
 
@@ -32,14 +38,31 @@ public:
                                  const std::string& defaultValue) const override;
 
     QString FileName() const;
+    // Why the file that exists could not be read, in one sentence naming it; empty when it was
+    // read or is absent.
+    const std::string& LoadError() const { return m_strLoadError; }
 
     // Writes the changed values into the store's file, keeping every other line, and replaces
     // the file in one step; later reads see the new values. False, with a sentence naming the
-    // file in error, when the file cannot be read or written; it is then left as it was.
+    // file in error, when the file cannot be read or written, or could not be read when the
+    // store was made; it is then left as it was.
     bool WriteChanges(const std::vector<CSettingChange>& changes, std::string& error);
 
 private:
-    explicit CSettingsStore(std::unique_ptr<QSettings> settings);
+    struct CPath {
+        QString m_str;
+    };
+    explicit CSettingsStore(CPath path);
+    // Reads the file into m_settings; with no file or an unreadable one, no values at all.
+    void Load();
+    // Parses text as the store's values.
+    void Parse(const std::string& text);
+
+    QString m_strPath;
+    std::string m_strLoadError;
+    // What was read, for QSettings to parse: it never opens the file itself. A new copy for each
+    // reading, so that QSettings' cache of parsed files cannot hand back an older one.
+    std::unique_ptr<QTemporaryFile> m_pCopy;
     std::unique_ptr<QSettings> m_settings;
 };
 

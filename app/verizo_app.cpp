@@ -30,6 +30,13 @@ int CVerizoApp::InitInstance() {
         QApplication::setWindowIcon(MakeAppIcon());
         m_pSettings = std::make_unique<CSettingsStore>(
             SettingsApplicationName(QCoreApplication::applicationFilePath()));
+        if (!m_pSettings->LoadError().empty()) {
+            // The window goes on with the defaults; the file is never written over.
+            prompter.MessageBox(m_pSettings->LoadError() +
+                                    "\nThe tester uses the default settings and leaves the file "
+                                    "as it is.",
+                                CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
+        }
         if (m_options.m_initLibrary) {
             m_options.m_initLibrary();
         }

@@ -117,12 +117,16 @@ enum EStringId : int {
     kIdsRecordingBadReading = 5402,  // one placeholder: the line number
     kIdsRecordingBadAudio = 5403,
     kIdsRecordingCutShort = 5404,
-    kIdsRecordingTooLong = 5405,        // one placeholder: the most readings a recording may hold
-    kIdsSpectrumIsRecording = 5406,     // one placeholder: the recording
-    kIdsCaptureFileIsRecording = 5407,  // one placeholder: the recording
-    kIdsRecordingDataBeyondFile = 5408,
+    kIdsRecordingTooLong = 5405,  // one placeholder: the most readings a recording may hold
+    // An output refused because it is an input: kIdsOutputIsInput, what the input is (one of
+    // kIdsJobFileNamed to kIdsRecordingNamed), kIdsChooseAnotherName.
+    kIdsOutputIsInput = 5408,  // one placeholder: the output
+    kIdsChooseAnotherName = 5409,
+    kIdsJobFileNamed = 5410,    // one placeholder: the file
+    kIdsBoardFileNamed = 5411,  // one placeholder: the file
+    kIdsRecordingNamed = 5412,  // one placeholder: the file
+    kIdsRecordingDataBeyondFile = 5413,
     kIdsExportNoSamples = 5500,
-    kIdsExportIsJobFile = 5501,  // one placeholder: the path chosen for the table
     kIdsReady = 57345,
     kIdsCaps = 59137,
     kIdsNum = 59138,

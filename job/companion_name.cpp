@@ -2,6 +2,8 @@
 
 #include "base/c_locale.h"
 #include "base/path_helpers.h"
+#include "base/string_table.h"
+#include "job_data.h"
 
 namespace zv {
 namespace {
@@ -28,6 +30,22 @@ std::string CompanionPath(const std::string& userFile, const char* suffix, int t
     std::string base;
     SplitUserPath(userFile, folder, base);
     return folder + base + "." + FormatC("%s%li", suffix, static_cast<long>(tankIndex) + 1);
+}
+
+std::vector<CProtectedFile> JobFiles(const std::string& userFile) {
+    std::vector<CProtectedFile> files;
+    if (userFile.empty()) {
+        return files;
+    }
+    files.push_back({userFile, FormatString(kIdsJobFileNamed, userFile)});
+    // "dl" is never written, but a file of that name beside the job still belongs to it.
+    for (const char* suffix : {"cf", "ul", "dl", "pr"}) {
+        for (int tank = 0; tank < kTankCount; ++tank) {
+            const std::string path = CompanionPath(userFile, suffix, tank);
+            files.push_back({path, FormatString(kIdsJobFileNamed, path)});
+        }
+    }
+    return files;
 }
 
 }  // namespace zv

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "base/output_file.h"
 
 namespace zv {
 
@@ -9,5 +12,9 @@ namespace zv {
 std::string CompanionName(const std::string& userFile, const char* suffix, int tankIndex);
 // The same name in the user file's folder: "/jobs/Smith.cf1".
 std::string CompanionPath(const std::string& userFile, const char* suffix, int tankIndex);
+
+// The user file and every companion file beside it, which no output may replace; none for an
+// empty user file (a job never saved).
+std::vector<CProtectedFile> JobFiles(const std::string& userFile);
 
 }  // namespace zv

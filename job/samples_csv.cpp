@@ -10,6 +10,7 @@
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
+#include "base/output_file.h"
 #include "base/string_table.h"
 #include "job/companion_name.h"
 #include "job/job_data.h"
@@ -66,24 +67,6 @@ void AppendSeries(std::string& table, const CSampleList& samples, bool test,
     }
 }
 
-// The job's own files, which a table must never replace.
-bool IsJobFile(const std::string& userFile, const std::string& path) {
-    if (userFile.empty()) {
-        return false;
-    }
-    if (IsSameFile(userFile, path)) {
-        return true;
-    }
-    for (const char* suffix : {"cf", "ul", "dl", "pr"}) {
-        for (int tank = 0; tank < kTankCount; ++tank) {
-            if (IsSameFile(CompanionPath(userFile, suffix, tank), path)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string CsvTextField(const std::string& text) {
@@ -138,8 +121,8 @@ std::string ExportSamplesCsv(const CTankInfo& tank, const CEngineSettings& setti
     if (tank.m_listReference.empty() && tank.m_listTest.empty()) {
         return LoadString(kIdsExportNoSamples);
     }
-    if (IsJobFile(userFile, path)) {
-        return FormatString(kIdsExportIsJobFile, path);
+    if (std::string refusal = OutputRefusal(path, JobFiles(userFile)); !refusal.empty()) {
+        return refusal;
     }
     CVerizoTest engine;
     const CJudgementThresholds& t = judge.Thresholds();

@@ -32,8 +32,9 @@ std::string SamplesCsv(const CTankInfo& tank, const CVerizoTest& engine);
 
 // Writes tank's table to path, labelled with the thresholds of settings, replacing the file
 // only once the whole table is written. userFile is the job's file: the table never replaces it
-// or one of its companion files. Returns the empty text on success, else one sentence saying
-// why nothing was written (unusable settings, no samples, the path, a failed write).
+// or one of its companion files, nor anything but a regular file (OutputRefusal). Returns the empty
+// text on success, else one sentence saying why nothing was written (unusable settings, no samples,
+// the path, a failed write).
 std::string ExportSamplesCsv(const CTankInfo& tank, const CEngineSettings& settings,
                              const std::string& userFile, const std::string& path);
 

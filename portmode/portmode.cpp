@@ -2,9 +2,9 @@
 // configuration, and prints one line per board it set.
 //
 // A console program has no message box here: an unrecognised configuration rings the terminal
-// bell and writes the caption and the two lines of the message to standard error instead. A
-// board file that cannot be used is said on standard error too (file and line), since nothing
-// else would tell the user why portmode failed.
+// bell and writes the caption and the two lines of the message to standard error instead. Every
+// failed library call is said on standard error too, and a port write that was not recorded
+// fails portmode: a run that says nothing must have set every board.
 #include <cstdio>
 
 #include "acquisition/board_library.h"
@@ -42,13 +42,15 @@ int ReportUnknownConfiguration() {
     return kFailed;
 }
 
-// A failed configuration read ends portmode; only a board file it cannot use is explained.
-int ReportReadFailure(int error) {
+// A failed library call ends portmode, said on standard error in the library's words (which name
+// the board file and line, or the port log), since nothing else would tell the user why.
+int ReportFailure(int error) {
     char text[zv::kErrMsgLength];
-    if (error == zv::kErrConfigFile && zv::cbGetErrMsg(error, text) == zv::kNoErrors) {
-        std::fprintf(stderr, "portmode: %s\n", text);
-        std::fflush(stderr);
+    if (zv::cbGetErrMsg(error, text) != zv::kNoErrors) {
+        std::snprintf(text, sizeof text, "UL Error %d", error);
     }
+    std::fprintf(stderr, "portmode: %s\n", text);
+    std::fflush(stderr);
     return kFailed;
 }
 
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
         int type = 0;
         if (const int error =
                 zv::cbGetConfig(zv::kBoardInfo, board, 0, zv::kItemBoardType, &type)) {
-            return ReportReadFailure(error);
+            return ReportFailure(error);
         }
         int mode = 0;
         const char* message = nullptr;
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
             int lineMode = 0;
             if (const int error =
                     zv::cbGetConfig(zv::kBoardInfo, board, 0, kItemLineMode, &lineMode)) {
-                return ReportReadFailure(error);
+                return ReportFailure(error);
             }
             if (lineMode < 1 || lineMode > 5) {
                 return ReportUnknownConfiguration();
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
             int interface = 0;
             if (const int error =
                     zv::cbGetConfig(zv::kBoardInfo, board, 0, kItemLineMode, &interface)) {
-                return ReportReadFailure(error);
+                return ReportFailure(error);
             }
             if (interface != 0 && interface != 1) {
                 return ReportUnknownConfiguration();
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
             int controlLines = 0;
             if (const int error =
                     zv::cbGetConfig(zv::kBoardInfo, board, 0, kItemControlLines, &controlLines)) {
-                return ReportReadFailure(error);
+                return ReportFailure(error);
             }
             if (controlLines != 0 && controlLines != 1) {
                 return ReportUnknownConfiguration();
@@ -110,10 +112,12 @@ int main(int argc, char** argv) {
         int base = 0;
         if (const int error =
                 zv::cbGetConfig(zv::kBoardInfo, board, 0, zv::kItemBaseAddress, &base)) {
-            return ReportReadFailure(error);
+            return ReportFailure(error);
         }
         const int port = static_cast<int>((static_cast<unsigned>(base) + 7u) & 0xFFFFu);
-        zv::cbOutByte(board, port, static_cast<std::uint16_t>(mode));
+        if (const int error = zv::cbOutByte(board, port, static_cast<std::uint16_t>(mode))) {
+            return ReportFailure(error);
+        }
     }
     return 0;
 }

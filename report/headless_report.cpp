@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/path_helpers.h"
+#include "job/companion_name.h"
 #include "job/judgement.h"
 #include "job/user_file.h"
 #include "report/excel_graph.h"
@@ -48,6 +49,12 @@ int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profi
     const std::optional<int> tank = TankIndexFromNumber(tankText);
     if (!tank) {
         return fail("--tank takes a tank number from 1 to 4, not \"" + tankText + "\"");
+    }
+
+    std::vector<CProtectedFile> inputs = JobFiles(request.m_strJob);
+    inputs.insert(inputs.end(), request.m_boardInputs.begin(), request.m_boardInputs.end());
+    if (const std::string refusal = OutputRefusal(request.m_strOutput, inputs); !refusal.empty()) {
+        return fail(refusal);
     }
 
     CJobData job;

@@ -4,6 +4,9 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "base/output_file.h"
 
 #include "report/report_data.h"
 
@@ -18,10 +21,14 @@ struct CReportRequest {
     // The PDF holds these pages; the workbook leaves out its "Record" sheet for the plot alone
     // (its "Plot" sheet is always there: the record's sheets are filled beside it).
     CReportPages m_pages = CReportPages::All;
+    // Files the report must not be written over besides the job's: the board file and what its
+    // boards play (BoardInputFiles).
+    std::vector<CProtectedFile> m_boardInputs{};
 };
 
 // Returns the process exit code: 0 after one line naming the written file on out, or 2 after
-// a plain error on err (missing job, bad tank number, tank without data, unwritable output).
+// a plain error on err (missing job, bad tank number, tank without data, an output that is no
+// regular file or is a file the program reads, unwritable output).
 // The record states the thresholds the analysis reads from profile. Needs a QGuiApplication
 // (any platform, offscreen included).
 int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profile,

@@ -265,14 +265,12 @@ void CAnalogInputPpg::ClearSeries() {
 }
 
 std::string CAnalogInputPpg::CaptureFileOnRecording(const std::string& path) const {
-    std::vector<std::string> recordings;
+    // Every board's recording and the board file, not only the board in use: the Input dialog
+    // may switch boards before the next run.
+    std::vector<CProtectedFile> inputs = BoardInputFiles();
     if (m_replay) {
-        recordings.push_back(m_replay->GetFileName());
-    } else {
-        const int board = Profile().GetProfileInt("Input", "Board", 0);
-        if (board >= 0 && board < kBoardCount) {
-            recordings.push_back(SimBoardConfiguration().m_boards[board].m_strRecording);
-        }
+        inputs.push_back(
+            {m_replay->GetFileName(), FormatString(kIdsRecordingNamed, m_replay->GetFileName())});
     }
     std::vector<std::string> files;
     if (m_btnSaveSamples->isChecked()) {
@@ -282,10 +280,8 @@ std::string CAnalogInputPpg::CaptureFileOnRecording(const std::string& path) con
         files.push_back(path + ".ult");
     }
     for (const std::string& file : files) {
-        for (const std::string& recording : recordings) {
-            if (IsSameFile(file, recording)) {
-                return FormatString(kIdsCaptureFileIsRecording, recording);
-            }
+        if (std::string refusal = OutputRefusal(file, inputs); !refusal.empty()) {
+            return refusal;
         }
     }
     return {};

@@ -125,8 +125,9 @@ protected:
 
 private:
     void KillPageTimer();
-    // Why the capture files named by path cannot be written: one of them is the recording the
-    // page plays (its own or its board's), which they would append to. Empty when they can.
+    // Why the capture files named by path cannot be written: one of them is a recording the page
+    // or a board plays, or the board file, which they would append to, or no regular file (a
+    // FIFO would hang the page). Empty when they can.
     std::string CaptureFileOnRecording(const std::string& path) const;
 
     std::string m_strReplayKey;

@@ -25,6 +25,7 @@
 #include "analysis/engine_settings.h"
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
+#include "base/profile_reader.h"
 #include "base/string_table.h"
 #include "base/tick_clock.h"
 #include "dlg_status_bar.h"
@@ -718,6 +719,16 @@ std::string CVerizoPsh::SamplesCsvPath() {
 
 std::string CVerizoPsh::ExportSamples(const std::string& path) {
     PagesToJob();
+    std::vector<CProtectedFile> inputs = BoardInputFiles();
+    for (const char* key : {"Debug-Reference", "Debug-Test"}) {
+        const std::string replay = m_profile.GetProfileString("Settings", key, "");
+        if (!replay.empty()) {
+            inputs.push_back({replay, FormatString(kIdsRecordingNamed, replay)});
+        }
+    }
+    if (std::string refusal = OutputRefusal(path, inputs); !refusal.empty()) {
+        return refusal;
+    }
     return ExportShownSamples(*this, CEngineSettings::Read(m_profile), path);
 }
 

@@ -1,6 +1,7 @@
 // Zevodu --export run as a user runs it: the program itself, a saved job, a German locale and a
-// settings folder of the test's own.
+// settings folder (with its board file) of the test's own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -46,7 +47,9 @@ protected:
 
     // Runs the program with the arguments; the exit code, with standard output and error kept.
     int Run(const std::vector<std::string>& arguments) {
-        std::string command = "XDG_CONFIG_HOME=" + Quoted((m_dir / "config").string()) +
+        // The board file is the one in the test's settings folder, whatever the runner's is.
+        std::string command = "env -u ZEVODU_BOARDS HOME=" + Quoted(m_dir.Path().string()) +
+                              " XDG_CONFIG_HOME=" + Quoted((m_dir / "config").string()) +
                               " LC_ALL=de_DE.UTF-8 " + Quoted(ZEVODU_EXECUTABLE);
         for (const std::string& argument : arguments) {
             command += " " + Quoted(argument);
@@ -120,6 +123,96 @@ TEST_F(ExportCommandTest, FailuresExitNonZeroWithAReason) {
     EXPECT_EQ(Run({"--export", m_strJob, "--tank", "2", "--output", output}), 2);
     EXPECT_NE(m_strErr.find("These settings would make every measurement fail"), std::string::npos)
         << m_strErr;
+}
+
+// Every output of the headless modes follows one rule: never a file the program reads, whatever
+// link leads there, and never anything but a regular file or a new one.
+TEST_F(ExportCommandTest, NoOutputReplacesWhatTheProgramReads) {
+    const std::filesystem::path boards = m_dir / "config/Tenvik/boards.ini";
+    const std::string recording = (m_dir / "site.raw").string();
+    testing::WriteFile(boards, "[Board0]\nPacing = off\nRecording = " + recording + "\n");
+    testing::WriteFile(recording, "2048\n2050\n2046\n2049\n");
+    std::filesystem::create_symlink(m_dir / "Smith's job.ul2", m_dir / "out.pdf");
+    std::filesystem::create_symlink(m_dir / "Smith's job.ul2", m_dir / "out.xlsx");
+    std::filesystem::create_symlink(recording, m_dir / "site.csv");
+    std::filesystem::create_symlink(boards, m_dir / "boards.xlsx");
+    ASSERT_EQ(mkfifo((m_dir / "pipe.csv").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((m_dir / "pipe.ult").c_str(), 0600), 0);
+    const std::string out = (m_dir / "out.pdf").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;  // the whole of standard error after "Zevodu: "
+    } const cases[] = {
+        {{"--report", m_strJob, "--tank", "2", "--output", out},
+         out + " is a file of the job (" + (m_dir / "Smith's job.ul2").string() +
+             "); choose another name."},
+        {{"--report", m_strJob, "--tank", "2", "--output", (m_dir / "out.xlsx").string()},
+         (m_dir / "out.xlsx").string() + " is a file of the job (" +
+             (m_dir / "Smith's job.ul2").string() + "); choose another name."},
+        {{"--report", m_strJob, "--tank", "2", "--output", (m_dir / "boards.xlsx").string()},
+         (m_dir / "boards.xlsx").string() + " is the board configuration file (" + boards.string() +
+             "); choose another name."},
+        {{"--export", m_strJob, "--tank", "2", "--output", (m_dir / "site.csv").string()},
+         (m_dir / "site.csv").string() + " is the recording " + recording +
+             "; choose another name."},
+        {{"--export", m_strJob, "--tank", "2", "--output", (m_dir / "pipe.csv").string()},
+         (m_dir / "pipe.csv").string() + " is not a regular file."},
+        {{"--capture-reference", "--spectrum", recording},
+         recording + " is the recording " + recording + "; choose another name."},
+        {{"--capture-reference", "--raw", recording},
+         recording + " is the recording " + recording + "; choose another name."},
+        {{"--capture-reference", "--spectrum", (m_dir / "pipe.ult").string()},
+         (m_dir / "pipe.ult").string() + " is not a regular file."},
+        {{"--capture-reference", "--raw", "/dev/full"}, "/dev/full is not a regular file."},
+        {{"--replay-reference", recording, "--spectrum", boards.string()},
+         boards.string() + " is the board configuration file (" + boards.string() +
+             "); choose another name."},
+    };
+    const std::string samples = testing::ReadFile(m_dir / "Smith's job.ul2");
+    const std::string boardText = testing::ReadFile(boards);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.arguments), 2) << c.arguments[0] << " " << c.arguments.back();
+        // Qt may say something of its own about the session first (the report draws off screen).
+        const std::size_t ours = m_strErr.find("Zevodu: ");
+        ASSERT_NE(ours, std::string::npos) << m_strErr;
+        EXPECT_EQ(m_strErr.substr(ours), "Zevodu: " + c.message + "\n");
+        EXPECT_EQ(m_strOut, "");
+    }
+    EXPECT_EQ(testing::ReadFile(m_dir / "Smith's job.ul2"), samples);
+    EXPECT_EQ(testing::ReadFile(recording), "2048\n2050\n2046\n2049\n");
+    EXPECT_EQ(testing::ReadFile(boards), boardText);
+}
+
+// Settings that exist but cannot be read stop a headless run, naming the file, rather than let it
+// judge by the defaults; a FIFO there is never waited on.
+TEST_F(ExportCommandTest, SettingsThatCannotBeReadStopEveryHeadlessMode) {
+    const std::filesystem::path settings = m_dir / "config/Tenvik/Zevodu.conf";
+    const std::string recording = (m_dir / "site.raw").string();
+    testing::WriteFile(recording, "2048\n2050\n2046\n2049\n");
+    const std::vector<std::vector<std::string>> modes = {
+        {"--export", m_strJob, "--tank", "2", "--output", (m_dir / "t.csv").string()},
+        {"--report", m_strJob, "--tank", "2", "--output", (m_dir / "t.pdf").string()},
+        {"--replay-reference", recording},
+        {"--capture-reference"},
+    };
+    for (const char* kind : {"fifo", "folder"}) {
+        std::filesystem::remove_all(settings);
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(settings);
+        }
+        for (const auto& arguments : modes) {
+            EXPECT_EQ(Run(arguments), 2) << kind << " " << arguments[0];
+            const std::size_t ours = m_strErr.find("Zevodu: ");
+            ASSERT_NE(ours, std::string::npos) << m_strErr;
+            EXPECT_EQ(m_strErr.substr(ours), "Zevodu: The settings file " + settings.string() +
+                                                 " cannot be read: not a regular file.\n");
+            EXPECT_EQ(m_strOut, "");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "t.csv"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "t.pdf"));
 }
 
 }  // namespace

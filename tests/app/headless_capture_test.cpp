@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +137,62 @@ TEST_F(HeadlessCaptureTest, CaptureFilesReceiveEveryAcquisition) {
 
     EXPECT_EQ(Run(FakeProfile{}, {false, "", PathOf("no/such/run.raw").string()}), 2);
     EXPECT_NE(m_err.str().find("run.raw"), std::string::npos) << m_err.str();
+}
+
+// A capture file appended to the board's own recording, or to the board file, would change what
+// the board plays next time; a FIFO would hold the run, a device swallow it.
+TEST_F(HeadlessCaptureTest, CaptureFilesNeverLandOnWhatTheBoardReads) {
+    testing::WriteFile(PathOf("site.raw"), "2048\n2050\n2046\n");
+    UseBoards("[Board0]\nPacing = off\nRecording = site.raw\n");
+    ASSERT_EQ(mkfifo(PathOf("pipe.ult").c_str(), 0600), 0);
+    std::filesystem::create_symlink(PathOf("site.raw"), PathOf("link.raw"));
+    const std::string recording = PathOf("site.raw").string();
+    const std::string board = PathOf("boards.ini").string();
+    const std::string boardText = testing::ReadFile(board);
+    struct Case {
+        std::string spectrum, raw, message;
+    } const cases[] = {
+        {recording, "", recording + " is the recording " + recording + "; choose another name."},
+        {"", PathOf("link.raw").string(),
+         PathOf("link.raw").string() + " is the recording " + recording + "; choose another name."},
+        {"", board,
+         board + " is the board configuration file (" + board + "); choose another name."},
+        {PathOf("pipe.ult").string(), "", PathOf("pipe.ult").string() + " is not a regular file."},
+        {"", "/dev/full", "/dev/full is not a regular file."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(FakeProfile{}, {false, c.spectrum, c.raw}), 2) << c.message;
+        EXPECT_EQ(m_err.str(), "Zevodu: " + c.message + "\n");
+        EXPECT_EQ(m_out.str(), "");
+    }
+    EXPECT_EQ(testing::ReadFile(recording), "2048\n2050\n2046\n");
+    EXPECT_EQ(testing::ReadFile(board), boardText);
+}
+
+// Time that takes the capture folder away once the run is under way.
+class CFolderRemovingTime : public CJumpClock {
+public:
+    explicit CFolderRemovingTime(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    void WaitUntil(std::int64_t ms) override {
+        if (ms > 0) {
+            std::filesystem::remove_all(m_folder);
+        }
+        CJumpClock::WaitUntil(ms);
+    }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+TEST_F(HeadlessCaptureTest, AWriteThatFailsDuringTheRunNamesItsFile) {
+    UseBoards("[Board0]\nPacing = off\n");
+    std::filesystem::create_directory(PathOf("captures"));
+    const std::string raw = PathOf("captures/run.raw").string();
+    CFolderRemovingTime time(PathOf("captures"));
+    m_err.str("");
+    EXPECT_EQ(RunHeadlessCapture(FakeProfile{}, {false, "", raw}, time, m_out, m_err), 2);
+    EXPECT_EQ(m_err.str(),
+              "Zevodu: the capture file was not written whole: " + raw + " was not found.\n");
 }
 
 }  // namespace

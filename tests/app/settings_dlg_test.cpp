@@ -23,6 +23,7 @@
 #include "app/settings_store.h"
 #include "support/test_files.h"
 #include "wizard/scripted_prompter.h"
+#include "wizard/sheet_services.h"
 #include "wizard/verizo_psh.h"
 
 namespace {
@@ -226,7 +227,8 @@ private slots:
     }
 
     void theSheetOffersTheDialogUnderItsShortcut() {
-        zv::CVerizoPsh sheet(*m_store, &m_prompter);
+        zv::testing::SheetServices services;
+        zv::CVerizoPsh sheet(*m_store, &m_prompter, services.Get());
         int shown = 0;
         sheet.SetSettingsHandler([&shown] { ++shown; });
         QAction* action = sheet.SettingsAction();

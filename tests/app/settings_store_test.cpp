@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "app/app_locale.h"
@@ -59,6 +62,61 @@ TEST_F(SettingsStoreTest, AnIntegerSettingOfTheWrongKindFallsBackToItsDefault) {
         const auto store = Store(std::string("[Test]\nPoints=") + c.stored + "\n");
         EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), c.expected) << c.stored;
     }
+}
+
+TEST_F(SettingsStoreTest, AMissingFileIsTheDefaultsWithoutAWord) {
+    const auto store = CSettingsStore::FromFile(m_dir.filePath("absent/Zevodu.conf"));
+    EXPECT_EQ(store->LoadError(), "");
+    EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), 20);
+}
+
+// Whatever stands where the file should be, reading it never waits, and a file that is there but
+// cannot be read is said, naming it, and never written over.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadGivesTheDefaultsSaysWhyAndIsKept) {
+    namespace fs = std::filesystem;
+    const fs::path dir = m_dir.path().toStdString();
+    ASSERT_EQ(mkfifo((dir / "fifo.conf").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.conf");
+    fs::create_symlink(dir / "loop.conf", dir / "loop.conf");
+    fs::create_symlink("/dev/zero", dir / "zero.conf");
+    std::ofstream(dir / "huge.conf") << "[Test]\nPoints=7\n" << std::string(2 << 20, ';');
+    struct Case {
+        const char* name;
+        const char* why;
+    } const cases[] = {
+        {"fifo.conf", "not a regular file"},
+        {"folder.conf", "not a regular file"},
+        {"loop.conf", "Too many levels of symbolic links"},
+        {"zero.conf", "not a regular file"},
+        {"huge.conf", "larger than 1 MB"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir / c.name).string();
+        const auto store = CSettingsStore::FromFile(QString::fromStdString(path));
+        EXPECT_EQ(store->LoadError(),
+                  "The settings file " + path + " cannot be read: " + c.why + ".");
+        EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), 20) << c.name;
+        std::string error;
+        EXPECT_FALSE(store->WriteChanges({{"Test", "Points", "12"}}, error)) << c.name;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.conf"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.conf"));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop.conf"));
+    EXPECT_EQ(fs::read_symlink(dir / "zero.conf"), "/dev/zero");
+    EXPECT_EQ(fs::file_size(dir / "huge.conf"), 16u + (2u << 20));
+}
+
+TEST_F(SettingsStoreTest, WrittenChangesAreReadBackAtOnce) {
+    const auto store = Store("; kept\n[Test]\nPoints=12\n");
+    std::string error;
+    ASSERT_TRUE(
+        store->WriteChanges({{"Test", "Points", "14"}, {"Contractor", "Name", "A, B"}}, error))
+        << error;
+    EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), 14);
+    EXPECT_EQ(store->GetProfileString("Contractor", "Name", ""), "A, B");
+    ASSERT_TRUE(store->WriteChanges({{"Test", "Points", "15"}}, error)) << error;
+    EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), 15);
 }
 
 TEST(SettingsApplicationName, IsTheExecutableBaseName) {

@@ -1,15 +1,20 @@
 // The splash and About boxes and the version information they show.
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include "base/framework_exceptions.h"
 #include "app/about_dlg.h"
 #include "app/splash_dlg.h"
 #include "app/verizo_app.h"
 #include "app/version_info.h"
+#include "base/framework_exceptions.h"
 #include "wizard/scripted_prompter.h"
 
 // This test program carries version information of its own, unlike the tester's.
@@ -27,7 +32,23 @@ __attribute__((used, section(".zv_version"))) const char kTestVersionResource[] 
 class WindowStartTest : public QObject {
     Q_OBJECT
 
+    // The settings and board files the window reads are the test's own, never the runner's.
+    QTemporaryDir m_home;
+
+    QString SettingsFile() const {
+        return m_home.filePath(
+            QStringLiteral("config/Tenvik/%1.conf")
+                .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()));
+    }
+
 private slots:
+    void initTestCase() {
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        qunsetenv("ZEVODU_BOARDS");
+        QVERIFY(QDir().mkpath(m_home.filePath("config/Tenvik")));
+    }
+
     void versionOfTheDeliveredExecutable() {
         QCOMPARE(zv::GetVersionText(ZEVODU_EXECUTABLE), std::string("1.4.0.0"));
         QCOMPARE(zv::GetCopyrightText(ZEVODU_EXECUTABLE), std::string("Copyright (C) 2011 Tenvik"));
@@ -86,6 +107,32 @@ private slots:
         QCOMPARE(prompter.m_shown.size(), std::size_t{1});
         QCOMPARE(prompter.m_shown[0].text, std::string("The board library refused 6.51."));
         QVERIFY(prompter.m_shown[0].icon == zv::CPrompter::Icon::Stop);
+    }
+
+    // Settings that cannot be read are said once, and the window goes on (here as far as the
+    // board library, which refuses) without writing over them.
+    void unreadableSettingsAreSaidOnceAndKept() {
+        const QByteArray path = SettingsFile().toUtf8();
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        struct Refusal : zv::CException {
+            std::string ErrorText() const override { return "The board library refused 6.51."; }
+        };
+        zv::testing::ScriptedPrompter prompter;
+        zv::CVerizoApp::COptions options;
+        options.m_initLibrary = [] { throw Refusal(); };
+        options.m_pPrompter = &prompter;
+        QCOMPARE(zv::CVerizoApp(*qobject_cast<QApplication*>(qApp), options).InitInstance(), 1);
+        QCOMPARE(prompter.m_shown.size(), std::size_t{2});
+        QCOMPARE(prompter.m_shown[0].text,
+                 "The settings file " + path.toStdString() +
+                     " cannot be read: not a regular file.\nThe tester uses the default settings "
+                     "and leaves the file as it is.");
+        QVERIFY(prompter.m_shown[0].icon == zv::CPrompter::Icon::Warning);
+        QCOMPARE(prompter.m_shown[1].text, std::string("The board library refused 6.51."));
+        struct stat info {};
+        QCOMPARE(::stat(path.constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QFile::remove(SettingsFile());
     }
 
     void splashClosesByItself() {

@@ -167,16 +167,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "[Board0]\nType = 0x5001\nItem150 = 1\n"
                      "[Board1]\nConfigError = 9\nConfigErrorItem = 1\n"
                      "[Board2]\nType = 0x5001\nItem150 = 1\n",
-                     "\tBoard Number 0 Set for RS232 Standard.\n", "", 255,
+                     "\tBoard Number 0 Set for RS232 Standard.\n",
+                     "portmode: This configuration item is not set for the board.\n", 255,
                      "board 0 port 775 byte 2\n"},
-        PortmodeCase{"LineModeNotConfigured", "[Board0]\nType = 0x5001\n", "", "", 255, ""},
+        PortmodeCase{"LineModeNotConfigured", "[Board0]\nType = 0x5001\n", "",
+                     "portmode: This configuration item is not set for the board. {file} line 3: "
+                     "[Board0] sets no Item150.\n",
+                     255, ""},
         PortmodeCase{"ControlLinesReadFails",
                      "[Board0]\nType = 0x4004\nItem150 = 1\nItem154 = 1\nConfigError = 77\n"
                      "ConfigErrorItem = 154\n",
-                     "", "", 255, ""},
+                     "", "portmode: UL Error 77\n", 255, ""},
         PortmodeCase{"BaseAddressReadFailsAfterTheLine",
                      "[Board0]\nType = 0x5001\nItem150 = 4\nConfigError = 1\nConfigErrorItem = 0\n",
-                     "\tBoard Number 0 Set for RS422 Standard.\n", "", 255, ""},
+                     "\tBoard Number 0 Set for RS422 Standard.\n",
+                     "portmode: Invalid board number: no board is installed at that number.\n", 255,
+                     ""},
         PortmodeCase{"ConfigurationNotValid", "[Board0]\nType = 0x5001\nItem150 = four\n", "",
                      "portmode: The board configuration is not valid. {file} line 5: \"Item150\" "
                      "must be an integer (decimal, or hexadecimal after 0x), not \"four\"\n",
@@ -219,6 +225,46 @@ TEST(PortmodeProgramTest, BoardFileThatCannotBeUsedIsExplained) {
                       "portmode: The board configuration is not valid. " + c.file + " " + c.why, 0),
                   0u)
             << run.err;
+    }
+}
+
+// The port log is written like every output: never over the board file, never into a FIFO or a
+// device, and a write that fails is said, naming the log, and fails the run.
+TEST(PortmodeProgramTest, APortLogThatCannotBeWrittenFailsNamingIt) {
+    CTestDir dir;
+    const fs::path config = dir.Path() / "boards.ini";
+    ASSERT_EQ(mkfifo((dir.Path() / "fifo.log").c_str(), 0600), 0);
+    fs::create_directory(dir.Path() / "folder.log");
+    fs::create_symlink(config, dir.Path() / "link.log");
+    struct Case {
+        std::string log;       // as written after PortLog =
+        std::string resolved;  // the file the message names
+        std::string why;
+    } const cases[] = {
+        {"boards.ini", (dir.Path() / "boards.ini").string(),
+         " is the board configuration file (" + config.string() + "); choose another name."},
+        {"link.log", (dir.Path() / "link.log").string(),
+         " is the board configuration file (" + config.string() + "); choose another name."},
+        {"fifo.log", (dir.Path() / "fifo.log").string(), " is not a regular file."},
+        {"/dev/full", "/dev/full", " is not a regular file."},
+        {"folder.log", (dir.Path() / "folder.log").string(), " is not a regular file."},
+        {"no folder/ports.log", (dir.Path() / "no folder/ports.log").string(), " was not found."},
+    };
+    const std::string configText = config.string();
+    for (const Case& c : cases) {
+        const std::string text = "[Library]\nPortLog = " + c.log +
+                                 "\n[Board2]\nType = 0x5001\nItem150 = 4\n"
+                                 "[Board3]\nType = 0x5001\nItem150 = 1\n";
+        WriteFile(config, text);
+        const CRun run = RunPortmode(dir.Path(), {{"ZEVODU_BOARDS", configText.c_str()}});
+        EXPECT_EQ(run.exitCode, 255) << c.log;
+        EXPECT_EQ(run.out,
+                  std::string(PORTMODE_PATH) + "\n\tBoard Number 2 Set for RS422 Standard.\n")
+            << c.log;
+        EXPECT_EQ(run.err,
+                  "portmode: The port log file cannot be written. " + c.resolved + c.why + "\n")
+            << c.log;
+        EXPECT_EQ(ReadFile(config), text) << c.log;
     }
 }
 

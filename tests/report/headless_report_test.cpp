@@ -208,6 +208,43 @@ TEST_F(HeadlessReportTest, OutputThatCannotBeWrittenWholeFailsAndKeepsWhatWasThe
     EXPECT_EQ(std::filesystem::read_symlink(File("full.pdf")), "/dev/full");
 }
 
+// A report written through a link, or under another spelling, onto a file the program reads
+// would replace it: the job's own files, the board file and the recording a board plays.
+TEST_F(HeadlessReportTest, OutputThatIsAnInputIsRefusedAndTheInputKept) {
+    const std::string board = File("boards.ini");
+    const std::string recording = File("site.raw");
+    std::ofstream(board) << "[Board0]\nRecording = site.raw\n";
+    std::ofstream(recording) << "2048\n";
+    const std::vector<CProtectedFile> boardInputs{
+        {board, "the board configuration file (" + board + ")"},
+        {recording, "the recording " + recording}};
+    struct Case {
+        const char* link;
+        std::string target;
+        std::string what;
+    } const cases[] = {
+        {"out.pdf", File("job.ul1"), "a file of the job (" + File("job.ul1") + ")"},
+        {"out.xlsx", File("job.ul1"), "a file of the job (" + File("job.ul1") + ")"},
+        {"user.pdf", m_strJob, "a file of the job (" + m_strJob + ")"},
+        {"press.xlsx", File("job.pr4"), "a file of the job (" + File("job.pr4") + ")"},
+        {"boards.pdf", board, "the board configuration file (" + board + ")"},
+        {"site.xlsx", recording, "the recording " + recording},
+    };
+    for (const Case& c : cases) {
+        const std::string output = File(c.link);
+        const std::string before = Contents(c.target);
+        std::filesystem::create_symlink(c.target, output);
+        m_out.str({});
+        m_err.str({});
+        CReportRequest request{m_strJob, "2", output};
+        request.m_boardInputs = boardInputs;
+        EXPECT_EQ(RunHeadlessReport(request, m_profile, m_out, m_err), 2) << c.link;
+        EXPECT_EQ(m_err.str(), "Zevodu: " + output + " is " + c.what + "; choose another name.\n");
+        EXPECT_EQ(m_out.str(), "");
+        EXPECT_TRUE(Contents(c.target) == before) << c.link;
+    }
+}
+
 TEST_F(HeadlessReportTest, FullDiskFailsWithExit2AndKeepsTheEarlierReport) {
     for (const char* name : {"full-disk.pdf"}) {
         const std::string output = File(name);

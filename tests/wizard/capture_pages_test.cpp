@@ -1,5 +1,7 @@
 // The Reference and Test pages driven on virtual time: timed runs, retained samples, verdicts,
 // failing boards, replays, capture files and the guards around them.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "fake_sheet.h"
+#include "support/test_files.h"
 #include "virtual_timers.h"
 #include "wizard/leak_test_ppg.h"
 #include "wizard/reference_ppg.h"
@@ -459,42 +462,64 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), qsizetype(samples + trace));
     }
 
-    void captureFileThatIsTheRecordingIsRefused_data() {
-        QTest::addColumn<bool>("board");
-        QTest::newRow("page replay") << false;
-        QTest::newRow("board recording") << true;
+    // A capture file may land on nothing the tester reads, and on nothing but a regular file.
+    void captureFileThatIsAnInputIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("page replay") << "replay"
+                                     << "is the recording";
+        QTest::newRow("board recording") << "board"
+                                         << "is the recording";
+        QTest::newRow("board file") << "board file"
+                                    << "is the board configuration file";
+        QTest::newRow("FIFO") << "fifo"
+                              << "is not a regular file";
     }
-    void captureFileThatIsTheRecordingIsRefused() {
-        QFETCH(bool, board);
+    void captureFileThatIsAnInputIsRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
         const std::string recording = m_dir.filePath("tank.raw").toStdString();
+        const std::string boardFile = m_dir.filePath("boards.ini").toStdString();
         std::filesystem::copy_file(Example("quiet_tank.raw"), recording,
                                    std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(boardFile) << "[Board0]\nPacing = off\n";
         const auto size = std::filesystem::file_size(recording);
-        if (board) {
-            CSimLibraryConfig config = CSimLibraryConfig::BuiltIn();
-            config.m_boards[0].m_bPacing = false;
+        CSimLibraryConfig config = CSimLibraryConfig::BuiltIn();
+        config.m_boards[0].m_bPacing = false;
+        if (kind == "board") {
             config.m_boards[0].m_strRecording = recording;
-            SimUseBoards(config);
         }
+        if (kind == "board file") {
+            config.m_strSource = boardFile;
+        }
+        SimUseBoards(config);
         Pages p;
         p.sheet.profile.Int("Settings", "ShowSaveSamples", 1).Int("Settings", "ShowSaveTrace", 1);
-        if (!board) {
+        if (kind == "replay") {
             p.sheet.profile.Text("Settings", "Debug-Reference", recording);
         }
         Make(p);
         p.reference->OnSetActive();
         p.reference->SaveTraceBox()->setChecked(true);
-        // "tank" + ".ult" reaches the recording through a link of that name.
+        // "tank" + ".ult" reaches the input through a link of that name, or is a FIFO.
         const std::string link = m_dir.filePath("tank.ult").toStdString();
         std::filesystem::remove(link);
-        std::filesystem::create_symlink(recording, link);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(link.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink(kind == "board file" ? boardFile : recording, link);
+        }
         p.sheet.prompter.saveAnswer = m_dir.filePath("tank").toStdString();
         p.reference->StartButton()->click();
         QVERIFY(!p.reference->IsRunning());
         QCOMPARE(p.sheet.prompter.messages.size(), std::size_t{1});
-        QVERIFY(p.sheet.prompter.messages[0].first.find("is the recording") != std::string::npos);
+        const std::string& message = p.sheet.prompter.messages[0].first;
+        QVERIFY2(message.find(link + " " + refusal.toStdString()) != std::string::npos,
+                 message.c_str());
         QCOMPARE(std::filesystem::file_size(recording), size);
+        QCOMPARE(zv::testing::ReadFile(boardFile), std::string("[Board0]\nPacing = off\n"));
         QVERIFY(p.reference->Engine().GetSpectrumPath().empty());
+        std::filesystem::remove(link);
     }
 
     void captureFilesThatCannotStartTheRun_data() {

@@ -81,7 +81,8 @@ private slots:
     void disabledStartSaysItNeedsAnOkReference() {
         testing::FakeProfile profile;
         testing::FakePrompter prompter;
-        auto sheet = std::make_unique<CVerizoPsh>(profile, &prompter);
+        testing::SheetServices services;
+        auto sheet = std::make_unique<CVerizoPsh>(profile, &prompter, services.Get());
         CTestPpg& test = sheet->TestPage();
         sheet->Tabs()->setCurrentWidget(&test);
         QVERIFY(!test.StartButton()->isEnabled());

@@ -15,6 +15,7 @@
 #include "analysis/fake_profile.h"
 #include "job/user_file.h"
 #include "scripted_prompter.h"
+#include "sheet_services.h"
 #include "wizard/press_ppg.h"
 #include "wizard/recent_jobs_menu.h"
 #include "wizard/session_state.h"
@@ -63,11 +64,14 @@ private:
     QTemporaryDir m_dir;
     FakeProfile m_profile;
     ScriptedPrompter m_prompter;
+    // The board file is the test's own: the refusals compared below must not depend on the
+    // board the person running the tests keeps.
+    zv::testing::SheetServices m_services;
 
     std::string Path(const char* name) const { return m_dir.filePath(name).toStdString(); }
 
     std::unique_ptr<CVerizoPsh> MakeSheet(CSessionState* state) {
-        auto sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter);
+        auto sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, m_services.Get());
         sheet->SetClock([] { return kJuly4th2011; });
         sheet->SetSessionState(state);
         return sheet;

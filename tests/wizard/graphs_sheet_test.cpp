@@ -1,5 +1,7 @@
 // The Graphs page inside the real sheet: its text line and button follow the selected tank,
 // and "Generate Graph" shows the report of the job and the tank as the pages hold them.
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -279,6 +281,36 @@ private slots:
         const std::string table = zv::testing::ReadFile(chosen);
         QVERIFY2(table.find("\r\nTest,1,35.000000,70.000000,OK,OK\r\n") != std::string::npos,
                  table.c_str());
+    }
+
+    // The table never lands on a file the tester reads nor on anything but a regular file.
+    void exportRefusesInputsAndFifos() {
+        zv::testing::CTestDir dir;
+        const std::string recording = (dir / "site.raw").string();
+        zv::testing::WriteFile(recording, "2048\n");
+        std::filesystem::create_symlink(recording, dir / "site.csv");
+        QCOMPARE(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+        m_profile.Text("Settings", "Debug-Test", recording);
+        CVerizoPsh& sheet = Open();
+        sheet.UserInfoPage().m_strUserFile = (dir / "acme.usr").string();
+        QVERIFY(sheet.UpdateAllPages(false));
+        sheet.Tanks()[1].m_listReference = Series({10, 20, 30});
+        zv::CGraphsPpg& page = ShowGraphs();
+        ClickTank(1);
+        const std::string site = (dir / "site.csv").string();
+        const std::string pipe = (dir / "pipe.csv").string();
+        m_prompter.m_savePaths = {site, pipe};
+        QTest::mouseClick(page.m_btnExport, Qt::LeftButton);
+        QTest::mouseClick(page.m_btnExport, Qt::LeftButton);
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t(2));
+        QVERIFY2(m_prompter.m_shown[0].text.find(site + " is the recording " + recording) !=
+                     std::string::npos,
+                 m_prompter.m_shown[0].text.c_str());
+        QVERIFY2(
+            m_prompter.m_shown[1].text.find(pipe + " is not a regular file.") != std::string::npos,
+            m_prompter.m_shown[1].text.c_str());
+        QCOMPARE(zv::testing::ReadFile(recording), std::string("2048\n"));
+        QVERIFY(std::filesystem::is_fifo(dir / "pipe.csv"));
     }
 };
 

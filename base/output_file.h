@@ -1,0 +1,28 @@
+// Every file the program writes, checked in one place before anything is written: a new path or
+// a regular file only (a FIFO would hold the write until someone reads it, a device would swallow
+// it), and never a file the program reads, whatever name or link leads to it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+// A file the program reads and must never write over, and what it is in words for the refusal:
+// "a file of the job (/jobs/Smith.ul1)", "the recording /data/site12.raw".
+struct CProtectedFile {
+    std::string m_strPath;
+    std::string m_strWhat;
+};
+
+// Why path must not be written, in one sentence naming it; empty when it may be. An input is
+// the same file when it has the same device and inode, whatever its name: a link, a hard link,
+// a relative path or another spelling of the folder. A link to a device is refused like one.
+std::string OutputRefusal(const std::string& path, const std::vector<CProtectedFile>& inputs);
+
+// Opens path to append to it, creating it when absent, without blocking on it: only a regular
+// file is opened. Throws CFileException naming path (notRegularFile for a FIFO or a device).
+std::FILE* OpenForAppend(const std::string& path);
+
+}  // namespace zv
