@@ -197,8 +197,7 @@ void CAnalogInputPpg::InitSampleList() {
 }
 
 void CAnalogInputPpg::LoadTestSettings() {
-    m_settings = CEngineSettings::Read(Profile());
-    const CEngineSettings& settings = m_settings;
+    const CEngineSettings settings = CEngineSettings::Read(Profile());
     m_run.SetLength(settings.m_nPoints, settings.m_nDelay);
     settings.ApplyTo(m_test);
     // Such settings would fail every acquisition without a word: say so once, and measure not.

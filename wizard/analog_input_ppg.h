@@ -90,8 +90,9 @@ public:
     QString ValueStatusText(int band) const;
     const CCaptureRun& Run() const { return m_run; }
     CVerizoTest& Engine() { return m_test; }
-    // The settings in force, as last read; the judge checks them before any verdict.
-    const CEngineSettings& Settings() const { return m_settings; }
+    // The settings in force, read afresh as the pages' other settings are; the judge checks them
+    // before any verdict.
+    CEngineSettings Settings() const { return CEngineSettings::Read(Profile()); }
     CProgressBar* Progress() const { return m_pProgress.data(); }
 
 protected:
@@ -120,7 +121,6 @@ protected:
     bool m_bInputReady = false;
     std::optional<CRecording> m_replay;
     CVerizoTest m_test;
-    CEngineSettings m_settings;
     CTankInfo* m_pTank = nullptr;
 
 private:

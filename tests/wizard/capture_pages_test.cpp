@@ -185,6 +185,7 @@ private slots:
 
         p.sheet.profile.Text("Test-Threshold", "High", "6")
             .Int("Test", "Points", 3)
+            .Int("Test-Ref", "Points", 3)
             .Int("Test-Threshold", "Max", 2);
         page.ReloadSettings();
         m_timers.Advance(1'100);
@@ -434,6 +435,7 @@ private slots:
         p.sheet.profile.Int("Settings", "ShowSaveSamples", 1)
             .Int("Settings", "ShowSaveTrace", 1)
             .Int("Test", "Points", 2)
+            .Int("Test-Ref", "Points", 2)
             .Int("Test-Threshold", "Max", 1);
         Make(p);
         CReferencePpg& page = *p.reference;

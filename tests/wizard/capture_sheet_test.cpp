@@ -67,7 +67,11 @@ private slots:
         QCOMPARE(test.StatusText(), QString("FAIL"));
         QCOMPARE(sheet->TankList()->topLevelItem(0)->text(0), QString("FAIL"));
         QVERIFY(sheet->IsModified());
+        // Reset asks before it discards the verdict.
         test.ResetButton()->click();
+        QCOMPARE(prompter.messages.size(), std::size_t{1});
+        QVERIFY(prompter.messages[0].first.find("FAIL") != std::string::npos);
+        prompter.messages.clear();
         QCOMPARE(sheet->TankList()->topLevelItem(0)->text(0), QString());
 
         // Closing the window in the middle of a run.

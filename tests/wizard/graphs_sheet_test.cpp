@@ -143,7 +143,12 @@ private slots:
         zv::CTankInfo& tank = sheet.Tanks()[0];
         tank.m_listReference = Series({10, 20, 30, 40});
         tank.m_listTest = Series({25, 50});
-        tank.m_nTestResult = 0;
+        // A short run judged GOOD with the thresholds it keeps: one leak tolerated.
+        zv::CJudgementThresholds judged;
+        judged.m_nReferencePoints = 2;
+        judged.m_nPoints = 2;
+        judged.m_nMax = 1;
+        tank.m_judgedWith = judged;
         tank.m_strTestDate = "12/04/01";
         tank.m_strTestTime = "02:05PM";
         sheet.UserInfoPage().m_strUserFile = "/srv/jobs/acme.usr";

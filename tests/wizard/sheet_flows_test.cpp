@@ -35,9 +35,13 @@ namespace {
 
 constexpr int kPoints = 8;
 constexpr int kDelayMs = 1000;
-constexpr const char* kNewReferenceWarning =
-    "This tank has a test judged against its present reference. Once the new reference is "
-    "complete, the test and its result are cleared.";
+constexpr const char* kResetReferenceAndTest =
+    "Reset discards this tank's reference (OK) and the test and result judged against it. "
+    "Discard them?";
+constexpr const char* kResetReference =
+    "Reset discards this tank's reference, classified OK. Discard it?";
+constexpr const char* kResetTest =
+    "Reset discards this tank's test and its result, GOOD. Discard them?";
 
 // A prompter that also notes, at every box, whether a capture run was still going.
 class WatchingPrompter : public ScriptedPrompter {
@@ -116,62 +120,71 @@ private slots:
         m_dir.reset();
     }
 
-    void newReferenceClearsTheTestItWasJudgedBy_data() {
+    void referenceResetAsksAndTakesTheTestJudgedAgainstIt_data() {
         QTest::addColumn<Answer>("answer");
-        QTest::addColumn<bool>("cancelRun");
-        QTest::newRow("ok, run completes: the test goes") << Answer::Ok << false;
-        QTest::newRow("cancel: no run, both stay") << Answer::Cancel << false;
-        QTest::newRow("ok, run cancelled: the test stays") << Answer::Ok << true;
+        QTest::newRow("ok: reference, test and result go") << Answer::Ok;
+        QTest::newRow("cancel: everything stays") << Answer::Cancel;
     }
-    void newReferenceClearsTheTestItWasJudgedBy() {
+    void referenceResetAsksAndTakesTheTestJudgedAgainstIt() {
         QFETCH(Answer, answer);
-        QFETCH(bool, cancelRun);
         CVerizoPsh& sheet = Open();
         JudgedTank(sheet);
         CReferencePpg& reference = sheet.ReferencePage();
         CTestPpg& test = sheet.TestPage();
 
-        // The new reference comes out NOISEY.
-        SimLoadBoards(m_services->Board("unsteady"));
         sheet.Tabs()->setCurrentWidget(&reference);
-        reference.ResetButton()->click();
         m_prompter.m_answers = {answer};
-        reference.StartButton()->click();
-        QCOMPARE(m_prompter.Texts(), std::vector<std::string>{kNewReferenceWarning});
+        reference.ResetButton()->click();
+        QCOMPARE(m_prompter.Texts(), std::vector<std::string>{kResetReferenceAndTest});
         QVERIFY(m_prompter.m_shown[0].buttons == CPrompter::Buttons::OkCancel);
-        QCOMPARE(reference.IsRunning(), answer == Answer::Ok);
-        if (cancelRun) {
-            m_services->Timers().Advance(kDelayMs);
-            reference.CancelButton()->click();
-        } else {
-            m_services->Timers().Advance(kPoints * kDelayMs + 3000);
-        }
-        QVERIFY(!reference.IsRunning());
 
         const CTankInfo& tank = sheet.Tanks()[0];
-        const bool cleared = answer == Answer::Ok && !cancelRun;
+        const bool cleared = answer == Answer::Ok;
+        QCOMPARE(tank.m_listReference.empty(), cleared);
         QCOMPARE(tank.m_listTest.empty(), cleared);
         QCOMPARE(tank.m_nTestResult, cleared ? -1 : 0);
         QCOMPARE(sheet.TankList()->topLevelItem(0)->text(0),
                  cleared ? QString() : QStringLiteral("GOOD"));
         QCOMPARE(test.SampleList().GetItemCount(), cleared ? 0 : kPoints);
         QCOMPARE(test.StatusText(), cleared ? QString() : QStringLiteral("GOOD"));
+        QCOMPARE(reference.StatusText(), cleared ? QString() : QStringLiteral("OK"));
         if (cleared) {
-            QCOMPARE(reference.StatusText(), QStringLiteral("NOISEY"));
             QVERIFY(sheet.IsModified());
             std::string why;
             QVERIFY(!sheet.CanGenerateGraph(&why));
+            // The next reference has no test to warn of.
+            RunToEnd(reference);
         }
         QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
     }
 
-    void referenceOfATankWithoutTestAsksNothing() {
+    void testResetAsksBeforeDiscardingAVerdict() {
+        CVerizoPsh& sheet = Open();
+        JudgedTank(sheet);
+        CTestPpg& test = sheet.TestPage();
+        test.ResetButton()->click();  // answered Cancel
+        QCOMPARE(m_prompter.Texts(), std::vector<std::string>{kResetTest});
+        QCOMPARE(test.SampleList().GetItemCount(), kPoints);
+        QCOMPARE(sheet.Tanks()[0].m_nTestResult, 0);
+        m_prompter.m_answers = {Answer::Ok};
+        test.ResetButton()->click();
+        QCOMPARE(test.SampleList().GetItemCount(), 0);
+        QCOMPARE(sheet.Tanks()[0].m_nTestResult, -1);
+        QCOMPARE(sheet.TankList()->topLevelItem(0)->text(0), QString());
+        // The reference stays, and with it the right to test.
+        QCOMPARE(sheet.Tanks()[0].m_listReference.size(), std::size_t(kPoints));
+        QVERIFY(test.StartButton()->isEnabled());
+    }
+
+    void referenceOfATankWithoutTestAsksOnlyBeforeDiscardingItsStatus() {
         CVerizoPsh& sheet = Open();
         sheet.Tabs()->setCurrentWidget(&sheet.ReferencePage());
         RunToEnd(sheet.ReferencePage());
+        m_prompter.m_answers = {Answer::Ok};
         sheet.ReferencePage().ResetButton()->click();
+        QCOMPARE(m_prompter.Texts(), std::vector<std::string>{kResetReference});
         RunToEnd(sheet.ReferencePage());
-        QVERIFY(m_prompter.m_shown.empty());
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
     }
 
     void closeDuringARunCancelsItBeforeAsking() {
@@ -208,7 +221,10 @@ private slots:
         CVerizoPsh& sheet = Open();
         CTestPpg& test = sheet.TestPage();
         JudgedTank(sheet);
+        m_prompter.m_answers = {Answer::Ok};
         test.ResetButton()->click();
+        m_prompter.m_shown.clear();
+        m_prompter.runningAtBox.clear();
         test.StartButton()->click();
         m_services->Timers().Advance(kDelayMs);
         QVERIFY(test.IsRunning());

@@ -344,7 +344,9 @@ private slots:
             tanks[0].m_strDescription = "Diesel";
             tanks[1].m_strDescription = "Gasoline";
             tanks[1].m_dBeginBottlePressure = 12.5;
-            tanks[1].m_listReference.push_back({1.5, 2.25});
+            // A reference and a test of the default lengths that the stored values judge GOOD.
+            tanks[1].m_listReference.assign(11, {51.5, 52.25});
+            tanks[1].m_listTest.assign(20, {55.5, 53.25});
             tanks[1].SetResultWord("GOOD");
             struct Collect : zv::CErrorReporter {
                 void ReportError(const std::string& text) override { qWarning("%s", text.c_str()); }
