@@ -192,15 +192,7 @@ std::vector<CEngineSettingProblem> CJudgementThresholds::Check() const {
 }
 
 CJudgementThresholds CEngineSettings::Thresholds() const {
-    CJudgementThresholds t;
-    t.m_dLow = m_dLow;
-    t.m_dHigh = m_dHigh;
-    t.m_dVar = m_dVar;
-    t.m_nMax = m_nMax;
-    t.m_dLeak = m_dLeak;
-    t.m_nReferencePoints = m_nReferencePoints;
-    t.m_nPoints = m_nPoints;
-    return t;
+    return *this;
 }
 
 std::vector<CEngineSettingProblem> CEngineSettings::Check() const {

@@ -46,8 +46,8 @@ struct CJudgementThresholds {
     std::vector<CEngineSettingProblem> Check() const;
 };
 
-struct CEngineSettings {
-    int m_nPoints = 20;               // "Test" "Points"
+// The thresholds (and the run's points) come from the base; the rest configures the measuring.
+struct CEngineSettings : CJudgementThresholds {
     int m_nDelay = 6000;              // "Test" "Delay"
     int m_nCount = 1024;              // "Test" "Count"
     int m_nSamples = 10;              // "Test" "Samples"
@@ -61,12 +61,6 @@ struct CEngineSettings {
     int m_nWidth25k = 40;             // "Test-25KHz" "Width"
     double m_dDcThreshold = 10200.0;  // "Test-DC" "Threshold"
     double m_dDcValue = 15000.0;      // "Test-DC" "Value"
-    double m_dLow = 5.0;              // "Test-Threshold" "Low"
-    double m_dHigh = 400.0;           // "Test-Threshold" "High"
-    double m_dVar = 3.0;              // "Test-Threshold" "Var"
-    int m_nMax = 5;                   // "Test-Threshold" "Max"
-    double m_dLeak = 1.5;             // "Test-Threshold" "Leak"
-    int m_nReferencePoints = 11;      // "Test-Ref" "Points"
     int m_nRate = 62500;              // "Input" "Rate"
 
     // Reads every value above in the order a capture page reads them at initialisation.
@@ -79,7 +73,8 @@ struct CEngineSettings {
     CJudgementThresholds Thresholds() const;
 
     // Every setting whose value would make every acquisition fail, a verdict meaningless or a
-    // run's work unbounded; empty when the settings can be used.
+    // run's work unbounded; empty when the settings can be used. It hides the thresholds' own
+    // check, which it includes.
     std::vector<CEngineSettingProblem> Check() const;
     // The sentences of Check().
     std::vector<std::string> Problems() const;
