@@ -81,10 +81,10 @@ CCellRange PrintedRange(const CWorksheet& sheet) {
         return *sheet.m_printArea;
     }
     CCellRange used{{}, {1, 1}, {1, 1}};
-    for (const auto& [pos, cell] : sheet.Cells()) {
+    sheet.ForEachCell([&used](const CCellPos& pos, const CCell&) {
         used.m_last.m_nRow = std::max(used.m_last.m_nRow, pos.m_nRow);
         used.m_last.m_nCol = std::max(used.m_last.m_nCol, pos.m_nCol);
-    }
+    });
     return used;
 }
 
@@ -109,8 +109,7 @@ double BreakLines(QTextLayout& layout, double width) {
 }
 
 // The width a cell's text has: its merged range, or the cell alone.
-double TextWidth(const CWorksheet& sheet, const CCellPos& pos) {
-    const CCellRange* merge = sheet.MergeContaining(pos);
+double TextWidth(const CWorksheet& sheet, const CCellRange* merge, const CCellPos& pos) {
     double width = 0.0;
     const int first = merge != nullptr ? merge->m_first.m_nCol : pos.m_nCol;
     const int last = merge != nullptr ? merge->m_last.m_nCol : pos.m_nCol;
@@ -125,25 +124,26 @@ double TextWidth(const CWorksheet& sheet, const CCellPos& pos) {
 std::map<int, double> FittedRowHeights(const CWorkbook& workbook, const CWorksheet& sheet,
                                        const QPaintDevice* device) {
     std::map<int, double> heights;
-    for (const auto& [pos, cell] : sheet.Cells()) {
+    const CMergeIndex merges(sheet.m_merges);
+    sheet.ForEachCell([&](const CCellPos& pos, const CCell& cell) {
         if (!cell.m_format.m_bWrap) {
-            continue;
+            return;
         }
-        const CCellRange* merge = sheet.MergeContaining(pos);
+        const CCellRange* merge = merges.Containing(pos);
         if (merge != nullptr && !(merge->m_first == pos)) {
-            continue;
+            return;
         }
-        const std::string text = workbook.DisplayText(sheet, pos);
+        const std::string text = workbook.DisplayText(sheet, cell);
         if (text.empty()) {
-            continue;
+            return;
         }
         const QFont font = PageFont(device, cell.m_format.m_dFontSize, cell.m_format.m_bBold,
                                     cell.m_format.m_bItalic);
         QTextLayout layout(QString::fromStdString(text), font, device);
-        const double needed = BreakLines(layout, TextWidth(sheet, pos)) + 2.0;
+        const double needed = BreakLines(layout, TextWidth(sheet, merge, pos)) + 2.0;
         double& height = heights[pos.m_nRow];
         height = std::max({height, needed, sheet.RowHeight(pos.m_nRow)});
-    }
+    });
     return heights;
 }
 
@@ -217,72 +217,81 @@ private:
     std::map<std::tuple<double, bool, bool>, CEntry> m_entries;
 };
 
+void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
+              const CGrid& grid, const CCellRange& area, CPageFonts& fonts,
+              const CMergeIndex& merges, const CCellPos& pos, const CCell& cell);
+
 void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                const CGrid& grid, const CCellRange& area) {
     CPageFonts fonts(painter.device());
-    // Cells are ordered by row: only the rows of this page are walked.
-    const auto& cells = sheet.Cells();
-    const auto end = cells.lower_bound({area.m_last.m_nRow + 1, 0});
-    for (auto it = cells.lower_bound({area.m_first.m_nRow, 0}); it != end; ++it) {
-        const auto& [pos, cell] = *it;
-        if (!area.Contains(pos)) {
-            continue;
-        }
-        const CCellRange* merge = sheet.MergeContaining(pos);
-        if (merge != nullptr && !(merge->m_first == pos)) {
-            continue;
-        }
-        const QRectF rect = grid.Rect(merge != nullptr ? *merge : CCellRange{{}, pos, pos});
-        const CCellFormat& format = cell.m_format;
-        if (format.m_bBottomBorder) {
-            painter.setPen(QPen(Qt::black, 0.75));
-            painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        }
-        const CCellValue value = workbook.Value(sheet, pos);
-        const std::string text = workbook.DisplayText(sheet, pos);
-        if (text.empty()) {
-            continue;
-        }
-        int align = Qt::AlignBottom;
-        switch (format.m_align) {
-            case CHorizontalAlign::Left:
-                align |= Qt::AlignLeft;
-                break;
-            case CHorizontalAlign::Center:
-                align |= Qt::AlignHCenter;
-                break;
-            case CHorizontalAlign::Right:
-                align |= Qt::AlignRight;
-                break;
-            case CHorizontalAlign::General:
-                align |= std::holds_alternative<double>(value) ? Qt::AlignRight : Qt::AlignLeft;
-                break;
-        }
-        const CPageFonts::CEntry& fontEntry = fonts.Get(format);
-        const QFont& font = fontEntry.m_font;
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        if (format.m_bWrap) {
-            // Its row was made tall enough for every line.
-            QTextLayout layout(QString::fromStdString(text), font, painter.device());
-            BreakLines(layout, rect.width() - 2 * kCellPadding);
-            layout.draw(&painter, rect.topLeft() + QPointF(kCellPadding, 1.0));
-            continue;
-        }
-        // A little room on each side, as the spreadsheet leaves it. A text may run over the
-        // cells to its right but never off the printed area: what does not fit ends in an
-        // ellipsis (a customer's name of thousands of characters stays on the page).
-        const QRectF box = rect.adjusted(kCellPadding, 0, -kCellPadding, -1.0);
-        const double room = merge != nullptr
-                                ? box.width()
-                                : grid.X(area.m_last.m_nCol + 1) - box.left() - kCellPadding;
-        const QString whole = QString::fromStdString(text);
-        const QString shown =
-            CPageFonts::SurelyFits(fontEntry, text, room)
-                ? whole
-                : fontEntry.m_metrics.elidedText(whole, Qt::ElideRight, std::max(room, 0.0));
-        painter.drawText(box, align | Qt::TextDontClip, shown);
+    const CMergeIndex merges(sheet.m_merges);
+    // Only the rows of this page are walked.
+    sheet.ForEachCell(
+        [&](const CCellPos& pos, const CCell& cell) {
+            DrawCell(painter, workbook, sheet, grid, area, fonts, merges, pos, cell);
+        },
+        area.m_first.m_nRow, area.m_last.m_nRow);
+}
+
+void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
+              const CGrid& grid, const CCellRange& area, CPageFonts& fonts,
+              const CMergeIndex& merges, const CCellPos& pos, const CCell& cell) {
+    if (!area.Contains(pos)) {
+        return;
     }
+    const CCellRange* merge = merges.Containing(pos);
+    if (merge != nullptr && !(merge->m_first == pos)) {
+        return;
+    }
+    const QRectF rect = grid.Rect(merge != nullptr ? *merge : CCellRange{{}, pos, pos});
+    const CCellFormat& format = cell.m_format;
+    if (format.m_bBottomBorder) {
+        painter.setPen(QPen(Qt::black, 0.75));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+    const CCellValue value = workbook.Value(sheet, cell);
+    const std::string text = workbook.DisplayText(sheet, cell);
+    if (text.empty()) {
+        return;
+    }
+    int align = Qt::AlignBottom;
+    switch (format.m_align) {
+        case CHorizontalAlign::Left:
+            align |= Qt::AlignLeft;
+            break;
+        case CHorizontalAlign::Center:
+            align |= Qt::AlignHCenter;
+            break;
+        case CHorizontalAlign::Right:
+            align |= Qt::AlignRight;
+            break;
+        case CHorizontalAlign::General:
+            align |= std::holds_alternative<double>(value) ? Qt::AlignRight : Qt::AlignLeft;
+            break;
+    }
+    const CPageFonts::CEntry& fontEntry = fonts.Get(format);
+    const QFont& font = fontEntry.m_font;
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    if (format.m_bWrap) {
+        // Its row was made tall enough for every line.
+        QTextLayout layout(QString::fromStdString(text), font, painter.device());
+        BreakLines(layout, rect.width() - 2 * kCellPadding);
+        layout.draw(&painter, rect.topLeft() + QPointF(kCellPadding, 1.0));
+        return;
+    }
+    // A little room on each side, as the spreadsheet leaves it. A text may run over the
+    // cells to its right but never off the printed area: what does not fit ends in an
+    // ellipsis (a customer's name of thousands of characters stays on the page).
+    const QRectF box = rect.adjusted(kCellPadding, 0, -kCellPadding, -1.0);
+    const double room =
+        merge != nullptr ? box.width() : grid.X(area.m_last.m_nCol + 1) - box.left() - kCellPadding;
+    const QString whole = QString::fromStdString(text);
+    const QString shown =
+        CPageFonts::SurelyFits(fontEntry, text, room)
+            ? whole
+            : fontEntry.m_metrics.elidedText(whole, Qt::ElideRight, std::max(room, 0.0));
+    painter.drawText(box, align | Qt::TextDontClip, shown);
 }
 
 // The 50 % pattern: a checkerboard of the colour on white, one square per point, so that it
@@ -496,14 +505,14 @@ double HeadingsHeight(const CGrid& grid, const CSheetPlan::CPage& page) {
 
 // Whether a cell of row shows a text (underlined, when underlined is true).
 bool RowShowsText(const CWorksheet& sheet, int row, bool underlined) {
-    const auto& cells = sheet.Cells();
-    const auto end = cells.lower_bound({row + 1, 0});
-    for (auto it = cells.lower_bound({row, 0}); it != end; ++it) {
-        if ((!underlined || it->second.m_format.m_bBottomBorder) && !sheet.IsEmpty(it->first)) {
-            return true;
-        }
-    }
-    return false;
+    bool shows = false;
+    sheet.ForEachCell(
+        [&](const CCellPos&, const CCell& cell) {
+            shows = shows ||
+                    ((!underlined || cell.m_format.m_bBottomBorder) && !CWorksheet::IsEmpty(cell));
+        },
+        row, row);
+    return shows;
 }
 
 // A row with an underlined text: a heading, which never ends a page.

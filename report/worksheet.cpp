@@ -3,26 +3,127 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace zv {
+namespace {
+
+// The texts of every number format in use, each once; the first is the empty one.
+class CNumberFormatTable {
+public:
+    static CNumberFormatTable& Instance() {
+        static CNumberFormatTable table;
+        return table;
+    }
+    std::uint32_t Add(std::string_view text) {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_indexes.find(std::string(text));
+        if (found != m_indexes.end()) {
+            return found->second;
+        }
+        m_texts.push_back(std::make_unique<const std::string>(text));
+        const auto index = static_cast<std::uint32_t>(m_texts.size() - 1);
+        m_indexes.emplace(*m_texts.back(), index);
+        return index;
+    }
+    const std::string& Text(std::uint32_t index) {
+        const std::lock_guard lock(m_mutex);
+        return *m_texts[index];
+    }
+
+private:
+    CNumberFormatTable() { Add(""); }
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<const std::string>> m_texts;
+    std::unordered_map<std::string, std::uint32_t> m_indexes;
+};
+
+const std::string kNoFormula;
+
+}  // namespace
+
+CNumberFormat::CNumberFormat(std::string_view text)
+    : m_nIndex(text.empty() ? 0 : CNumberFormatTable::Instance().Add(text)) {}
+
+const std::string& CNumberFormat::Text() const {
+    static const std::string empty;
+    return m_nIndex == 0 ? empty : CNumberFormatTable::Instance().Text(m_nIndex);
+}
+
+const std::string& CFormulaText::Text() const {
+    return m_text != nullptr ? *m_text : kNoFormula;
+}
+
+CMergeIndex::CMergeIndex(const std::vector<CCellRange>& merges) {
+    for (const CCellRange& merge : merges) {
+        for (int row = merge.m_first.m_nRow; row <= merge.m_last.m_nRow; ++row) {
+            m_rows[row].push_back(&merge);
+        }
+    }
+}
+
+const CCellRange* CMergeIndex::Containing(const CCellPos& pos) const {
+    const auto row = m_rows.find(pos.m_nRow);
+    if (row == m_rows.end()) {
+        return nullptr;
+    }
+    for (const CCellRange* merge : row->second) {
+        if (merge->Contains(pos)) {
+            return merge;
+        }
+    }
+    return nullptr;
+}
+
+CCell& CWorksheet::At(const CCellPos& pos) {
+    if (m_lastRow == m_rows.end() || m_lastRow->first != pos.m_nRow) {
+        m_lastRow = m_rows.try_emplace(pos.m_nRow).first;
+    }
+    CRowCells& cells = m_lastRow->second;
+    auto place = cells.end();
+    if (!cells.empty() && cells.back().first >= pos.m_nCol) {
+        place = std::lower_bound(cells.begin(), cells.end(), pos.m_nCol,
+                                 [](const auto& entry, int col) { return entry.first < col; });
+        if (place->first == pos.m_nCol) {
+            return place->second;
+        }
+    }
+    if (cells.size() == cells.capacity()) {
+        // Rows are short: grow by a little, not by doubling, so that little room is left over.
+        const std::size_t offset = static_cast<std::size_t>(place - cells.begin());
+        cells.reserve(cells.size() + 1 + cells.size() / 2);
+        place = cells.begin() + static_cast<std::ptrdiff_t>(offset);
+    }
+    return cells.emplace(place, pos.m_nCol, CCell{})->second;
+}
 
 const CCell* CWorksheet::Find(const CCellPos& pos) const {
-    const auto found = m_cells.find(pos);
-    return found == m_cells.end() ? nullptr : &found->second;
+    const auto row = m_rows.find(pos.m_nRow);
+    if (row == m_rows.end()) {
+        return nullptr;
+    }
+    const CRowCells& cells = row->second;
+    const auto found =
+        std::lower_bound(cells.begin(), cells.end(), pos.m_nCol,
+                         [](const auto& entry, int col) { return entry.first < col; });
+    return found == cells.end() || found->first != pos.m_nCol ? nullptr : &found->second;
 }
 
 bool CWorksheet::IsEmpty(const CCellPos& pos) const {
     const CCell* cell = Find(pos);
-    if (cell == nullptr) {
-        return true;
-    }
-    if (!cell->m_strFormula.empty()) {
+    return cell == nullptr || IsEmpty(*cell);
+}
+
+bool CWorksheet::IsEmpty(const CCell& cell) {
+    if (!cell.m_strFormula.empty()) {
         return false;
     }
-    if (const auto* text = std::get_if<std::string>(&cell->m_value)) {
+    if (const auto* text = std::get_if<std::string>(&cell.m_value)) {
         return text->empty();
     }
-    return std::holds_alternative<std::monostate>(cell->m_value);
+    return std::holds_alternative<std::monostate>(cell.m_value);
 }
 
 double CWorksheet::ColumnWidth(int column) const {

@@ -79,7 +79,7 @@ public:
 
 private:
     lxw_workbook* m_workbook;
-    std::map<std::tuple<double, bool, bool, int, std::string, bool, bool>, lxw_format*> m_formats;
+    std::map<std::tuple<double, bool, bool, int, CNumberFormat, bool, bool>, lxw_format*> m_formats;
 };
 
 lxw_color_t Color(unsigned rgb) {
@@ -110,14 +110,15 @@ void WriteCells(const CWorkbook& workbook, const CWorksheet& sheet, lxw_workshee
                                     merge.m_last.m_nRow - 1, merge.m_last.m_nCol - 1, "", format),
               "merged cells");
     }
-    for (const auto& [pos, cell] : sheet.Cells()) {
+    const CMergeIndex merges(sheet.m_merges);
+    sheet.ForEachCell([&](const CCellPos& pos, const CCell& cell) {
         const lxw_row_t row = pos.m_nRow - 1;
         const lxw_col_t col = pos.m_nCol - 1;
         lxw_format* format = formats.Get(cell.m_format);
         if (!cell.m_strFormula.empty()) {
             // The formula's current result goes along, so readers that do not recalculate show
             // the report's texts too.
-            const std::string formula = "=" + cell.m_strFormula;
+            const std::string formula = "=" + cell.m_strFormula.Text();
             const std::string result = workbook.DisplayText(sheet, pos);
             Check(worksheet_write_formula_str(target, row, col, formula.c_str(), format,
                                               result.c_str()),
@@ -132,10 +133,10 @@ void WriteCells(const CWorkbook& workbook, const CWorksheet& sheet, lxw_workshee
             } else {
                 Check(worksheet_write_blank(target, row, col, format), "blank");
             }
-        } else if (sheet.MergeContaining(pos) == nullptr) {
+        } else if (merges.Containing(pos) == nullptr) {
             Check(worksheet_write_blank(target, row, col, format), "blank");
         }
-    }
+    });
 }
 
 void SetUpPage(const CWorkbook& workbook, const CWorksheet& sheet, lxw_worksheet* target) {
