@@ -183,7 +183,8 @@ public:
     };
 
     const CEntry& Get(const CCellFormat& format) {
-        const auto key = std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic);
+        const auto key =
+            std::make_tuple(format.m_dFontSize, bool(format.m_bBold), bool(format.m_bItalic));
         auto found = m_entries.find(key);
         if (found == m_entries.end()) {
             const QFont font =

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace zv {
@@ -78,10 +79,14 @@ const CCellRange* CMergeIndex::Containing(const CCellPos& pos) const {
 }
 
 CCell& CWorksheet::At(const CCellPos& pos) {
-    if (m_lastRow == m_rows.end() || m_lastRow->first != pos.m_nRow) {
-        m_lastRow = m_rows.try_emplace(pos.m_nRow).first;
+    if (pos.m_nRow < 0) {
+        throw std::out_of_range("negative row");
     }
-    CRowCells& cells = m_lastRow->second;
+    const auto index = static_cast<std::size_t>(pos.m_nRow);
+    if (index >= m_rows.size()) {
+        m_rows.resize(index + 1);
+    }
+    CRowCells& cells = m_rows[index];
     auto place = cells.end();
     if (!cells.empty() && cells.back().first >= pos.m_nCol) {
         place = std::lower_bound(cells.begin(), cells.end(), pos.m_nCol,
@@ -91,20 +96,20 @@ CCell& CWorksheet::At(const CCellPos& pos) {
         }
     }
     if (cells.size() == cells.capacity()) {
-        // Rows are short: grow by a little, not by doubling, so that little room is left over.
-        const std::size_t offset = static_cast<std::size_t>(place - cells.begin());
-        cells.reserve(cells.size() + 1 + cells.size() / 2);
-        place = cells.begin() + static_cast<std::ptrdiff_t>(offset);
+        // Rows are short: they grow by one cell at a time until they are not, so that no room
+        // is left over in a hundred thousand of them.
+        const auto offset = place - cells.begin();
+        cells.reserve(cells.size() < 8 ? cells.size() + 1 : cells.size() * 3 / 2);
+        place = cells.begin() + offset;
     }
     return cells.emplace(place, pos.m_nCol, CCell{})->second;
 }
 
 const CCell* CWorksheet::Find(const CCellPos& pos) const {
-    const auto row = m_rows.find(pos.m_nRow);
-    if (row == m_rows.end()) {
+    if (pos.m_nRow < 0 || static_cast<std::size_t>(pos.m_nRow) >= m_rows.size()) {
         return nullptr;
     }
-    const CRowCells& cells = row->second;
+    const CRowCells& cells = m_rows[static_cast<std::size_t>(pos.m_nRow)];
     const auto found =
         std::lower_bound(cells.begin(), cells.end(), pos.m_nCol,
                          [](const auto& entry, int col) { return entry.first < col; });

@@ -2,6 +2,7 @@
 // ranges, column widths, row heights, page setup, print area and embedded charts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -47,16 +48,17 @@ private:
     std::uint32_t m_nIndex = 0;  // 0: the empty text
 };
 
+// Every cell holds one: its flags are packed beside the number format's index.
 struct CCellFormat {
-    double m_dFontSize = 10.0;  // points, Arial
-    bool m_bBold = false;
-    bool m_bItalic = false;
-    CHorizontalAlign m_align = CHorizontalAlign::General;
+    double m_dFontSize = 10.0;        // points, Arial
     CNumberFormat m_strNumberFormat;  // "", "0", "0.0", "0.00"... or "@" (text: stays as written)
+    bool m_bBold : 1 = false;
+    bool m_bItalic : 1 = false;
     // A wrapped text breaks into lines inside its cell (or merged range), top-aligned, and its
     // row grows to hold them; otherwise it stays on one line at the bottom of the cell.
-    bool m_bWrap = false;
-    bool m_bBottomBorder = false;  // a thin line under the cell: headings, signature lines
+    bool m_bWrap : 1 = false;
+    bool m_bBottomBorder : 1 = false;  // a thin line under the cell: headings, signature lines
+    CHorizontalAlign m_align = CHorizontalAlign::General;
 };
 
 // A formula's text, held apart from the cell: few cells have one, and an empty formula then
@@ -186,10 +188,11 @@ public:
     template <class Visit>
     void ForEachCell(Visit&& visit, int first = 1,
                      int last = std::numeric_limits<int>::max()) const {
-        for (auto row = m_rows.lower_bound(first); row != m_rows.end() && row->first <= last;
-             ++row) {
-            for (const auto& [col, cell] : row->second) {
-                visit(CCellPos{row->first, col}, cell);
+        const auto end = static_cast<std::size_t>(std::max(last, 0)) + 1;
+        for (auto row = static_cast<std::size_t>(std::max(first, 0));
+             row < std::min(end, m_rows.size()); ++row) {
+            for (const auto& [col, cell] : m_rows[row]) {
+                visit(CCellPos{static_cast<int>(row), col}, cell);
             }
         }
     }
@@ -221,9 +224,7 @@ private:
     using CRowCells = std::vector<std::pair<int, CCell>>;
 
     std::string m_strName;
-    std::map<int, CRowCells> m_rows;
-    // The row filled last: cells are mostly written row by row.
-    std::map<int, CRowCells>::iterator m_lastRow = m_rows.end();
+    std::vector<CRowCells> m_rows;  // by row number; row 0 stays empty
     std::map<int, double> m_columnWidths;
     std::map<int, double> m_rowHeights;
 };

@@ -35,9 +35,10 @@ public:
     explicit CFormatCache(lxw_workbook* workbook) : m_workbook(workbook) {}
 
     lxw_format* Get(const CCellFormat& format) {
-        const auto key = std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic,
-                                         static_cast<int>(format.m_align), format.m_strNumberFormat,
-                                         format.m_bWrap, format.m_bBottomBorder);
+        const auto key =
+            std::make_tuple(format.m_dFontSize, bool(format.m_bBold), bool(format.m_bItalic),
+                            static_cast<int>(format.m_align), format.m_strNumberFormat,
+                            bool(format.m_bWrap), bool(format.m_bBottomBorder));
         if (const auto found = m_formats.find(key); found != m_formats.end()) {
             return found->second;
         }
