@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -175,12 +178,51 @@ class CPageFonts {
 public:
     explicit CPageFonts(const QPaintDevice* device) : m_device(device) {}
 
+    // The characters of a number as a cell shows it.
+    static constexpr std::string_view kNumberCharacters = "0123456789.-";
+    static constexpr std::size_t kNumberCount = kNumberCharacters.size();
+
+    // The glyphs of kNumberCharacters in a font, each character's advance before each other
+    // one (kerning included) and at the end of a text, and the descent under the baseline:
+    // enough to place a number's glyphs as the text layout would, without shaping it.
+    struct CNumberGlyphs {
+        bool m_bUsable = false;
+        QRawFont m_raw;
+        std::array<quint32, kNumberCount> m_glyph{};
+        std::array<double, kNumberCount * kNumberCount> m_before{};
+        std::array<double, kNumberCount> m_last{};
+        double m_dDescent = 0.0;
+    };
+
     struct CEntry {
         QFont m_font;
         QFontMetricsF m_metrics;
         // The widest advance of each ASCII character: a bound on any ASCII text's width.
         std::array<double, 128> m_ascii{};
+        mutable std::optional<CNumberGlyphs> m_numbers;  // made when a number is first drawn
     };
+
+    // The glyphs of numbers in entry's font; nullptr when the font does not draw them from one
+    // font of its own (they are then drawn as any text).
+    const CNumberGlyphs* NumberGlyphs(const CEntry& entry) const {
+        if (!entry.m_numbers) {
+            entry.m_numbers = MakeNumberGlyphs(entry.m_font);
+        }
+        return entry.m_numbers->m_bUsable ? &*entry.m_numbers : nullptr;
+    }
+
+    // The index in kNumberCharacters of each character of text; false when one is not there.
+    static bool NumberIndexes(const std::string& text, std::vector<std::size_t>& indexes) {
+        indexes.clear();
+        for (const char c : text) {
+            const std::size_t index = kNumberCharacters.find(c);
+            if (index == std::string_view::npos) {
+                return false;
+            }
+            indexes.push_back(index);
+        }
+        return !indexes.empty();
+    }
 
     const CEntry& Get(const CCellFormat& format) {
         const auto key =
@@ -189,7 +231,7 @@ public:
         if (found == m_entries.end()) {
             const QFont font =
                 PageFont(m_device, format.m_dFontSize, format.m_bBold, format.m_bItalic);
-            CEntry entry{font, QFontMetricsF(font, m_device), {}};
+            CEntry entry{font, QFontMetricsF(font, m_device), {}, std::nullopt};
             for (int c = 0x20; c < 0x7F; ++c) {
                 entry.m_ascii[c] = entry.m_metrics.horizontalAdvance(QChar(c));
             }
@@ -214,17 +256,92 @@ public:
     }
 
 private:
+    CNumberGlyphs MakeNumberGlyphs(const QFont& font) const {
+        CNumberGlyphs glyphs;
+        // Lays text out on one line as drawText does; its glyphs when they come from one font.
+        auto layOut = [&](const QString& text, QList<QPointF>& positions, double& advance) {
+            QTextLayout layout(text, font, const_cast<QPaintDevice*>(m_device));
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (!line.isValid() || runs.size() != 1 ||
+                runs.front().glyphIndexes().size() != text.size()) {
+                return QList<quint32>();
+            }
+            if (!glyphs.m_raw.isValid()) {
+                glyphs.m_raw = runs.front().rawFont();
+                glyphs.m_dDescent = line.descent();
+            } else if (!(runs.front().rawFont() == glyphs.m_raw)) {
+                return QList<quint32>();
+            }
+            positions = runs.front().positions();
+            advance = line.horizontalAdvance();
+            return runs.front().glyphIndexes();
+        };
+        QList<QPointF> positions;
+        double advance = 0.0;
+        for (std::size_t a = 0; a < kNumberCount; ++a) {
+            const QList<quint32> one =
+                layOut(QString(QChar(kNumberCharacters[a])), positions, advance);
+            if (one.size() != 1) {
+                return glyphs;
+            }
+            glyphs.m_glyph[a] = one.front();
+            glyphs.m_last[a] = advance;
+        }
+        for (std::size_t a = 0; a < kNumberCount; ++a) {
+            for (std::size_t b = 0; b < kNumberCount; ++b) {
+                const QString pair = QString(QChar(kNumberCharacters[a])) + kNumberCharacters[b];
+                if (layOut(pair, positions, advance).size() != 2) {
+                    return glyphs;
+                }
+                glyphs.m_before[a * kNumberCount + b] = positions[1].x() - positions[0].x();
+            }
+        }
+        glyphs.m_bUsable = true;
+        return glyphs;
+    }
+
     const QPaintDevice* m_device;
     std::map<std::tuple<double, bool, bool>, CEntry> m_entries;
 };
+
+// Draws a number text in box as drawText with align would, from glyphs: the report's sample
+// tables hold hundreds of thousands of numbers, and shaping each costs more than all else.
+void DrawNumber(QPainter& painter, const CPageFonts::CNumberGlyphs& glyphs,
+                const std::vector<std::size_t>& indexes, const QRectF& box, int align) {
+    QList<quint32> glyphIndexes;
+    QList<QPointF> positions;
+    glyphIndexes.reserve(static_cast<qsizetype>(indexes.size()));
+    positions.reserve(static_cast<qsizetype>(indexes.size()));
+    double x = 0.0;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        glyphIndexes.push_back(glyphs.m_glyph[indexes[i]]);
+        positions.push_back(QPointF(x, 0.0));
+        x += i + 1 < indexes.size()
+                 ? glyphs.m_before[indexes[i] * CPageFonts::kNumberCount + indexes[i + 1]]
+                 : glyphs.m_last[indexes[i]];
+    }
+    double left = box.left();
+    if ((align & Qt::AlignRight) != 0) {
+        left = box.right() - x;
+    } else if ((align & Qt::AlignHCenter) != 0) {
+        left = box.left() + (box.width() - x) / 2;
+    }
+    QGlyphRun run;
+    run.setRawFont(glyphs.m_raw);
+    run.setGlyphIndexes(glyphIndexes);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(left, box.bottom() - glyphs.m_dDescent), run);
+}
 
 void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
               const CGrid& grid, const CCellRange& area, CPageFonts& fonts,
               const CMergeIndex& merges, const CCellPos& pos, const CCell& cell);
 
 void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
-               const CGrid& grid, const CCellRange& area) {
-    CPageFonts fonts(painter.device());
+               const CGrid& grid, const CCellRange& area, CPageFonts& fonts) {
     const CMergeIndex merges(sheet.m_merges);
     // Only the rows of this page are walked.
     sheet.ForEachCell(
@@ -287,6 +404,13 @@ void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sh
     const QRectF box = rect.adjusted(kCellPadding, 0, -kCellPadding, -1.0);
     const double room =
         merge != nullptr ? box.width() : grid.X(area.m_last.m_nCol + 1) - box.left() - kCellPadding;
+    thread_local std::vector<std::size_t> indexes;
+    if (CPageFonts::NumberIndexes(text, indexes) && CPageFonts::SurelyFits(fontEntry, text, room)) {
+        if (const CPageFonts::CNumberGlyphs* glyphs = fonts.NumberGlyphs(fontEntry)) {
+            DrawNumber(painter, *glyphs, indexes, box, align);
+            return;
+        }
+    }
     const QString whole = QString::fromStdString(text);
     const QString shown =
         CPageFonts::SurelyFits(fontEntry, text, room)
@@ -614,8 +738,9 @@ void DrawPageFooter(QPainter& painter, const CWorksheet& sheet, int page, int pa
     painter.restore();
 }
 
+// fonts: those of the pages drawn before on the same device, kept from page to page.
 void RenderPlannedPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
-                       const CSheetPlan& plan, std::size_t index) {
+                       const CSheetPlan& plan, std::size_t index, CPageFonts& fonts) {
     const CSheetPlan::CPage& page = plan.m_pages.at(index);
     const CGrid& grid = plan.m_grid;
     const double heads = HeadingsHeight(grid, page);
@@ -643,13 +768,13 @@ void RenderPlannedPage(QPainter& painter, const CWorkbook& workbook, const CWork
         painter.translate(0, -grid.Y(page.m_nHeadFirst));
         rows.m_first.m_nRow = page.m_nHeadFirst;
         rows.m_last.m_nRow = page.m_nHeadLast;
-        DrawCells(painter, workbook, sheet, grid, rows);
+        DrawCells(painter, workbook, sheet, grid, rows, fonts);
         painter.restore();
     }
     painter.translate(0, heads - grid.Y(page.m_nFirst));
     rows.m_first.m_nRow = page.m_nFirst;
     rows.m_last.m_nRow = page.m_nLast;
-    DrawCells(painter, workbook, sheet, grid, rows);
+    DrawCells(painter, workbook, sheet, grid, rows, fonts);
     for (const CSheetChart& chart : sheet.m_charts) {
         if (rows.Contains({chart.m_from.m_cell.m_nRow, rows.m_first.m_nCol})) {
             DrawChart(painter, workbook, chart,
@@ -668,7 +793,8 @@ int SheetPageCount(const CWorkbook& workbook, const CWorksheet& sheet, const QPa
 void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                      int page) {
     const CSheetPlan plan = PlanSheet(workbook, sheet, painter.device());
-    RenderPlannedPage(painter, workbook, sheet, plan, static_cast<std::size_t>(page));
+    CPageFonts fonts(painter.device());
+    RenderPlannedPage(painter, workbook, sheet, plan, static_cast<std::size_t>(page), fonts);
 }
 
 std::vector<const CWorksheet*> PrintedSheets(const CWorkbook& workbook, CReportPages pages) {
@@ -698,6 +824,7 @@ void RenderReport(QPainter& painter, QPagedPaintDevice& device, const CWorkbook&
     }
     bool first = true;
     int number = 0;
+    CPageFonts fonts(&device);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const CWorksheet* sheet = sheets[i];
         const CSheetPlan& plan = plans[i];
@@ -720,7 +847,7 @@ void RenderReport(QPainter& painter, QPagedPaintDevice& device, const CWorkbook&
                 painter.translate((given.width() - own.width() * fit) / 2 * pixelsPerPoint, 0);
                 painter.scale(fit, fit);
             }
-            RenderPlannedPage(painter, workbook, *sheet, plan, page);
+            RenderPlannedPage(painter, workbook, *sheet, plan, page, fonts);
             DrawPageFooter(painter, *sheet, ++number, pages);
             painter.restore();
         }
