@@ -105,6 +105,12 @@ CCell& CWorksheet::At(const CCellPos& pos) {
     return cells.emplace(place, pos.m_nCol, CCell{})->second;
 }
 
+void CWorksheet::ClearRow(int row) {
+    if (row >= 0 && static_cast<std::size_t>(row) < m_rows.size()) {
+        CRowCells().swap(m_rows[static_cast<std::size_t>(row)]);
+    }
+}
+
 const CCell* CWorksheet::Find(const CCellPos& pos) const {
     if (pos.m_nRow < 0 || static_cast<std::size_t>(pos.m_nRow) >= m_rows.size()) {
         return nullptr;

@@ -183,6 +183,11 @@ public:
     bool IsEmpty(const CCellPos& pos) const;
     static bool IsEmpty(const CCell& cell);
 
+    // One more than the last row that may hold cells.
+    int RowEnd() const { return static_cast<int>(m_rows.size()); }
+    // Empties row, giving back the room its cells took.
+    void ClearRow(int row);
+
     // Calls visit(pos, cell) for every cell of rows first to last, row by row, each row from
     // left to right.
     template <class Visit>
