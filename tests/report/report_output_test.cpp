@@ -785,6 +785,35 @@ TEST_F(ReportOutputTest, PaperThatCannotChangeShowsTheRecordWholeOnThePlotsPaper
     EXPECT_NE(PdfPageText(pdf, 2).find("Operator's signature"), std::string::npos);
 }
 
+TEST_F(ReportOutputTest, XlsxWrittenWhileEmptyingTheWorkbookIsTheSame) {
+    // Formulas that read other sheets and rows of wrapped text, whose heights are measured.
+    CJobData job = test::RecordJob();
+    job.m_strCustAddress = std::string(900, 'w');
+    const CWorkbook& kept = Filled(test::RecordContents(job, test::RecordTank(300)));
+    const auto emptied = CWorkbook::FromText(kept.ToText());
+    const std::string keptPath = File("kept.xlsx");
+    const std::string emptiedPath = File("emptied.xlsx");
+    WriteXlsx(kept, keptPath);
+    WriteXlsxEmptying(*emptied, emptiedPath);
+
+    std::istringstream members(test::RunText("unzip -Z1 '" + keptPath + "'"));
+    int compared = 0;
+    for (std::string member; std::getline(members, member);) {
+        if (member == "docProps/core.xml") {
+            continue;  // the time it was made
+        }
+        EXPECT_EQ(test::ZipMember(emptiedPath, member), test::ZipMember(keptPath, member))
+            << member;
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
+    for (const auto& sheet : emptied->Sheets()) {
+        sheet->ForEachCell([&](const CCellPos& pos, const CCell&) {
+            ADD_FAILURE() << sheet->Name() << " still holds " << FormatCellAddress(pos);
+        });
+    }
+}
+
 TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {
     CJobData job = test::RecordJob();
     job.m_strCustName = "=HYPERLINK(\"http://x\")";
