@@ -307,53 +307,92 @@ private:
     std::map<std::tuple<double, bool, bool>, CEntry> m_entries;
 };
 
-// Draws a number text in box as drawText with align would, from glyphs: the report's sample
-// tables hold hundreds of thousands of numbers, and shaping each costs more than all else.
-void DrawNumber(QPainter& painter, const CPageFonts::CNumberGlyphs& glyphs,
-                const std::vector<std::size_t>& indexes, const QRectF& box, int align) {
-    QList<quint32> glyphIndexes;
-    QList<QPointF> positions;
-    glyphIndexes.reserve(static_cast<qsizetype>(indexes.size()));
-    positions.reserve(static_cast<qsizetype>(indexes.size()));
-    double x = 0.0;
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        glyphIndexes.push_back(glyphs.m_glyph[indexes[i]]);
-        positions.push_back(QPointF(x, 0.0));
-        x += i + 1 < indexes.size()
-                 ? glyphs.m_before[indexes[i] * CPageFonts::kNumberCount + indexes[i + 1]]
-                 : glyphs.m_last[indexes[i]];
+// The numbers of a part of a page, gathered by font and drawn as one glyph run of each: the
+// report's sample tables hold hundreds of thousands of numbers, and shaping each, or writing
+// each as a text of its own into the PDF, costs more than all else.
+class CNumberRuns {
+public:
+    // Places a number's glyphs in box as drawText with align would.
+    void Add(const CPageFonts::CNumberGlyphs& glyphs, const std::vector<std::size_t>& indexes,
+             const QRectF& box, int align) {
+        double width = 0.0;
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            width += Advance(glyphs, indexes, i);
+        }
+        double x = box.left();
+        if ((align & Qt::AlignRight) != 0) {
+            x = box.right() - width;
+        } else if ((align & Qt::AlignHCenter) != 0) {
+            x = box.left() + (box.width() - width) / 2;
+        }
+        const double baseline = box.bottom() - glyphs.m_dDescent;
+        CRun& run = RunOf(glyphs);
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            run.m_glyphs.push_back(glyphs.m_glyph[indexes[i]]);
+            run.m_positions.push_back(QPointF(x, baseline));
+            x += Advance(glyphs, indexes, i);
+        }
     }
-    double left = box.left();
-    if ((align & Qt::AlignRight) != 0) {
-        left = box.right() - x;
-    } else if ((align & Qt::AlignHCenter) != 0) {
-        left = box.left() + (box.width() - x) / 2;
+
+    void Draw(QPainter& painter) {
+        for (const auto& [glyphs, run] : m_runs) {
+            QGlyphRun glyphRun;
+            glyphRun.setRawFont(glyphs->m_raw);
+            glyphRun.setGlyphIndexes(run.m_glyphs);
+            glyphRun.setPositions(run.m_positions);
+            painter.drawGlyphRun(QPointF(0.0, 0.0), glyphRun);
+        }
+        m_runs.clear();
     }
-    QGlyphRun run;
-    run.setRawFont(glyphs.m_raw);
-    run.setGlyphIndexes(glyphIndexes);
-    run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(left, box.bottom() - glyphs.m_dDescent), run);
-}
+
+private:
+    struct CRun {
+        QList<quint32> m_glyphs;
+        QList<QPointF> m_positions;
+    };
+
+    static double Advance(const CPageFonts::CNumberGlyphs& glyphs,
+                          const std::vector<std::size_t>& indexes, std::size_t i) {
+        return i + 1 < indexes.size()
+                   ? glyphs.m_before[indexes[i] * CPageFonts::kNumberCount + indexes[i + 1]]
+                   : glyphs.m_last[indexes[i]];
+    }
+
+    CRun& RunOf(const CPageFonts::CNumberGlyphs& glyphs) {
+        for (auto& [font, run] : m_runs) {
+            if (font == &glyphs) {
+                return run;
+            }
+        }
+        return m_runs.emplace_back(&glyphs, CRun()).second;
+    }
+
+    std::vector<std::pair<const CPageFonts::CNumberGlyphs*, CRun>> m_runs;  // first drawn first
+};
 
 void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
               const CGrid& grid, const CCellRange& area, CPageFonts& fonts,
-              const CMergeIndex& merges, const CCellPos& pos, const CCell& cell);
+              const CMergeIndex& merges, CNumberRuns& numbers, const CCellPos& pos,
+              const CCell& cell);
 
 void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                const CGrid& grid, const CCellRange& area, CPageFonts& fonts) {
     const CMergeIndex merges(sheet.m_merges);
+    CNumberRuns numbers;
     // Only the rows of this page are walked.
     sheet.ForEachCell(
         [&](const CCellPos& pos, const CCell& cell) {
-            DrawCell(painter, workbook, sheet, grid, area, fonts, merges, pos, cell);
+            DrawCell(painter, workbook, sheet, grid, area, fonts, merges, numbers, pos, cell);
         },
         area.m_first.m_nRow, area.m_last.m_nRow);
+    painter.setPen(Qt::black);
+    numbers.Draw(painter);
 }
 
 void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
               const CGrid& grid, const CCellRange& area, CPageFonts& fonts,
-              const CMergeIndex& merges, const CCellPos& pos, const CCell& cell) {
+              const CMergeIndex& merges, CNumberRuns& numbers, const CCellPos& pos,
+              const CCell& cell) {
     if (!area.Contains(pos)) {
         return;
     }
@@ -407,7 +446,7 @@ void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sh
     thread_local std::vector<std::size_t> indexes;
     if (CPageFonts::NumberIndexes(text, indexes) && CPageFonts::SurelyFits(fontEntry, text, room)) {
         if (const CPageFonts::CNumberGlyphs* glyphs = fonts.NumberGlyphs(fontEntry)) {
-            DrawNumber(painter, *glyphs, indexes, box, align);
+            numbers.Add(*glyphs, indexes, box, align);
             return;
         }
     }
