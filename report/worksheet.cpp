@@ -96,10 +96,10 @@ CCell& CWorksheet::At(const CCellPos& pos) {
         }
     }
     if (cells.size() == cells.capacity()) {
-        // Rows are short: they grow by one cell at a time until they are not, so that no room
-        // is left over in a hundred thousand of them.
+        // Rows are short: they grow by two cells at a time until they are not, so that little
+        // room is left over in a hundred thousand of them (a sample row holds four or six).
         const auto offset = place - cells.begin();
-        cells.reserve(cells.size() < 8 ? cells.size() + 1 : cells.size() * 3 / 2);
+        cells.reserve(cells.size() < 6 ? cells.size() + 2 : cells.size() * 3 / 2);
         place = cells.begin() + offset;
     }
     return cells.emplace(place, pos.m_nCol, CCell{})->second;
