@@ -87,6 +87,10 @@ CCell& CWorksheet::At(const CCellPos& pos) {
         m_rows.resize(index + 1);
     }
     CRowCells& cells = m_rows[index];
+    if (cells.capacity() == 0 && index > 0 && !m_rows[index - 1].empty()) {
+        // The rows of a table are alike: a new row gets the room of the one above it at once.
+        cells.reserve(m_rows[index - 1].size());
+    }
     auto place = cells.end();
     if (!cells.empty() && cells.back().first >= pos.m_nCol) {
         place = std::lower_bound(cells.begin(), cells.end(), pos.m_nCol,
