@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -312,6 +313,15 @@ private:
 // each as a text of its own into the PDF, costs more than all else.
 class CNumberRuns {
 public:
+    // Glyph runs keep their text only where painter writes a PDF or draws pixels; a recording
+    // device, such as the print preview's, would keep them as outlines.
+    explicit CNumberRuns(const QPainter& painter)
+        : m_bEnabled(painter.paintEngine() != nullptr &&
+                     (painter.paintEngine()->type() == QPaintEngine::Pdf ||
+                      painter.paintEngine()->type() == QPaintEngine::Raster)) {}
+
+    bool Enabled() const { return m_bEnabled; }
+
     // Places a number's glyphs in box as drawText with align would.
     void Add(const CPageFonts::CNumberGlyphs& glyphs, const std::vector<std::size_t>& indexes,
              const QRectF& box, int align) {
@@ -367,6 +377,7 @@ private:
         return m_runs.emplace_back(&glyphs, CRun()).second;
     }
 
+    bool m_bEnabled;
     std::vector<std::pair<const CPageFonts::CNumberGlyphs*, CRun>> m_runs;  // first drawn first
 };
 
@@ -378,7 +389,7 @@ void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sh
 void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                const CGrid& grid, const CCellRange& area, CPageFonts& fonts) {
     const CMergeIndex merges(sheet.m_merges);
-    CNumberRuns numbers;
+    CNumberRuns numbers(painter);
     // Only the rows of this page are walked.
     sheet.ForEachCell(
         [&](const CCellPos& pos, const CCell& cell) {
@@ -444,7 +455,8 @@ void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sh
     const double room =
         merge != nullptr ? box.width() : grid.X(area.m_last.m_nCol + 1) - box.left() - kCellPadding;
     thread_local std::vector<std::size_t> indexes;
-    if (CPageFonts::NumberIndexes(text, indexes) && CPageFonts::SurelyFits(fontEntry, text, room)) {
+    if (numbers.Enabled() && CPageFonts::NumberIndexes(text, indexes) &&
+        CPageFonts::SurelyFits(fontEntry, text, room)) {
         if (const CPageFonts::CNumberGlyphs* glyphs = fonts.NumberGlyphs(fontEntry)) {
             numbers.Add(*glyphs, indexes, box, align);
             return;
