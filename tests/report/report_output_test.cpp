@@ -10,10 +10,12 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -710,6 +712,43 @@ TEST_F(ReportOutputTest, RecordTablesGoOnOverTheNextPages) {
     ExpectPageLines(pdf, "UNSAVED-T2-20011204-1405", static_cast<int>(pages.size()));
     EXPECT_NE(PdfPageText(pdf, static_cast<int>(pages.size())).find("Operator's signature:"),
               std::string::npos);
+}
+
+TEST_F(ReportOutputTest, RecordNumbersEndAtTheRightOfTheirColumns) {
+    const std::string pdf = File("aligned.pdf");
+    WriteSheetPdf(Filled(test::RecordContents(test::RecordJob(), test::RecordTank(150))), pdf,
+                  CReportPages::Record);
+    // A sample's number: a word of digits with its 12.5 kHz value beside it on its line.
+    const std::regex digits("[0-9]{1,3}");
+    const std::regex value("[0-9]+\\.[0-9]{4}");
+    const std::vector<CPdfWord> words = PdfWords(pdf);
+    std::map<bool, std::vector<const CPdfWord*>> numbers;  // by table: reference, test
+    for (const CPdfWord& word : words) {
+        if (!std::regex_match(word.m_strText, digits)) {
+            continue;
+        }
+        const bool beside = std::any_of(words.begin(), words.end(), [&](const CPdfWord& next) {
+            return std::abs(next.m_dTop - word.m_dTop) < 0.5 && next.m_dLeft > word.m_dRight &&
+                   next.m_dLeft - word.m_dRight < 60 && std::regex_match(next.m_strText, value);
+        });
+        if (beside) {
+            numbers[word.m_dLeft > 250].push_back(&word);
+        }
+    }
+    ASSERT_EQ(numbers.size(), 2u);
+    for (const auto& [test, column] : numbers) {
+        // The column's heading ends where its cells end.
+        const auto heading = std::find_if(words.begin(), words.end(), [&](const CPdfWord& word) {
+            return word.m_strText == "No." && (word.m_dLeft > 250) == test;
+        });
+        ASSERT_NE(heading, words.end());
+        std::set<std::size_t> lengths;
+        for (const CPdfWord* word : column) {
+            lengths.insert(word->m_strText.size());
+            EXPECT_NEAR(word->m_dRight, heading->m_dRight, 0.1) << word->m_strText;
+        }
+        EXPECT_EQ(lengths.size(), test ? 3u : 2u);
+    }
 }
 
 TEST_F(ReportOutputTest, PagesChooseThePlotTheRecordOrBoth) {
