@@ -149,9 +149,10 @@ bool CExcelGraph::Generate(const std::function<void(int)>& setBarPos) {
         SetBarPos(setBarPos, 90);
         app.SetVisible(true);
         SetBarPos(setBarPos, 100);
-        app.PrintPreview();
+        app.PrintPreviewLast();
         app.SetVisible(false);
-        app.Save();
+        // The filled workbook is not written back: its file is the temporary copy of the
+        // template, removed below.
     } catch (const CException& error) {
         failure = error.ErrorText();
     } catch (const std::exception& error) {

@@ -20,6 +20,7 @@ class CXlsxPreviewer : public CPrintPreviewer {
 public:
     explicit CXlsxPreviewer(std::string path) : m_strPath(std::move(path)) {}
     void PrintPreview(const CWorkbook& workbook) override { WriteXlsx(workbook, m_strPath); }
+    void PrintPreviewLast(CWorkbook& workbook) override { WriteXlsxEmptying(workbook, m_strPath); }
 
 private:
     std::string m_strPath;

@@ -3,13 +3,16 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -81,10 +85,10 @@ CCellRange PrintedRange(const CWorksheet& sheet) {
         return *sheet.m_printArea;
     }
     CCellRange used{{}, {1, 1}, {1, 1}};
-    for (const auto& [pos, cell] : sheet.Cells()) {
+    sheet.ForEachCell([&used](const CCellPos& pos, const CCell&) {
         used.m_last.m_nRow = std::max(used.m_last.m_nRow, pos.m_nRow);
         used.m_last.m_nCol = std::max(used.m_last.m_nCol, pos.m_nCol);
-    }
+    });
     return used;
 }
 
@@ -109,8 +113,7 @@ double BreakLines(QTextLayout& layout, double width) {
 }
 
 // The width a cell's text has: its merged range, or the cell alone.
-double TextWidth(const CWorksheet& sheet, const CCellPos& pos) {
-    const CCellRange* merge = sheet.MergeContaining(pos);
+double TextWidth(const CWorksheet& sheet, const CCellRange* merge, const CCellPos& pos) {
     double width = 0.0;
     const int first = merge != nullptr ? merge->m_first.m_nCol : pos.m_nCol;
     const int last = merge != nullptr ? merge->m_last.m_nCol : pos.m_nCol;
@@ -125,25 +128,26 @@ double TextWidth(const CWorksheet& sheet, const CCellPos& pos) {
 std::map<int, double> FittedRowHeights(const CWorkbook& workbook, const CWorksheet& sheet,
                                        const QPaintDevice* device) {
     std::map<int, double> heights;
-    for (const auto& [pos, cell] : sheet.Cells()) {
+    const CMergeIndex merges(sheet.m_merges);
+    sheet.ForEachCell([&](const CCellPos& pos, const CCell& cell) {
         if (!cell.m_format.m_bWrap) {
-            continue;
+            return;
         }
-        const CCellRange* merge = sheet.MergeContaining(pos);
+        const CCellRange* merge = merges.Containing(pos);
         if (merge != nullptr && !(merge->m_first == pos)) {
-            continue;
+            return;
         }
-        const std::string text = workbook.DisplayText(sheet, pos);
+        const std::string text = workbook.DisplayText(sheet, cell);
         if (text.empty()) {
-            continue;
+            return;
         }
         const QFont font = PageFont(device, cell.m_format.m_dFontSize, cell.m_format.m_bBold,
                                     cell.m_format.m_bItalic);
         QTextLayout layout(QString::fromStdString(text), font, device);
-        const double needed = BreakLines(layout, TextWidth(sheet, pos)) + 2.0;
+        const double needed = BreakLines(layout, TextWidth(sheet, merge, pos)) + 2.0;
         double& height = heights[pos.m_nRow];
         height = std::max({height, needed, sheet.RowHeight(pos.m_nRow)});
-    }
+    });
     return heights;
 }
 
@@ -175,20 +179,60 @@ class CPageFonts {
 public:
     explicit CPageFonts(const QPaintDevice* device) : m_device(device) {}
 
+    // The characters of a number as a cell shows it.
+    static constexpr std::string_view kNumberCharacters = "0123456789.-";
+    static constexpr std::size_t kNumberCount = kNumberCharacters.size();
+
+    // The glyphs of kNumberCharacters in a font, each character's advance before each other
+    // one (kerning included) and at the end of a text, and the descent under the baseline:
+    // enough to place a number's glyphs as the text layout would, without shaping it.
+    struct CNumberGlyphs {
+        bool m_bUsable = false;
+        QRawFont m_raw;
+        std::array<quint32, kNumberCount> m_glyph{};
+        std::array<double, kNumberCount * kNumberCount> m_before{};
+        std::array<double, kNumberCount> m_last{};
+        double m_dDescent = 0.0;
+    };
+
     struct CEntry {
         QFont m_font;
         QFontMetricsF m_metrics;
         // The widest advance of each ASCII character: a bound on any ASCII text's width.
         std::array<double, 128> m_ascii{};
+        mutable std::optional<CNumberGlyphs> m_numbers;  // made when a number is first drawn
     };
 
+    // The glyphs of numbers in entry's font; nullptr when the font does not draw them from one
+    // font of its own (they are then drawn as any text).
+    const CNumberGlyphs* NumberGlyphs(const CEntry& entry) const {
+        if (!entry.m_numbers) {
+            entry.m_numbers = MakeNumberGlyphs(entry.m_font);
+        }
+        return entry.m_numbers->m_bUsable ? &*entry.m_numbers : nullptr;
+    }
+
+    // The index in kNumberCharacters of each character of text; false when one is not there.
+    static bool NumberIndexes(const std::string& text, std::vector<std::size_t>& indexes) {
+        indexes.clear();
+        for (const char c : text) {
+            const std::size_t index = kNumberCharacters.find(c);
+            if (index == std::string_view::npos) {
+                return false;
+            }
+            indexes.push_back(index);
+        }
+        return !indexes.empty();
+    }
+
     const CEntry& Get(const CCellFormat& format) {
-        const auto key = std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic);
+        const auto key =
+            std::make_tuple(format.m_dFontSize, bool(format.m_bBold), bool(format.m_bItalic));
         auto found = m_entries.find(key);
         if (found == m_entries.end()) {
             const QFont font =
                 PageFont(m_device, format.m_dFontSize, format.m_bBold, format.m_bItalic);
-            CEntry entry{font, QFontMetricsF(font, m_device), {}};
+            CEntry entry{font, QFontMetricsF(font, m_device), {}, std::nullopt};
             for (int c = 0x20; c < 0x7F; ++c) {
                 entry.m_ascii[c] = entry.m_metrics.horizontalAdvance(QChar(c));
             }
@@ -213,76 +257,217 @@ public:
     }
 
 private:
+    CNumberGlyphs MakeNumberGlyphs(const QFont& font) const {
+        CNumberGlyphs glyphs;
+        // Lays text out on one line as drawText does; its glyphs when they come from one font.
+        auto layOut = [&](const QString& text, QList<QPointF>& positions, double& advance) {
+            QTextLayout layout(text, font, const_cast<QPaintDevice*>(m_device));
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (!line.isValid() || runs.size() != 1 ||
+                runs.front().glyphIndexes().size() != text.size()) {
+                return QList<quint32>();
+            }
+            if (!glyphs.m_raw.isValid()) {
+                glyphs.m_raw = runs.front().rawFont();
+                glyphs.m_dDescent = line.descent();
+            } else if (!(runs.front().rawFont() == glyphs.m_raw)) {
+                return QList<quint32>();
+            }
+            positions = runs.front().positions();
+            advance = line.horizontalAdvance();
+            return runs.front().glyphIndexes();
+        };
+        QList<QPointF> positions;
+        double advance = 0.0;
+        for (std::size_t a = 0; a < kNumberCount; ++a) {
+            const QList<quint32> one =
+                layOut(QString(QChar(kNumberCharacters[a])), positions, advance);
+            if (one.size() != 1) {
+                return glyphs;
+            }
+            glyphs.m_glyph[a] = one.front();
+            glyphs.m_last[a] = advance;
+        }
+        for (std::size_t a = 0; a < kNumberCount; ++a) {
+            for (std::size_t b = 0; b < kNumberCount; ++b) {
+                const QString pair = QString(QChar(kNumberCharacters[a])) + kNumberCharacters[b];
+                if (layOut(pair, positions, advance).size() != 2) {
+                    return glyphs;
+                }
+                glyphs.m_before[a * kNumberCount + b] = positions[1].x() - positions[0].x();
+            }
+        }
+        glyphs.m_bUsable = true;
+        return glyphs;
+    }
+
     const QPaintDevice* m_device;
     std::map<std::tuple<double, bool, bool>, CEntry> m_entries;
 };
 
-void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
-               const CGrid& grid, const CCellRange& area) {
-    CPageFonts fonts(painter.device());
-    // Cells are ordered by row: only the rows of this page are walked.
-    const auto& cells = sheet.Cells();
-    const auto end = cells.lower_bound({area.m_last.m_nRow + 1, 0});
-    for (auto it = cells.lower_bound({area.m_first.m_nRow, 0}); it != end; ++it) {
-        const auto& [pos, cell] = *it;
-        if (!area.Contains(pos)) {
-            continue;
+// The numbers of a part of a page, gathered by font and drawn as one glyph run of each: the
+// report's sample tables hold hundreds of thousands of numbers, and shaping each, or writing
+// each as a text of its own into the PDF, costs more than all else.
+class CNumberRuns {
+public:
+    // Glyph runs keep their text only where painter writes a PDF or draws pixels; a recording
+    // device, such as the print preview's, would keep them as outlines.
+    explicit CNumberRuns(const QPainter& painter)
+        : m_bEnabled(painter.paintEngine() != nullptr &&
+                     (painter.paintEngine()->type() == QPaintEngine::Pdf ||
+                      painter.paintEngine()->type() == QPaintEngine::Raster)) {}
+
+    bool Enabled() const { return m_bEnabled; }
+
+    // Places a number's glyphs in box as drawText with align would.
+    void Add(const CPageFonts::CNumberGlyphs& glyphs, const std::vector<std::size_t>& indexes,
+             const QRectF& box, int align) {
+        double width = 0.0;
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            width += Advance(glyphs, indexes, i);
         }
-        const CCellRange* merge = sheet.MergeContaining(pos);
-        if (merge != nullptr && !(merge->m_first == pos)) {
-            continue;
+        double x = box.left();
+        if ((align & Qt::AlignRight) != 0) {
+            x = box.right() - width;
+        } else if ((align & Qt::AlignHCenter) != 0) {
+            x = box.left() + (box.width() - width) / 2;
         }
-        const QRectF rect = grid.Rect(merge != nullptr ? *merge : CCellRange{{}, pos, pos});
-        const CCellFormat& format = cell.m_format;
-        if (format.m_bBottomBorder) {
-            painter.setPen(QPen(Qt::black, 0.75));
-            painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        const double baseline = box.bottom() - glyphs.m_dDescent;
+        CRun& run = RunOf(glyphs);
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            run.m_glyphs.push_back(glyphs.m_glyph[indexes[i]]);
+            run.m_positions.push_back(QPointF(x, baseline));
+            x += Advance(glyphs, indexes, i);
         }
-        const CCellValue value = workbook.Value(sheet, pos);
-        const std::string text = workbook.DisplayText(sheet, pos);
-        if (text.empty()) {
-            continue;
-        }
-        int align = Qt::AlignBottom;
-        switch (format.m_align) {
-            case CHorizontalAlign::Left:
-                align |= Qt::AlignLeft;
-                break;
-            case CHorizontalAlign::Center:
-                align |= Qt::AlignHCenter;
-                break;
-            case CHorizontalAlign::Right:
-                align |= Qt::AlignRight;
-                break;
-            case CHorizontalAlign::General:
-                align |= std::holds_alternative<double>(value) ? Qt::AlignRight : Qt::AlignLeft;
-                break;
-        }
-        const CPageFonts::CEntry& fontEntry = fonts.Get(format);
-        const QFont& font = fontEntry.m_font;
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        if (format.m_bWrap) {
-            // Its row was made tall enough for every line.
-            QTextLayout layout(QString::fromStdString(text), font, painter.device());
-            BreakLines(layout, rect.width() - 2 * kCellPadding);
-            layout.draw(&painter, rect.topLeft() + QPointF(kCellPadding, 1.0));
-            continue;
-        }
-        // A little room on each side, as the spreadsheet leaves it. A text may run over the
-        // cells to its right but never off the printed area: what does not fit ends in an
-        // ellipsis (a customer's name of thousands of characters stays on the page).
-        const QRectF box = rect.adjusted(kCellPadding, 0, -kCellPadding, -1.0);
-        const double room = merge != nullptr
-                                ? box.width()
-                                : grid.X(area.m_last.m_nCol + 1) - box.left() - kCellPadding;
-        const QString whole = QString::fromStdString(text);
-        const QString shown =
-            CPageFonts::SurelyFits(fontEntry, text, room)
-                ? whole
-                : fontEntry.m_metrics.elidedText(whole, Qt::ElideRight, std::max(room, 0.0));
-        painter.drawText(box, align | Qt::TextDontClip, shown);
     }
+
+    void Draw(QPainter& painter) {
+        for (const auto& [glyphs, run] : m_runs) {
+            QGlyphRun glyphRun;
+            glyphRun.setRawFont(glyphs->m_raw);
+            glyphRun.setGlyphIndexes(run.m_glyphs);
+            glyphRun.setPositions(run.m_positions);
+            painter.drawGlyphRun(QPointF(0.0, 0.0), glyphRun);
+        }
+        m_runs.clear();
+    }
+
+private:
+    struct CRun {
+        QList<quint32> m_glyphs;
+        QList<QPointF> m_positions;
+    };
+
+    static double Advance(const CPageFonts::CNumberGlyphs& glyphs,
+                          const std::vector<std::size_t>& indexes, std::size_t i) {
+        return i + 1 < indexes.size()
+                   ? glyphs.m_before[indexes[i] * CPageFonts::kNumberCount + indexes[i + 1]]
+                   : glyphs.m_last[indexes[i]];
+    }
+
+    CRun& RunOf(const CPageFonts::CNumberGlyphs& glyphs) {
+        for (auto& [font, run] : m_runs) {
+            if (font == &glyphs) {
+                return run;
+            }
+        }
+        return m_runs.emplace_back(&glyphs, CRun()).second;
+    }
+
+    bool m_bEnabled;
+    std::vector<std::pair<const CPageFonts::CNumberGlyphs*, CRun>> m_runs;  // first drawn first
+};
+
+void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
+              const CGrid& grid, const CCellRange& area, CPageFonts& fonts,
+              const CMergeIndex& merges, CNumberRuns& numbers, const CCellPos& pos,
+              const CCell& cell);
+
+void DrawCells(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
+               const CGrid& grid, const CCellRange& area, CPageFonts& fonts) {
+    const CMergeIndex merges(sheet.m_merges);
+    CNumberRuns numbers(painter);
+    // Only the rows of this page are walked.
+    sheet.ForEachCell(
+        [&](const CCellPos& pos, const CCell& cell) {
+            DrawCell(painter, workbook, sheet, grid, area, fonts, merges, numbers, pos, cell);
+        },
+        area.m_first.m_nRow, area.m_last.m_nRow);
+    painter.setPen(Qt::black);
+    numbers.Draw(painter);
+}
+
+void DrawCell(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
+              const CGrid& grid, const CCellRange& area, CPageFonts& fonts,
+              const CMergeIndex& merges, CNumberRuns& numbers, const CCellPos& pos,
+              const CCell& cell) {
+    if (!area.Contains(pos)) {
+        return;
+    }
+    const CCellRange* merge = merges.Containing(pos);
+    if (merge != nullptr && !(merge->m_first == pos)) {
+        return;
+    }
+    const QRectF rect = grid.Rect(merge != nullptr ? *merge : CCellRange{{}, pos, pos});
+    const CCellFormat& format = cell.m_format;
+    if (format.m_bBottomBorder) {
+        painter.setPen(QPen(Qt::black, 0.75));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+    const CCellValue value = workbook.Value(sheet, cell);
+    const std::string text = workbook.DisplayText(sheet, cell);
+    if (text.empty()) {
+        return;
+    }
+    int align = Qt::AlignBottom;
+    switch (format.m_align) {
+        case CHorizontalAlign::Left:
+            align |= Qt::AlignLeft;
+            break;
+        case CHorizontalAlign::Center:
+            align |= Qt::AlignHCenter;
+            break;
+        case CHorizontalAlign::Right:
+            align |= Qt::AlignRight;
+            break;
+        case CHorizontalAlign::General:
+            align |= std::holds_alternative<double>(value) ? Qt::AlignRight : Qt::AlignLeft;
+            break;
+    }
+    const CPageFonts::CEntry& fontEntry = fonts.Get(format);
+    const QFont& font = fontEntry.m_font;
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    if (format.m_bWrap) {
+        // Its row was made tall enough for every line.
+        QTextLayout layout(QString::fromStdString(text), font, painter.device());
+        BreakLines(layout, rect.width() - 2 * kCellPadding);
+        layout.draw(&painter, rect.topLeft() + QPointF(kCellPadding, 1.0));
+        return;
+    }
+    // A little room on each side, as the spreadsheet leaves it. A text may run over the
+    // cells to its right but never off the printed area: what does not fit ends in an
+    // ellipsis (a customer's name of thousands of characters stays on the page).
+    const QRectF box = rect.adjusted(kCellPadding, 0, -kCellPadding, -1.0);
+    const double room =
+        merge != nullptr ? box.width() : grid.X(area.m_last.m_nCol + 1) - box.left() - kCellPadding;
+    thread_local std::vector<std::size_t> indexes;
+    if (numbers.Enabled() && CPageFonts::NumberIndexes(text, indexes) &&
+        CPageFonts::SurelyFits(fontEntry, text, room)) {
+        if (const CPageFonts::CNumberGlyphs* glyphs = fonts.NumberGlyphs(fontEntry)) {
+            numbers.Add(*glyphs, indexes, box, align);
+            return;
+        }
+    }
+    const QString whole = QString::fromStdString(text);
+    const QString shown =
+        CPageFonts::SurelyFits(fontEntry, text, room)
+            ? whole
+            : fontEntry.m_metrics.elidedText(whole, Qt::ElideRight, std::max(room, 0.0));
+    painter.drawText(box, align | Qt::TextDontClip, shown);
 }
 
 // The 50 % pattern: a checkerboard of the colour on white, one square per point, so that it
@@ -496,14 +681,14 @@ double HeadingsHeight(const CGrid& grid, const CSheetPlan::CPage& page) {
 
 // Whether a cell of row shows a text (underlined, when underlined is true).
 bool RowShowsText(const CWorksheet& sheet, int row, bool underlined) {
-    const auto& cells = sheet.Cells();
-    const auto end = cells.lower_bound({row + 1, 0});
-    for (auto it = cells.lower_bound({row, 0}); it != end; ++it) {
-        if ((!underlined || it->second.m_format.m_bBottomBorder) && !sheet.IsEmpty(it->first)) {
-            return true;
-        }
-    }
-    return false;
+    bool shows = false;
+    sheet.ForEachCell(
+        [&](const CCellPos&, const CCell& cell) {
+            shows = shows ||
+                    ((!underlined || cell.m_format.m_bBottomBorder) && !CWorksheet::IsEmpty(cell));
+        },
+        row, row);
+    return shows;
 }
 
 // A row with an underlined text: a heading, which never ends a page.
@@ -604,8 +789,9 @@ void DrawPageFooter(QPainter& painter, const CWorksheet& sheet, int page, int pa
     painter.restore();
 }
 
+// fonts: those of the pages drawn before on the same device, kept from page to page.
 void RenderPlannedPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
-                       const CSheetPlan& plan, std::size_t index) {
+                       const CSheetPlan& plan, std::size_t index, CPageFonts& fonts) {
     const CSheetPlan::CPage& page = plan.m_pages.at(index);
     const CGrid& grid = plan.m_grid;
     const double heads = HeadingsHeight(grid, page);
@@ -633,13 +819,13 @@ void RenderPlannedPage(QPainter& painter, const CWorkbook& workbook, const CWork
         painter.translate(0, -grid.Y(page.m_nHeadFirst));
         rows.m_first.m_nRow = page.m_nHeadFirst;
         rows.m_last.m_nRow = page.m_nHeadLast;
-        DrawCells(painter, workbook, sheet, grid, rows);
+        DrawCells(painter, workbook, sheet, grid, rows, fonts);
         painter.restore();
     }
     painter.translate(0, heads - grid.Y(page.m_nFirst));
     rows.m_first.m_nRow = page.m_nFirst;
     rows.m_last.m_nRow = page.m_nLast;
-    DrawCells(painter, workbook, sheet, grid, rows);
+    DrawCells(painter, workbook, sheet, grid, rows, fonts);
     for (const CSheetChart& chart : sheet.m_charts) {
         if (rows.Contains({chart.m_from.m_cell.m_nRow, rows.m_first.m_nCol})) {
             DrawChart(painter, workbook, chart,
@@ -658,7 +844,8 @@ int SheetPageCount(const CWorkbook& workbook, const CWorksheet& sheet, const QPa
 void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                      int page) {
     const CSheetPlan plan = PlanSheet(workbook, sheet, painter.device());
-    RenderPlannedPage(painter, workbook, sheet, plan, static_cast<std::size_t>(page));
+    CPageFonts fonts(painter.device());
+    RenderPlannedPage(painter, workbook, sheet, plan, static_cast<std::size_t>(page), fonts);
 }
 
 std::vector<const CWorksheet*> PrintedSheets(const CWorkbook& workbook, CReportPages pages) {
@@ -688,6 +875,7 @@ void RenderReport(QPainter& painter, QPagedPaintDevice& device, const CWorkbook&
     }
     bool first = true;
     int number = 0;
+    CPageFonts fonts(&device);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const CWorksheet* sheet = sheets[i];
         const CSheetPlan& plan = plans[i];
@@ -710,7 +898,7 @@ void RenderReport(QPainter& painter, QPagedPaintDevice& device, const CWorkbook&
                 painter.translate((given.width() - own.width() * fit) / 2 * pixelsPerPoint, 0);
                 painter.scale(fit, fit);
             }
-            RenderPlannedPage(painter, workbook, *sheet, plan, page);
+            RenderPlannedPage(painter, workbook, *sheet, plan, page, fonts);
             DrawPageFooter(painter, *sheet, ++number, pages);
             painter.restore();
         }

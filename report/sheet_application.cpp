@@ -103,6 +103,14 @@ void CSheetApplication::PrintPreview() {
     m_previewer->PrintPreview(workbook);
 }
 
+void CSheetApplication::PrintPreviewLast() {
+    CWorkbook& workbook = RequireWorkbook();
+    if (m_previewer == nullptr) {
+        throw CSheetException("No print preview is available.");
+    }
+    m_previewer->PrintPreviewLast(workbook);
+}
+
 void CSheetApplication::Save() {
     RequireWorkbook().Save();
 }

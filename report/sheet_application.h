@@ -17,6 +17,9 @@ class CPrintPreviewer {
 public:
     virtual ~CPrintPreviewer() = default;
     virtual void PrintPreview(const CWorkbook& workbook) = 0;
+    // The same for a workbook that is closed right after: the previewer may empty it as it goes
+    // (a report's sample tables are then never held twice).
+    virtual void PrintPreviewLast(CWorkbook& workbook) { PrintPreview(workbook); }
     // The file the next preview offers when the report is printed to a file (empty: its own).
     virtual void SuggestFile(const std::string& path) { (void)path; }
 };
@@ -79,6 +82,8 @@ public:
     bool IsVisible() const { return m_bVisible; }
     // ActiveWorkbook then PrintPreview: returns when the previewer is done.
     void PrintPreview();
+    // The same when nothing but Quit follows: the workbook may be left empty.
+    void PrintPreviewLast();
     // ActiveWorkbook then Save.
     void Save();
     // Closes the workbook without saving; safe to call at any time.

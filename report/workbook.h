@@ -45,6 +45,9 @@ public:
     CCellValue Value(const CWorksheet& sheet, const CCellPos& pos) const;
     // The text a cell shows: values formatted with the cell's number format.
     std::string DisplayText(const CWorksheet& sheet, const CCellPos& pos) const;
+    // The same of a cell of sheet already found.
+    CCellValue Value(const CWorksheet& sheet, const CCell& cell) const;
+    std::string DisplayText(const CWorksheet& sheet, const CCell& cell) const;
 
     // The template's macros, done natively. FindLastRow looks at most 1000 cells of column col of
     // the active sheet from row first down; the row of the last non-empty cell before the first

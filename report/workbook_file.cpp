@@ -375,7 +375,7 @@ void WriteFormat(const CCellFormat& format, CJsonWriter& json) {
     json.Member("italic", format.m_bItalic);
     json.Member("align", AlignText(format.m_align));
     if (!format.m_strNumberFormat.empty()) {
-        json.Member("numberFormat", format.m_strNumberFormat);
+        json.Member("numberFormat", format.m_strNumberFormat.Text());
     }
     if (format.m_bWrap) {
         json.Member("wrap", true);
@@ -475,19 +475,19 @@ void WriteSheet(const CWorksheet& sheet, CJsonWriter& json) {
     json.EndArray();
     json.Key("cells");
     json.BeginArray();
-    for (const auto& [pos, cell] : sheet.Cells()) {
+    sheet.ForEachCell([&json](const CCellPos& pos, const CCell& cell) {
         json.BeginObject();
         json.Member("ref", FormatCellAddress(pos));
         WriteFormat(cell.m_format, json);
         if (!cell.m_strFormula.empty()) {
-            json.Member("formula", cell.m_strFormula);
+            json.Member("formula", cell.m_strFormula.Text());
         } else if (const auto* text = std::get_if<std::string>(&cell.m_value)) {
             json.Member("text", *text);
         } else if (const auto* number = std::get_if<double>(&cell.m_value)) {
             json.Member("number", *number);
         }
         json.EndObject();
-    }
+    });
     json.EndArray();
     json.Key("charts");
     json.BeginArray();

@@ -1,6 +1,7 @@
 // What cells show: the formulas the template uses (a reference, or texts and references joined
 // with "&") evaluated, and numbers formatted by the cell's number format.
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 #include "base/c_locale.h"
@@ -79,15 +80,23 @@ std::string FormatCellNumber(double value, const std::string& numberFormat) {
     if (!std::isfinite(value)) {
         return "#NUM!";
     }
-    // "0", "0.0", "0.00", ...: that many decimals.
+    // "0", "0.0", "0.00", ...: that many decimals. Written as printf would in the C locale,
+    // without its cost: a report formats every one of many thousands of sample cells.
     const std::size_t point = numberFormat.find('.');
-    const std::string decimals = point == std::string::npos ? "" : numberFormat.substr(point + 1);
-    if (numberFormat.rfind('0', 0) == 0 && numberFormat.size() <= 12 &&
-        (point == std::string::npos ? numberFormat == "0" : point == 1) &&
-        decimals.find_first_not_of('0') == std::string::npos) {
-        return FormatC("%.*f", static_cast<int>(decimals.size()), value);
+    const std::size_t decimals = point == std::string::npos ? 0 : numberFormat.size() - point - 1;
+    const bool fixed = numberFormat.rfind('0', 0) == 0 && numberFormat.size() <= 12 &&
+                       (point == std::string::npos ? numberFormat == "0" : point == 1) &&
+                       numberFormat.find_first_not_of('0', point + 1) == std::string::npos;
+    char buffer[512];
+    const auto [end, error] =
+        fixed
+            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                            static_cast<int>(decimals))
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
+    if (error == std::errc()) {
+        return std::string(buffer, end);
     }
-    return FormatC("%.10g", value);
+    return fixed ? FormatC("%.*f", static_cast<int>(decimals), value) : FormatC("%.10g", value);
 }
 
 CCellValue CWorkbook::Value(const CWorksheet& sheet, const CCellPos& pos) const {
@@ -145,7 +154,18 @@ std::string CWorkbook::DisplayText(const CWorksheet& sheet, const CCellPos& pos)
     if (cell == nullptr) {
         return {};
     }
-    return ValueText(Value(sheet, pos), cell->m_format.m_strNumberFormat);
+    return DisplayText(sheet, *cell);
+}
+
+CCellValue CWorkbook::Value(const CWorksheet& sheet, const CCell& cell) const {
+    return cell.m_strFormula.empty() ? cell.m_value : Evaluate(sheet, cell.m_strFormula, 1);
+}
+
+std::string CWorkbook::DisplayText(const CWorksheet& sheet, const CCell& cell) const {
+    if (cell.m_strFormula.empty()) {
+        return ValueText(cell.m_value, cell.m_format.m_strNumberFormat);
+    }
+    return ValueText(Value(sheet, cell), cell.m_format.m_strNumberFormat);
 }
 
 }  // namespace zv

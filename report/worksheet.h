@@ -2,9 +2,14 @@
 // ranges, column widths, row heights, page setup, print area and embedded charts.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -15,24 +20,94 @@ namespace zv {
 // What a cell holds: nothing, a text or a number.
 using CCellValue = std::variant<std::monostate, std::string, double>;
 
-enum class CHorizontalAlign { General, Left, Center, Right };
+enum class CHorizontalAlign : std::uint8_t { General, Left, Center, Right };
 
+// A number format's text, kept once for the whole program: a sheet holds hundreds of thousands
+// of cells in a handful of formats, so a cell keeps only the number of its format's text.
+class CNumberFormat {
+public:
+    CNumberFormat() = default;
+    CNumberFormat(std::string_view text);  // NOLINT(google-explicit-constructor)
+    CNumberFormat(const std::string& text) : CNumberFormat(std::string_view(text)) {}
+    CNumberFormat(const char* text) : CNumberFormat(std::string_view(text)) {}
+
+    const std::string& Text() const;
+    operator const std::string&() const { return Text(); }  // NOLINT
+    bool empty() const { return m_nIndex == 0; }
+    const char* c_str() const { return Text().c_str(); }
+
+    friend bool operator==(const CNumberFormat& a, const CNumberFormat& b) {
+        return a.m_nIndex == b.m_nIndex;
+    }
+    friend bool operator==(const CNumberFormat& a, const char* b) { return a.Text() == b; }
+    friend bool operator<(const CNumberFormat& a, const CNumberFormat& b) {
+        return a.m_nIndex < b.m_nIndex;
+    }
+
+private:
+    std::uint32_t m_nIndex = 0;  // 0: the empty text
+};
+
+// Every cell holds one: its flags are packed beside the number format's index.
 struct CCellFormat {
-    double m_dFontSize = 10.0;  // points, Arial
-    bool m_bBold = false;
-    bool m_bItalic = false;
-    CHorizontalAlign m_align = CHorizontalAlign::General;
-    std::string m_strNumberFormat;  // "", "0", "0.0", "0.00"... or "@" (text: stays as written)
+    double m_dFontSize = 10.0;        // points, Arial
+    CNumberFormat m_strNumberFormat;  // "", "0", "0.0", "0.00"... or "@" (text: stays as written)
+    bool m_bBold : 1 = false;
+    bool m_bItalic : 1 = false;
     // A wrapped text breaks into lines inside its cell (or merged range), top-aligned, and its
     // row grows to hold them; otherwise it stays on one line at the bottom of the cell.
-    bool m_bWrap = false;
-    bool m_bBottomBorder = false;  // a thin line under the cell: headings, signature lines
+    bool m_bWrap : 1 = false;
+    bool m_bBottomBorder : 1 = false;  // a thin line under the cell: headings, signature lines
+    CHorizontalAlign m_align = CHorizontalAlign::General;
+};
+
+// A formula's text, held apart from the cell: few cells have one, and an empty formula then
+// costs a cell no more than a pointer.
+class CFormulaText {
+public:
+    CFormulaText() = default;
+    CFormulaText(const CFormulaText& other) { *this = other; }
+    CFormulaText(CFormulaText&&) noexcept = default;
+    CFormulaText& operator=(const CFormulaText& other) {
+        if (this != &other) {
+            *this = other.Text();
+        }
+        return *this;
+    }
+    CFormulaText& operator=(CFormulaText&&) noexcept = default;
+    CFormulaText& operator=(std::string text) {
+        if (text.empty()) {
+            m_text.reset();
+        } else {
+            m_text = std::make_unique<std::string>(std::move(text));
+        }
+        return *this;
+    }
+
+    const std::string& Text() const;
+    operator const std::string&() const { return Text(); }  // NOLINT
+    bool empty() const { return m_text == nullptr; }
+    void clear() { m_text.reset(); }
+
+private:
+    std::unique_ptr<std::string> m_text;
 };
 
 struct CCell {
     CCellValue m_value;
-    std::string m_strFormula;  // without the leading "="; empty when the cell holds a value
+    CFormulaText m_strFormula;  // without the leading "="; empty when the cell holds a value
     CCellFormat m_format;
+};
+
+// The merged ranges of a sheet by row, for walks over many cells: finding a cell's range then
+// looks at the ranges of its row only.
+class CMergeIndex {
+public:
+    explicit CMergeIndex(const std::vector<CCellRange>& merges);
+    const CCellRange* Containing(const CCellPos& pos) const;
+
+private:
+    std::map<int, std::vector<const CCellRange*>> m_rows;
 };
 
 // Where a chart sits: a corner is a cell plus the fraction of that cell's width and height.
@@ -99,11 +174,33 @@ public:
 
     const std::string& Name() const { return m_strName; }
 
+    CWorksheet(const CWorksheet&) = delete;
+    CWorksheet& operator=(const CWorksheet&) = delete;
+
     // The cell at pos, created on first use.
-    CCell& At(const CCellPos& pos) { return m_cells[pos]; }
+    CCell& At(const CCellPos& pos);
     const CCell* Find(const CCellPos& pos) const;
     bool IsEmpty(const CCellPos& pos) const;
-    const std::map<CCellPos, CCell>& Cells() const { return m_cells; }
+    static bool IsEmpty(const CCell& cell);
+
+    // One more than the last row that may hold cells.
+    int RowEnd() const { return static_cast<int>(m_rows.size()); }
+    // Empties row, giving back the room its cells took.
+    void ClearRow(int row);
+
+    // Calls visit(pos, cell) for every cell of rows first to last, row by row, each row from
+    // left to right.
+    template <class Visit>
+    void ForEachCell(Visit&& visit, int first = 1,
+                     int last = std::numeric_limits<int>::max()) const {
+        const auto end = static_cast<std::size_t>(std::max(last, 0)) + 1;
+        for (auto row = static_cast<std::size_t>(std::max(first, 0));
+             row < std::min(end, m_rows.size()); ++row) {
+            for (const auto& [col, cell] : m_rows[row]) {
+                visit(CCellPos{static_cast<int>(row), col}, cell);
+            }
+        }
+    }
 
     // Column width in characters of the default font; row height in points.
     double ColumnWidth(int column) const;
@@ -127,8 +224,12 @@ public:
     CCellPos m_activeCell{1, 1};
 
 private:
+    // A row's cells by column, ordered; rows are kept apart so that filling a column of many
+    // rows inserts into short vectors only.
+    using CRowCells = std::vector<std::pair<int, CCell>>;
+
     std::string m_strName;
-    std::map<CCellPos, CCell> m_cells;
+    std::vector<CRowCells> m_rows;  // by row number; row 0 stays empty
     std::map<int, double> m_columnWidths;
     std::map<int, double> m_rowHeights;
 };

@@ -35,9 +35,10 @@ public:
     explicit CFormatCache(lxw_workbook* workbook) : m_workbook(workbook) {}
 
     lxw_format* Get(const CCellFormat& format) {
-        const auto key = std::make_tuple(format.m_dFontSize, format.m_bBold, format.m_bItalic,
-                                         static_cast<int>(format.m_align), format.m_strNumberFormat,
-                                         format.m_bWrap, format.m_bBottomBorder);
+        const auto key =
+            std::make_tuple(format.m_dFontSize, bool(format.m_bBold), bool(format.m_bItalic),
+                            static_cast<int>(format.m_align), format.m_strNumberFormat,
+                            bool(format.m_bWrap), bool(format.m_bBottomBorder));
         if (const auto found = m_formats.find(key); found != m_formats.end()) {
             return found->second;
         }
@@ -79,7 +80,7 @@ public:
 
 private:
     lxw_workbook* m_workbook;
-    std::map<std::tuple<double, bool, bool, int, std::string, bool, bool>, lxw_format*> m_formats;
+    std::map<std::tuple<double, bool, bool, int, CNumberFormat, bool, bool>, lxw_format*> m_formats;
 };
 
 lxw_color_t Color(unsigned rgb) {
@@ -101,8 +102,35 @@ double RowPixels(const CWorksheet& sheet, int row) {
     return sheet.RowHeight(row) * kPixelsPerPoint;
 }
 
-void WriteCells(const CWorkbook& workbook, const CWorksheet& sheet, lxw_worksheet* target,
-                CFormatCache& formats) {
+// What cells show that depends on other cells, worked out while every cell is there: the
+// formulas' results and the heights of rows of wrapped text.
+struct CDependentTexts {
+    std::map<CCellPos, std::string> m_results;
+    std::map<int, double> m_heights;
+};
+
+CDependentTexts DependentTexts(const CWorkbook& workbook, const CWorksheet& sheet) {
+    CDependentTexts texts;
+    sheet.ForEachCell([&](const CCellPos& pos, const CCell& cell) {
+        if (!cell.m_strFormula.empty()) {
+            texts.m_results.emplace(pos, workbook.DisplayText(sheet, cell));
+        }
+    });
+    // Rows of wrapped text are as tall as their lines, as on the printed page; spreadsheet
+    // programs do not grow rows by themselves where texts span merged cells.
+    QImage screen(1, 1, QImage::Format_RGB32);
+    screen.setDotsPerMeterX(kScreenDotsPerMeter);
+    screen.setDotsPerMeterY(kScreenDotsPerMeter);
+    texts.m_heights = sheet.RowHeights();
+    for (const auto& [row, height] : FittedRowHeights(workbook, sheet, &screen)) {
+        texts.m_heights[row] = std::min(height, kMostRowPoints);
+    }
+    return texts;
+}
+
+// emptied: the sheet itself when each row is to be emptied once written, else nullptr.
+void WriteCells(const CWorksheet& sheet, const CDependentTexts& texts, lxw_worksheet* target,
+                CFormatCache& formats, CWorksheet* emptied) {
     for (const CCellRange& merge : sheet.m_merges) {
         const CCell* cell = sheet.Find(merge.m_first);
         lxw_format* format = formats.Get(cell != nullptr ? cell->m_format : CCellFormat{});
@@ -110,15 +138,16 @@ void WriteCells(const CWorkbook& workbook, const CWorksheet& sheet, lxw_workshee
                                     merge.m_last.m_nRow - 1, merge.m_last.m_nCol - 1, "", format),
               "merged cells");
     }
-    for (const auto& [pos, cell] : sheet.Cells()) {
+    const CMergeIndex merges(sheet.m_merges);
+    auto write = [&](const CCellPos& pos, const CCell& cell) {
         const lxw_row_t row = pos.m_nRow - 1;
         const lxw_col_t col = pos.m_nCol - 1;
         lxw_format* format = formats.Get(cell.m_format);
         if (!cell.m_strFormula.empty()) {
             // The formula's current result goes along, so readers that do not recalculate show
             // the report's texts too.
-            const std::string formula = "=" + cell.m_strFormula;
-            const std::string result = workbook.DisplayText(sheet, pos);
+            const std::string formula = "=" + cell.m_strFormula.Text();
+            const std::string& result = texts.m_results.at(pos);
             Check(worksheet_write_formula_str(target, row, col, formula.c_str(), format,
                                               result.c_str()),
                   "formula");
@@ -132,13 +161,19 @@ void WriteCells(const CWorkbook& workbook, const CWorksheet& sheet, lxw_workshee
             } else {
                 Check(worksheet_write_blank(target, row, col, format), "blank");
             }
-        } else if (sheet.MergeContaining(pos) == nullptr) {
+        } else if (merges.Containing(pos) == nullptr) {
             Check(worksheet_write_blank(target, row, col, format), "blank");
+        }
+    };
+    for (int row = 0; row < sheet.RowEnd(); ++row) {
+        sheet.ForEachCell(write, row, row);
+        if (emptied != nullptr) {
+            emptied->ClearRow(row);
         }
     }
 }
 
-void SetUpPage(const CWorkbook& workbook, const CWorksheet& sheet, lxw_worksheet* target) {
+void SetUpPage(const CWorksheet& sheet, const CDependentTexts& texts, lxw_worksheet* target) {
     const CPageSetup& page = sheet.m_page;
     if (page.m_bLandscape) {
         worksheet_set_landscape(target);
@@ -181,16 +216,7 @@ void SetUpPage(const CWorkbook& workbook, const CWorksheet& sheet, lxw_worksheet
         Check(worksheet_set_column(target, col - 1, col - 1, sheet.ColumnWidth(col), nullptr),
               "column width");
     }
-    std::map<int, double> heights = sheet.RowHeights();
-    // Rows of wrapped text are as tall as their lines, as on the printed page; spreadsheet
-    // programs do not grow rows by themselves where texts span merged cells.
-    QImage screen(1, 1, QImage::Format_RGB32);
-    screen.setDotsPerMeterX(kScreenDotsPerMeter);
-    screen.setDotsPerMeterY(kScreenDotsPerMeter);
-    for (const auto& [row, height] : FittedRowHeights(workbook, sheet, &screen)) {
-        heights[row] = std::min(height, kMostRowPoints);
-    }
-    for (const auto& [row, height] : heights) {
+    for (const auto& [row, height] : texts.m_heights) {
         Check(worksheet_set_row(target, row - 1, height, nullptr), "row height");
     }
 }
@@ -300,16 +326,22 @@ struct CBookCloser {
     }
 };
 
-void Fill(const CWorkbook& workbook, lxw_workbook* book) {
+// emptying: whether each sheet's rows are emptied once written.
+void Fill(const CWorkbook& workbook, lxw_workbook* book, bool emptying) {
     CFormatCache formats(book);
+    std::vector<CDependentTexts> texts;
     for (const auto& sheet : workbook.Sheets()) {
+        texts.push_back(DependentTexts(workbook, *sheet));
+    }
+    for (std::size_t i = 0; i < workbook.Sheets().size(); ++i) {
+        const auto& sheet = workbook.Sheets()[i];
         lxw_worksheet* target = workbook_add_worksheet(book, sheet->Name().c_str());
         if (target == nullptr) {
             throw CSheetException("The spreadsheet file could not be made (sheet \"" +
                                   sheet->Name() + "\").");
         }
-        SetUpPage(workbook, *sheet, target);
-        WriteCells(workbook, *sheet, target, formats);
+        SetUpPage(*sheet, texts[i], target);
+        WriteCells(*sheet, texts[i], target, formats, emptying ? sheet.get() : nullptr);
         for (const CSheetChart& chart : sheet->m_charts) {
             AddChart(book, *sheet, target, chart);
         }
@@ -328,7 +360,9 @@ void Fill(const CWorkbook& workbook, lxw_workbook* book) {
 
 }  // namespace
 
-void WriteXlsx(const CWorkbook& workbook, const std::string& path) {
+namespace {
+
+void Write(const CWorkbook& workbook, const std::string& path, bool emptying) {
     // The writer makes the file by name: it writes the safe-save temporary file, which replaces
     // the target only when it is complete and on disk.
     CMirrorFile file;
@@ -340,12 +374,22 @@ void WriteXlsx(const CWorkbook& workbook, const std::string& path) {
     if (book == nullptr) {
         throw CFileException(CFileException::genericException, 0, path);
     }
-    Fill(workbook, book.get());
+    Fill(workbook, book.get(), emptying);
     const lxw_error error = workbook_close(book.release());
     if (error != LXW_NO_ERROR) {
         throw CFileException(CFileException::genericException, 0, path);
     }
     file.Close();
+}
+
+}  // namespace
+
+void WriteXlsx(const CWorkbook& workbook, const std::string& path) {
+    Write(workbook, path, false);
+}
+
+void WriteXlsxEmptying(CWorkbook& workbook, const std::string& path) {
+    Write(workbook, path, true);
 }
 
 }  // namespace zv

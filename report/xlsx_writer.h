@@ -11,5 +11,8 @@ class CWorkbook;
 
 // Throws CFileException when the file cannot be written.
 void WriteXlsx(const CWorkbook& workbook, const std::string& path);
+// The same, letting go of each row of cells once the writer holds it, so that the cells are
+// never held twice; the workbook's sheets are left without cells.
+void WriteXlsxEmptying(CWorkbook& workbook, const std::string& path);
 
 }  // namespace zv

@@ -10,10 +10,12 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -712,6 +714,43 @@ TEST_F(ReportOutputTest, RecordTablesGoOnOverTheNextPages) {
               std::string::npos);
 }
 
+TEST_F(ReportOutputTest, RecordNumbersEndAtTheRightOfTheirColumns) {
+    const std::string pdf = File("aligned.pdf");
+    WriteSheetPdf(Filled(test::RecordContents(test::RecordJob(), test::RecordTank(150))), pdf,
+                  CReportPages::Record);
+    // A sample's number: a word of digits with its 12.5 kHz value beside it on its line.
+    const std::regex digits("[0-9]{1,3}");
+    const std::regex value("[0-9]+\\.[0-9]{4}");
+    const std::vector<CPdfWord> words = PdfWords(pdf);
+    std::map<bool, std::vector<const CPdfWord*>> numbers;  // by table: reference, test
+    for (const CPdfWord& word : words) {
+        if (!std::regex_match(word.m_strText, digits)) {
+            continue;
+        }
+        const bool beside = std::any_of(words.begin(), words.end(), [&](const CPdfWord& next) {
+            return std::abs(next.m_dTop - word.m_dTop) < 0.5 && next.m_dLeft > word.m_dRight &&
+                   next.m_dLeft - word.m_dRight < 60 && std::regex_match(next.m_strText, value);
+        });
+        if (beside) {
+            numbers[word.m_dLeft > 250].push_back(&word);
+        }
+    }
+    ASSERT_EQ(numbers.size(), 2u);
+    for (const auto& [test, column] : numbers) {
+        // The column's heading ends where its cells end.
+        const auto heading = std::find_if(words.begin(), words.end(), [&](const CPdfWord& word) {
+            return word.m_strText == "No." && (word.m_dLeft > 250) == test;
+        });
+        ASSERT_NE(heading, words.end());
+        std::set<std::size_t> lengths;
+        for (const CPdfWord* word : column) {
+            lengths.insert(word->m_strText.size());
+            EXPECT_NEAR(word->m_dRight, heading->m_dRight, 0.1) << word->m_strText;
+        }
+        EXPECT_EQ(lengths.size(), test ? 3u : 2u);
+    }
+}
+
 TEST_F(ReportOutputTest, PagesChooseThePlotTheRecordOrBoth) {
     const CWorkbook& book = Filled(test::RecordContents(test::RecordJob(), test::RecordTank(20)));
     struct Case {
@@ -783,6 +822,35 @@ TEST_F(ReportOutputTest, PaperThatCannotChangeShowsTheRecordWholeOnThePlotsPaper
     ExpectWordsInsideTheirPages(pages);
     // The record's last line, under the sample tables, is still on its page.
     EXPECT_NE(PdfPageText(pdf, 2).find("Operator's signature"), std::string::npos);
+}
+
+TEST_F(ReportOutputTest, XlsxWrittenWhileEmptyingTheWorkbookIsTheSame) {
+    // Formulas that read other sheets and rows of wrapped text, whose heights are measured.
+    CJobData job = test::RecordJob();
+    job.m_strCustAddress = std::string(900, 'w');
+    const CWorkbook& kept = Filled(test::RecordContents(job, test::RecordTank(300)));
+    const auto emptied = CWorkbook::FromText(kept.ToText());
+    const std::string keptPath = File("kept.xlsx");
+    const std::string emptiedPath = File("emptied.xlsx");
+    WriteXlsx(kept, keptPath);
+    WriteXlsxEmptying(*emptied, emptiedPath);
+
+    std::istringstream members(test::RunText("unzip -Z1 '" + keptPath + "'"));
+    int compared = 0;
+    for (std::string member; std::getline(members, member);) {
+        if (member == "docProps/core.xml") {
+            continue;  // the time it was made
+        }
+        EXPECT_EQ(test::ZipMember(emptiedPath, member), test::ZipMember(keptPath, member))
+            << member;
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
+    for (const auto& sheet : emptied->Sheets()) {
+        sheet->ForEachCell([&](const CCellPos& pos, const CCell&) {
+            ADD_FAILURE() << sheet->Name() << " still holds " << FormatCellAddress(pos);
+        });
+    }
 }
 
 TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {

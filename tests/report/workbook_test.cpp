@@ -126,6 +126,46 @@ TEST_F(TemplateTest, SavedWorkbookReadsBackTheSame) {
     EXPECT_EQ(again->FindSheet("Plot Data")->m_page.m_strFooter, "");
 }
 
+TEST(WorksheetTest, CellsWrittenInAnyOrderAreFoundAndVisitedRowByRowLeftToRight) {
+    CWorksheet sheet("S");
+    // Columns filled right to left and rows out of order, as the series and the record are.
+    const CCellPos order[] = {{7, 9}, {7, 8}, {3, 2}, {7, 5}, {3, 4}, {3, 3}, {7, 6}, {1, 1}};
+    for (const CCellPos& pos : order) {
+        sheet.At(pos).m_value = pos.m_nRow * 100.0 + pos.m_nCol;
+    }
+    sheet.At({3, 3}).m_strFormula = "A1";
+    std::vector<CCellPos> visited;
+    sheet.ForEachCell([&](const CCellPos& pos, const CCell& cell) {
+        visited.push_back(pos);
+        EXPECT_EQ(std::get<double>(cell.m_value), pos.m_nRow * 100.0 + pos.m_nCol);
+    });
+    EXPECT_EQ(visited, (std::vector<CCellPos>{
+                           {1, 1}, {3, 2}, {3, 3}, {3, 4}, {7, 5}, {7, 6}, {7, 8}, {7, 9}}));
+    EXPECT_EQ(sheet.Find({3, 3})->m_strFormula.Text(), "A1");
+    EXPECT_TRUE(sheet.Find({7, 9})->m_strFormula.empty());
+    EXPECT_EQ(sheet.Find({7, 7}), nullptr);
+    EXPECT_EQ(sheet.Find({2, 1}), nullptr);
+    EXPECT_EQ(sheet.Find({8, 1}), nullptr);
+
+    sheet.ClearRow(7);
+    visited.clear();
+    sheet.ForEachCell([&](const CCellPos& pos, const CCell&) { visited.push_back(pos); }, 2, 9);
+    EXPECT_EQ(visited, (std::vector<CCellPos>{{3, 2}, {3, 3}, {3, 4}}));
+    EXPECT_TRUE(sheet.IsEmpty({7, 5}));
+}
+
+TEST(WorksheetTest, NumberFormatsCompareByTheirText) {
+    CCellFormat format;
+    EXPECT_TRUE(format.m_strNumberFormat.empty());
+    format.m_strNumberFormat = "0.0000";
+    const CNumberFormat same(std::string("0.0000"));
+    EXPECT_EQ(format.m_strNumberFormat, same);
+    EXPECT_EQ(format.m_strNumberFormat.Text(), "0.0000");
+    EXPECT_FALSE(format.m_strNumberFormat == "@");
+    format.m_strNumberFormat = "";
+    EXPECT_TRUE(format.m_strNumberFormat.empty());
+}
+
 TEST(FooterTest, ExpandsTheSpreadsheetsCodesForOnePage) {
     struct Case {
         const char* code;
