@@ -172,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(record.m_fields[zv::kRecTestResult] == report.m_texts[zv::kTestResult]);
     const zv::CJudgement judgement = zv::JudgeTank(tank, inForce);
     if (judgement.m_nResult == zv::kResultGood) {
-        const zv::CJudgementThresholds& used = zv::JudgeFor(tank, inForce).Thresholds();
+        const zv::CJudge judge = zv::JudgeFor(tank, inForce);
+        const zv::CJudgementThresholds& used = judge.Thresholds();
         Check(used.Check().empty());
         Check(judgement.m_nStatus == zv::kStatusOk);
         Check(tank.m_listTest.size() >= static_cast<std::size_t>(used.m_nPoints));
@@ -188,8 +189,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(zv::ReportText(text) == text);
     }
 
-    const zv::CRecordContents record =
-        zv::BuildRecordContents(job, 0, tank, zv::CEngineSettings{}, "1");
     for (const std::string& field : record.m_fields) {
         // A city line joins three texts.
         CheckText(field, 3 * zv::kMaxReportTextChars + 4);
