@@ -408,7 +408,10 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
             if (MatchesMarker(line, kResultsMarker)) {
                 mode = Mode::results;
             }
-            if (MatchesMarker(line, kJudgedWithMarker)) {
+            // Only whole: the shortened matches older markers allow would take any line that
+            // begins with a "J".
+            if (line.size() >= kJudgedWithMarker.size() &&
+                MatchesMarker(line, kJudgedWithMarker)) {
                 m_judgedWith = ParseJudgedWith(line);
                 mode = Mode::none;
                 return;

@@ -199,6 +199,8 @@ TEST_F(CompanionFileTest, AJudgedWithLineMissingAThresholdCountsAsNone) {
         "Judged with Low 5 High 400 Var 3 Max 5 Leak x Test-Ref-Points 11 Points 20\r\n",
         "Judged with Low 5 High 400 Var 3 Max 5.5 Leak 1.5 Test-Ref-Points 11 Points 20\r\n",
         "Judged with\r\n",
+        "J\r\n",
+        "Judged\r\n",
     };
     for (const char* line : lines) {
         m_tank.m_judgedWith = CJudgementThresholds{};

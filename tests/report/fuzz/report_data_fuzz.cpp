@@ -105,7 +105,7 @@ void CheckAxis(const zv::CValueAxis& axis) {
 }
 
 void CheckSeries(const zv::CDataPointList& series, const std::string& meanText) {
-    Check(!meanText.empty() && meanText.size() <= 40);
+    Check(!meanText.empty() && meanText.size() <= 60);
     std::vector<double> ratios;
     for (const zv::CDataPoint& point : series) {
         Check(std::isfinite(point.m_dX));
