@@ -182,6 +182,9 @@ std::string UsageText() {
            "  --version               print the version and exit\n"
            "  --help                  print this help and exit\n"
            "\n"
+           "A result is GOOD, FAIL or INPUT-FAILED. Exit status: 0 done, 2 an error (one line\n"
+           "on standard error), 3 a test run against a reference that is not OK (no result).\n"
+           "\n"
            "Settings are read from $XDG_CONFIG_HOME/Tenvik/Zevodu.conf (see README.md).\n";
 }
 
