@@ -126,6 +126,13 @@ void CRealRunTime::WaitUntil(std::int64_t due) {
 int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& settings,
                    const CRunInputs& inputs, const std::string& spectrum, CRunTime& time,
                    std::ostream& out, std::ostream& err) {
+    // Settings that fail the check never get here: RunHeadlessReplay and the capture command
+    // refuse them first. The judge checks again, before any run, so no caller skips that door.
+    const CJudge judge(settings);
+    if (!judge.Usable()) {
+        err << "Zevodu: " << judge.Problems().front() << "\n";
+        return 2;
+    }
     try {
         // Each capture page has its own engine configured from the same settings.
         CVerizoTest referenceEngine;
@@ -135,13 +142,6 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
             Capture(referenceEngine, settings, inputs.m_reference,
                     {"reference", ReadReferencePoints(profile)}, time, inputs.m_bRetry, out);
         if (SpectrumLost(referenceEngine, err)) {
-            return 2;
-        }
-        // Settings that fail the check never get here: RunHeadlessReplay and the capture
-        // command refuse them first. The judge checks again, so no caller can skip that door.
-        const CJudge judge(settings);
-        if (!judge.Usable()) {
-            err << "Zevodu: " << judge.Problems().front() << "\n";
             return 2;
         }
         const CJudgement reference = judge.JudgeReference(referenceSeries);
