@@ -35,6 +35,9 @@ namespace {
 
 constexpr int kPoints = 8;
 constexpr int kDelayMs = 1000;
+constexpr const char* kNewReferenceWarning =
+    "This tank has a test judged against its present reference. Once the new reference is "
+    "complete, the test and its result are cleared.";
 constexpr const char* kResetReferenceAndTest =
     "Reset discards this tank's reference (OK) and the test and result judged against it. "
     "Discard them?";
@@ -156,6 +159,40 @@ private slots:
             RunToEnd(reference);
         }
         QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+    }
+
+    // A job whose file holds a test but no reference: the first reference warns that it will
+    // take the test along, and does so only when it completes.
+    void newReferenceWarnsOfTheTestItWillClear_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("cancelRun");
+        QTest::newRow("ok, run completes: the test goes") << Answer::Ok << false;
+        QTest::newRow("cancel: no run, the test stays") << Answer::Cancel << false;
+        QTest::newRow("ok, run cancelled: the test stays") << Answer::Ok << true;
+    }
+    void newReferenceWarnsOfTheTestItWillClear() {
+        QFETCH(Answer, answer);
+        QFETCH(bool, cancelRun);
+        CVerizoPsh& sheet = Open();
+        JudgedTank(sheet);
+        CReferencePpg& reference = sheet.ReferencePage();
+        sheet.Tanks()[0].m_listReference.clear();
+        reference.LoadSeries(sheet.Tanks()[0].m_listReference);
+        sheet.Tabs()->setCurrentWidget(&reference);
+        m_prompter.m_answers = {answer};
+        reference.StartButton()->click();
+        QCOMPARE(m_prompter.Texts(), std::vector<std::string>{kNewReferenceWarning});
+        QCOMPARE(reference.IsRunning(), answer == Answer::Ok);
+        if (cancelRun) {
+            m_services->Timers().Advance(kDelayMs);
+            reference.CancelButton()->click();
+        } else {
+            m_services->Timers().Advance(kPoints * kDelayMs + 3000);
+        }
+        QVERIFY(!reference.IsRunning());
+        const bool cleared = answer == Answer::Ok && !cancelRun;
+        QCOMPARE(sheet.Tanks()[0].m_listTest.empty(), cleared);
+        QCOMPARE(sheet.TestPage().SampleList().GetItemCount(), cleared ? 0 : kPoints);
     }
 
     void testResetAsksBeforeDiscardingAVerdict() {
