@@ -167,7 +167,7 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
                 err << "Zevodu: the test run stored no samples; nothing can be judged.\n";
                 return 2;
             }
-            if (judgement.m_nStatus != kStatusOk) {
+            if (judgement.ReferenceNotOk()) {
                 err << "Zevodu: the reference is " << LoadString(kIdsStatusOk + judgement.m_nStatus)
                     << "; a test is judged only against an OK reference. Record the reference "
                        "again with the tank at rest.\n";

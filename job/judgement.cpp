@@ -81,10 +81,6 @@ CJudgement CJudge::Judge(const CSampleList& reference, const CSampleList& test) 
     return judgement;
 }
 
-bool CJudge::IsLeak(double value, double level) const {
-    return IsLeakValue(value, level, m_thresholds.m_dLeak);
-}
-
 CJudge JudgeFor(const CTankInfo& tank, const CEngineSettings& inForce) {
     return tank.m_judgedWith ? CJudge(*tank.m_judgedWith) : CJudge(inForce);
 }

@@ -49,8 +49,9 @@ public:
     // reference is complete and OK, the test run is complete, its input passes the checks a
     // reference gets and it shows no leak.
     CJudgement Judge(const CSampleList& reference, const CSampleList& test) const;
-    // Whether a test value is labelled LEAK against the level of its band.
-    bool IsLeak(double value, double level) const;
+    // The engine configured with these thresholds: its labels of single values (OK, LOW, HIGH,
+    // LEAK) are those the verdict counts.
+    const CVerizoTest& Evaluator() const { return m_engine; }
 
 private:
     CJudge(const CJudgementThresholds& thresholds,

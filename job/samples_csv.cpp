@@ -124,13 +124,9 @@ std::string ExportSamplesCsv(const CTankInfo& tank, const CEngineSettings& setti
     if (std::string refusal = OutputRefusal(path, JobFiles(userFile)); !refusal.empty()) {
         return refusal;
     }
-    CVerizoTest engine;
-    const CJudgementThresholds& t = judge.Thresholds();
-    engine.SetThresholds(t.m_dLow, t.m_dHigh, t.m_dVar, t.m_nMax);
-    engine.SetLeak(t.m_dLeak);
     CMirrorFile file;
     try {
-        const std::string table = SamplesCsv(tank, engine);
+        const std::string table = SamplesCsv(tank, judge.Evaluator());
         file.Open(path, CMirrorFile::Mode::write);
         file.Write(table);
         file.Close();

@@ -81,8 +81,9 @@ void CTestPpg::ClearSeries() {
 void CTestPpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
-        m_pTank->m_judgedWith = Settings().Thresholds();
-        ApplyJudgement(*m_pTank, Settings());
+        const CEngineSettings settings = Settings();
+        m_pTank->m_judgedWith = settings.Thresholds();
+        ApplyJudgement(*m_pTank, settings);
         // The report states when the test ran, not when the job was made.
         if (GetSheet() != nullptr) {
             m_pTank->StampTestTime(GetSheet()->Now());

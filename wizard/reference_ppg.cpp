@@ -85,8 +85,9 @@ void CReferencePpg::StartCapture() {
 void CReferencePpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
-        m_pTank->m_judgedWith = Settings().Thresholds();
-        const CJudgement judgement = CJudge(Settings()).JudgeReference(m_pTank->m_listReference);
+        const CEngineSettings settings = Settings();
+        m_pTank->m_judgedWith = settings.Thresholds();
+        const CJudgement judgement = CJudge(settings).JudgeReference(m_pTank->m_listReference);
         m_pTank->m_nReferenceStatus = judgement.m_nStatus;
         ShowStatus(judgement);
         // The stored test was judged against the reference just replaced.
