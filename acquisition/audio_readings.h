@@ -9,6 +9,10 @@
 
 namespace zv {
 
+// Readings dropped at the start of each resampled capture: the resampler's filter fills from
+// silence there, so the first of them would be quieter than the input.
+constexpr std::size_t kResampleLeadReadings = 128;
+
 // Turns mono float audio (full scale -1..1) at a source rate into readings at the configured
 // rate, resampled with libsoxr (high quality), mapped so full scale spans the full reading range
 // the default engine settings expect (0..4095 around 2048). Equal rates pass the audio through

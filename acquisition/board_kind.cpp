@@ -85,6 +85,10 @@ std::chrono::milliseconds ScanTimeout(long count, long rate) {
     return std::chrono::milliseconds(1000 + std::llround(std::min(seconds, 86400.0) * 1000.0));
 }
 
+bool RateKept(double deviceRate, double scanRate) {
+    return scanRate > 0.0 && std::abs(deviceRate - scanRate) <= kRateTolerance * scanRate;
+}
+
 const CBoardKindEntry* FindBoardKind(const std::string& name) {
     const std::string wanted = Lower(name);
     for (const CBoardKindEntry& kind : BoardKinds()) {

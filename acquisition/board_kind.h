@@ -58,7 +58,15 @@ public:
     // What the last failure was about in the device's own words (the device and the system's
     // reason), added to the error code's text; empty when there is nothing to add.
     virtual std::string FailureDetail() const { return {}; }
+    // The rate the device itself sampled the last successful scan at, when the kind resampled
+    // the readings from it to the scan's rate; 0 when the readings are the device's own.
+    virtual long DeviceRate() const { return 0; }
 };
+
+// Readings always arrive at the scan's rate. A device within this fraction of it is taken as
+// keeping it; from any other rate the kind resamples its readings.
+constexpr double kRateTolerance = 0.001;
+bool RateKept(double deviceRate, double scanRate);
 
 // The longest a scan of count readings at rate may take: twice its own length and a second for
 // the device to start.

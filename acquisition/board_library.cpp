@@ -328,6 +328,12 @@ int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate
     return Note(*kind, kind->AInScan(lowChannel, highChannel, count, rate, gain, buffer, options));
 }
 
+long BoardDeviceRate(int board) {
+    int error = kNoErrors;
+    const CBoardKind* kind = Board(board, error);
+    return kind != nullptr ? kind->DeviceRate() : 0;
+}
+
 int cbGetErrMsg(int errorCode, char* text) {
     if (text == nullptr) {
         return kErrNullPointer;

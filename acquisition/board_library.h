@@ -56,6 +56,10 @@ int cbAIn(int board, int channel, int gain, std::uint16_t* value);
 // requested readings per second; the rate the board achieved is written back.
 int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate, int gain,
               std::uint16_t* buffer, int options);
+// The rate the device of a board sampled its last successful scan at, when the board resampled
+// the readings from it to the scan's rate; 0 when they are the device's own or before any scan.
+// Not a vendor operation: it lets the channel say that its readings were resampled.
+long BoardDeviceRate(int board);
 // Copies the message of an error code into text (kErrMsgLength bytes). Fails for an unknown code.
 int cbGetErrMsg(int errorCode, char* text);
 // Reads one configuration item of a board.

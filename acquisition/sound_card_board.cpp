@@ -19,9 +19,6 @@ namespace {
 constexpr int kMaxGain = 15;
 // The rate a proving reading is taken at before any scan has named one.
 constexpr long kProvingRate = 62500;
-// Readings dropped at the start of each resampled capture: the resampler's filter fills from
-// silence there, so the first of them would be quieter than the input.
-constexpr std::size_t kLeadReadings = 128;
 // The card's buffer and read size. Between scans the stream is stopped, so the buffer only has
 // to bridge one read.
 constexpr unsigned kBufferMicroseconds = 200000;
@@ -372,7 +369,11 @@ int CSoundCardBoard::Capture(long count, std::vector<std::uint16_t>& out,
 }
 
 std::size_t CSoundCardBoard::LeadReadings() const {
-    return m_nCardRate == m_nTargetRate ? 0 : kLeadReadings;
+    return m_nCardRate == m_nTargetRate ? 0 : kResampleLeadReadings;
+}
+
+long CSoundCardBoard::DeviceRate() const {
+    return m_nTargetRate > 0 && m_nCardRate != m_nTargetRate ? m_nCardRate : 0;
 }
 
 int CSoundCardBoard::AIn(int channel, int gain, std::uint16_t* value) {

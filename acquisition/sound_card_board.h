@@ -44,6 +44,7 @@ public:
     int GetConfig(int item, int* value) override;
     void Close() override;
     std::string FailureDetail() const override { return m_strDetail; }
+    long DeviceRate() const override;
 
     // The rate the card captures at; 0 before the first capture.
     long GetCardRate() const { return m_nCardRate; }
