@@ -17,6 +17,7 @@
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
+#include "device_deadline.h"
 #include "sim_boards.h"
 
 namespace zv {
@@ -28,6 +29,7 @@ struct CLibraryState {
     std::array<std::unique_ptr<CBoardKind>, kBoardCount> boards;
     int failureCode = kNoErrors;  // the last failure a device explained,
     std::string failureDetail;    // and its explanation
+    CDeviceDeadlines deadlines;
 };
 
 CLibraryState& RawState() {
@@ -42,6 +44,14 @@ void CloseBoards(CLibraryState& state) {
             board.reset();
         }
     }
+}
+
+// A device of a real kind can block inside its driver or plugin; the simulated board cannot.
+std::unique_ptr<CBoardKind> Guarded(std::unique_ptr<CBoardKind> device) {
+    if (!device) {
+        return nullptr;
+    }
+    return std::make_unique<CDeadlineBoard>(std::move(device), RawState().deadlines);
 }
 
 void Reset(CSimLibraryConfig config) {
@@ -63,7 +73,7 @@ void Reset(CSimLibraryConfig config) {
         const CBoardKindEntry* kind = FindBoardKind(board.m_strKind);
         std::string problem = "unknown kind of board \"" + board.m_strKind + "\"";
         if (kind != nullptr) {
-            state.boards[n] = kind->m_pfnCreate(board.m_section, problem);
+            state.boards[n] = Guarded(kind->m_pfnCreate(board.m_section, problem));
         }
         if (!state.boards[n]) {
             state.config.m_strProblem = problem;
@@ -147,6 +157,8 @@ const char* MessageText(int code) {
             return "Scan timed out: the device delivered too few readings in time.";
         case kErrDeviceFailed:
             return "The device refused the request.";
+        case kErrNoAnswer:
+            return "Device not answering: a call on the device did not return in time.";
         default:
             return nullptr;
     }
@@ -225,6 +237,10 @@ std::vector<CProtectedFile> BoardInputFiles() {
     return files;
 }
 
+void SetDeviceDeadlines(const CDeviceDeadlines& deadlines) {
+    RawState().deadlines = deadlines;
+}
+
 void InstallBoardKind(int board, std::unique_ptr<CBoardKind> kind) {
     CLibraryState& state = State();
     if (board < 0 || board >= kBoardCount) {
@@ -265,7 +281,7 @@ int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, 
     } else if (board.m_strKind == "simulated") {
         kind = std::make_unique<CSimulatedBoard>(board);
     } else if (const CBoardKindEntry* entry = FindBoardKind(board.m_strKind)) {
-        kind = entry->m_pfnCreate(board.m_section, problem);
+        kind = Guarded(entry->m_pfnCreate(board.m_section, problem));
     }
     if (error == kNoErrors && !kind) {
         error = kErrConfigFile;

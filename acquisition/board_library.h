@@ -31,6 +31,7 @@ enum {
     kErrDeviceGone = 19,    // the device stopped answering or went away during use
     kErrScanTimeout = 20,   // a scan did not complete within its timeout
     kErrDeviceFailed = 21,  // the device refused a request for another reason
+    kErrNoAnswer = 22,      // a call on the device did not return within its deadline
 };
 
 // cbGetConfig information type for board information.

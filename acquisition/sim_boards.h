@@ -9,6 +9,7 @@
 #include "base/output_file.h"
 
 #include "board_kind.h"
+#include "device_deadline.h"
 #include "sim_board_config.h"
 #include "simulated_board.h"
 
@@ -32,6 +33,9 @@ const CSimLibraryConfig& SimBoardConfiguration();
 // The board configuration file in use and every recording its simulated boards play: what the
 // library reads, which no output may replace.
 std::vector<CProtectedFile> BoardInputFiles();
+
+// The deadlines of the device calls of boards made from now on (tests shorten them).
+void SetDeviceDeadlines(const CDeviceDeadlines& deadlines);
 
 // Puts a board made by the caller at a board number of the configuration in use, in place of
 // whatever was there (tests of a kind behind the library).

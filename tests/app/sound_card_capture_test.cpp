@@ -2,12 +2,17 @@
 // card: a quiet tank and then a leaking one, heard at 96 kHz, give the verdicts of their replays.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "acquisition/board_fixture.h"
+#include "acquisition/sim_boards.h"
 #include "analysis/fake_profile.h"
 #include "app/headless_capture.h"
 #include "support/file_pcm.h"
@@ -58,6 +63,42 @@ TEST_F(SoundCardCaptureTest, MissingCardEndsTheCaptureWithItsName) {
     EXPECT_NE(err.str().find("No such device"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("\"nosuch\""), std::string::npos) << err.str();
     EXPECT_EQ(time.NowMs(), 0);
+}
+
+// A card behind alsa-lib's file plugin whose input is a FIFO blocks inside the library: in its
+// open while no one writes, in its read while the writer is silent. Either way the capture ends
+// by the device's deadline with a message, not a verdict.
+TEST_F(SoundCardCaptureTest, CardBlockingInsideAlsaEndsTheCaptureByItsDeadline) {
+    using namespace std::chrono_literals;
+    SetDeviceDeadlines({300ms, 300ms});
+    const std::string fifo = PathOf("card.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    testing::CFilePcms pcms(m_dir.Path());
+    pcms.AddInput("card", fifo);
+
+    for (const bool silentWriter : {false, true}) {
+        SCOPED_TRACE(silentWriter ? "silent writer" : "no writer");
+        // Opening for reading and writing never blocks and keeps a writer on the FIFO.
+        const int writer = silentWriter ? ::open(fifo.c_str(), O_RDWR | O_NONBLOCK) : -1;
+        UseBoards("[Board0]\nKind = soundcard\nDevice = card\nRate = 62500\n");
+        CJumpClock time;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunHeadlessCapture(testing::FakeProfile{}, {false, "", ""}, time, out, err), 2);
+        EXPECT_NE(err.str().find("Device not answering"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("status"), std::string::npos) << out.str();
+
+        // Let the call left behind finish: a writer that opens and closes gives it the end of
+        // its input.
+        const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (release >= 0) {
+            ::close(release);
+        }
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        SimUseBoards(CSimLibraryConfig::BuiltIn());
+    }
+    SetDeviceDeadlines({});
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ public:
         m_devices[name] = {file.string(), channels};
         Write();
     }
+    // Defines a device whose capture input is read from an existing path (a FIFO, say).
+    void AddInput(const std::string& name, const std::string& path) {
+        m_devices[name] = {path, 1};
+        Write();
+    }
     void Remove(const std::string& name) {
         m_devices.erase(name);
         Write();
