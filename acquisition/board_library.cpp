@@ -344,6 +344,10 @@ int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate
     return Note(*kind, kind->AInScan(lowChannel, highChannel, count, rate, gain, buffer, options));
 }
 
+const char* BoardErrorMessage(int errorCode) {
+    return MessageText(errorCode);
+}
+
 long BoardDeviceRate(int board) {
     int error = kNoErrors;
     const CBoardKind* kind = Board(board, error);

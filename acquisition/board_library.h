@@ -61,6 +61,8 @@ int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate
 // the readings from it to the scan's rate; 0 when they are the device's own or before any scan.
 // Not a vendor operation: it lets the channel say that its readings were resampled.
 long BoardDeviceRate(int board);
+// The text of an error code without any device's words; null for an unknown code.
+const char* BoardErrorMessage(int errorCode);
 // Copies the message of an error code into text (kErrMsgLength bytes). Fails for an unknown code.
 int cbGetErrMsg(int errorCode, char* text);
 // Reads one configuration item of a board.

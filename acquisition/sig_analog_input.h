@@ -19,21 +19,39 @@ public:
     // Proves board, channel and gain with one reading, then keeps the four values. Throws
     // CSigException and keeps the old values when the reading fails.
     void OpenChannel(int board, int channel, int rate, int gain);
+    // The readings must carry the input up to this frequency (the engine's highest band). A
+    // board whose device samples slower than the configured rate is refused when resampling its
+    // readings cannot keep that much. Until it is set, no device slower than the rate is taken.
+    void SetHighestFrequency(double hz) { m_dHighestFrequency = hz; }
     // Scans count readings of the channel at the configured rate into readings (resized to
-    // count). When the scan fails, readings is left empty and the exception passed on.
+    // count). When the scan fails, readings is left empty and the exception passed on; a board
+    // that delivers another rate, or a device rate the readings cannot be resampled from, fails
+    // with kErrBadRate naming both rates.
     void ScanBlock(CWordArray& readings, int count, int options) override;
 
     int GetBoard() const { return m_nBoard; }
     int GetChannel() const { return m_nChannel; }
     int GetRate() const { return m_nRate; }
     int GetGain() const { return m_nGain; }
+    // The rate the board's device sampled the last scan at when its readings were resampled to
+    // the configured rate; 0 when they are the device's own.
+    long GetDeviceRate() const { return m_nDeviceRate; }
 
 private:
     int m_nBoard = -1;
     int m_nChannel = -1;
     int m_nRate = -1;
     int m_nGain = -1;
+    double m_dHighestFrequency = 0.0;
+    long m_nDeviceRate = 0;
 };
+
+// Of a resampled rate, the fraction below its half that the resampler passes unchanged.
+constexpr double kResamplePassband = 0.9;
+
+// "Readings resampled from 96000 Hz to 62500 Hz": what a capture page and the record say of a
+// run whose device kept another rate.
+std::string FormatResampledNote(long deviceRate, long rate);
 
 // String 115 with the board number: the capture page's trace text when its board cannot be
 // opened.

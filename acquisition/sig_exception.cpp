@@ -6,6 +6,10 @@
 namespace zv {
 
 std::string CSigException::ErrorText() const {
+    if (!m_strDetail.empty()) {
+        const char* own = BoardErrorMessage(m_nErrorCode);
+        return own != nullptr ? std::string(own) + " " + m_strDetail : m_strDetail;
+    }
     char text[kErrMsgLength] = {};
     if (cbGetErrMsg(m_nErrorCode, text) != kNoErrors) {
         return FormatC("UL Error %d", m_nErrorCode);

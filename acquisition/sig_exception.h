@@ -10,6 +10,10 @@ namespace zv {
 class CSigException : public CException {
 public:
     explicit CSigException(int errorCode) : m_nErrorCode(errorCode) {}
+    // A refusal the channel makes itself: the code's own text and these words, not those of
+    // the device's last failure.
+    CSigException(int errorCode, std::string detail)
+        : m_nErrorCode(errorCode), m_strDetail(std::move(detail)) {}
 
     // The library's text for the code, or "UL Error %d" when the library has none; at most
     // maxLength - 1 characters. Sets *helpContext to 0 when asked for one.
@@ -18,6 +22,7 @@ public:
     std::string ErrorText() const override;
 
     int m_nErrorCode;
+    std::string m_strDetail;
 };
 
 [[noreturn]] void ThrowSigException(int errorCode);

@@ -30,8 +30,8 @@ int CSimulatedBoard::PrepareSignal(double rate) {
     if (!m_config.m_strRecording.empty()) {
         if (!m_recording && !m_bRecordingFailed) {
             try {
-                m_recording = std::make_unique<CRecording>(
-                    LoadRecording(m_config.m_strRecording, rate));
+                m_recording =
+                    std::make_unique<CRecording>(LoadRecording(m_config.m_strRecording, rate));
             } catch (const CException&) {
                 m_bRecordingFailed = true;
             }
@@ -107,12 +107,15 @@ int CSimulatedBoard::AInScan(int lowChannel, int highChannel, long count, long* 
         return m_config.m_nScanError;
     }
     const auto started = std::chrono::steady_clock::now();
+    // The board's clock keeps a whole division of itself; its readings are resampled to the
+    // asked rate as every kind's are, which for a made signal is making it at that rate.
     const double divisor = std::max(1.0, std::round(kClock / static_cast<double>(*rate)));
     const double achieved = kClock / divisor;
-    if (const int error = PrepareSignal(achieved)) {
+    const double asked = static_cast<double>(*rate);
+    if (const int error = PrepareSignal(asked)) {
         return error;
     }
-    *rate = std::lround(achieved);
+    m_nDeviceRate = RateKept(achieved, asked) ? 0 : std::lround(achieved);
     // Every channel of the board carries the board's one signal; readings come in scan order.
     for (long i = 0; i < count; ++i) {
         buffer[i] = NextReading();
@@ -120,7 +123,7 @@ int CSimulatedBoard::AInScan(int lowChannel, int highChannel, long count, long* 
     // The pacing is the scan's own length, so it stays within its timeout.
     if (m_config.m_bPacing) {
         std::this_thread::sleep_until(
-            started + std::chrono::duration<double>(static_cast<double>(count) / achieved));
+            started + std::chrono::duration<double>(static_cast<double>(count) / asked));
     }
     return kNoErrors;
 }

@@ -36,6 +36,7 @@ public:
     void Close() override {}
 
     const CSimScanRecord& LastScan() const { return m_scan; }
+    long DeviceRate() const override { return m_nDeviceRate; }
 
 private:
     int PrepareSignal(double rate);
@@ -43,6 +44,7 @@ private:
 
     CSimBoardConfig m_config;
     CSimScanRecord m_scan;
+    long m_nDeviceRate = 0;
     std::unique_ptr<CSignalModel> m_model;
     std::unique_ptr<CRecording> m_recording;
     bool m_bRecordingFailed = false;

@@ -249,6 +249,11 @@ std::vector<CEngineSettingProblem> CEngineSettings::Check() const {
     return problems.Take();
 }
 
+double CEngineSettings::HighestBandFrequency() const {
+    const int top = std::max(m_nFirst12k + m_nWidth12k, m_nFirst25k + m_nWidth25k);
+    return m_nCount > 0 ? static_cast<double>(top) * m_nRate / m_nCount : 0.0;
+}
+
 std::vector<std::string> CEngineSettings::Problems() const {
     std::vector<std::string> texts;
     for (const CEngineSettingProblem& problem : Check()) {

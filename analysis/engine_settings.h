@@ -72,6 +72,10 @@ struct CEngineSettings : CJudgementThresholds {
 
     CJudgementThresholds Thresholds() const;
 
+    // The top of the higher band in Hz at the configured rate: the readings must carry the
+    // input up to there.
+    double HighestBandFrequency() const;
+
     // Every setting whose value would make every acquisition fail, a verdict meaningless or a
     // run's work unbounded; empty when the settings can be used. It hides the thresholds' own
     // check, which it includes.

@@ -70,16 +70,22 @@ TEST_F(BoardLibraryTest, ARecordingThatCannotBePlayedFailsEveryScan) {
     }
 }
 
-TEST_F(BoardLibraryTest, BoardWritesBackTheRateItAchieved) {
+TEST_F(BoardLibraryTest, ReadingsComeAtTheAskedRateAndTheClocksOwnIsSaid) {
     UseBoards("[Board0]\nPacing = off\nMaxRate = 100000\n");
     std::vector<std::uint16_t> readings(10);
-    long rate = 62500;
-    EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, 3, readings.data(), 8), kNoErrors);
-    EXPECT_EQ(rate, 62500);
-    rate = 44100;
-    EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, 3, readings.data(), 8), kNoErrors);
-    EXPECT_EQ(rate, 44053);
-    rate = 100001;
+    struct Case {
+        long asked;
+        long deviceRate;  // 0: the clock keeps the asked rate within the tolerance
+    };
+    // The board's 10 MHz clock divides to 62500 exactly, to 59880 for 60000 and to 44053
+    // (0.11 % off) for 44100.
+    for (const Case c : {Case{62500, 0}, Case{60000, 59880}, Case{44100, 44053}}) {
+        long rate = c.asked;
+        EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, 3, readings.data(), 8), kNoErrors);
+        EXPECT_EQ(rate, c.asked);
+        EXPECT_EQ(BoardDeviceRate(0), c.deviceRate) << c.asked;
+    }
+    long rate = 100001;
     EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, 3, readings.data(), 8), kErrBadRate);
     rate = 0;
     EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, 3, readings.data(), 8), kErrBadRate);

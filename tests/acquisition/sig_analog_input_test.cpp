@@ -207,6 +207,8 @@ TEST_F(ChannelTest, EveryScanAsksForTheConfiguredRate) {
     UseBoards("[Board2]\nPacing = off\n");
     CSigAnalogInput input;
     input.OpenChannel(2, 5, 44100, 1);
+    // The board's clock keeps 44053: resampled, which carries the default bands at this rate.
+    input.SetHighestFrequency(424.0 * 44100 / 1024);
     for (int scan = 1; scan <= 2; ++scan) {
         CWordArray readings;
         input.ScanBlock(readings, 100, kScanOptions);
@@ -347,6 +349,82 @@ TEST_F(ChannelTest, FailedAcquireWritesNothingAndLeavesOutAlone) {
     EXPECT_EQ(out[0], kept[0]);
     EXPECT_EQ(out[1], kept[1]);
     EXPECT_EQ(std::filesystem::file_size(raw), size);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// A board that says what rate it delivered and what its device sampled at.
+class CRatedBoard : public CBoardKind {
+public:
+    CRatedBoard(long delivered, long deviceRate) : m_delivered(delivered), m_device(deviceRate) {}
+    int Open() override { return kNoErrors; }
+    int AIn(int, int, std::uint16_t* value) override {
+        *value = 2048;
+        return kNoErrors;
+    }
+    int AInScan(int, int, long count, long* rate, int, std::uint16_t* buffer, int) override {
+        std::fill(buffer, buffer + count, 2048);
+        if (m_delivered > 0) {
+            *rate = m_delivered;
+        }
+        return kNoErrors;
+    }
+    int GetConfig(int, int*) override { return kErrBadConfigItem; }
+    void Close() override {}
+    long DeviceRate() const override { return m_device; }
+
+private:
+    long m_delivered;
+    long m_device;
+};
+
+TEST_F(ChannelTest, ResampledReadingsAreTakenOnlyWhenTheyCarryTheBands) {
+    struct Case {
+        const char* what;
+        int rate;            // configured
+        long delivered;      // written back by the board; 0: the asked rate
+        long deviceRate;     // the board's device
+        double highest;      // the engine's highest band; 0: not said
+        int error;           // of the scan
+        const char* detail;  // in the refusal's text
+    };
+    const Case cases[] = {
+        {"kept", 62500, 0, 0, 25800, kNoErrors, nullptr},
+        {"within the tolerance", 62500, 62530, 0, 25800, kNoErrors, nullptr},
+        {"faster card", 62500, 0, 96000, 25800, kNoErrors, nullptr},
+        {"rounded period", 60000, 0, 58824, 24844, kNoErrors, nullptr},
+        {"slower, bands unknown", 60000, 0, 58824, 0, kErrBadRate, "58824 Hz"},
+        {"too slow for the bands", 62500, 0, 40000, 25800, kErrBadRate,
+         "board 0 samples at 40000 Hz, the configured rate is 62500 Hz"},
+        {"delivered another rate", 62500, 50000, 0, 25800, kErrBadRate,
+         "delivered readings at 50000 Hz; the configured rate is 62500 Hz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallBoardKind(0, std::make_unique<CRatedBoard>(c.delivered, c.deviceRate));
+        CSigAnalogInput input;
+        input.OpenChannel(0, 0, c.rate, 3);
+        if (c.highest > 0) {
+            input.SetHighestFrequency(c.highest);
+        }
+        CWordArray readings;
+        try {
+            input.ScanBlock(readings, 64, 0);
+            EXPECT_EQ(c.error, kNoErrors);
+            EXPECT_EQ(readings.size(), 64u);
+            EXPECT_EQ(input.GetDeviceRate(), c.deviceRate);
+        } catch (const CSigException& e) {
+            EXPECT_EQ(e.m_nErrorCode, c.error);
+            EXPECT_NE(e.ErrorText().find(c.detail != nullptr ? c.detail : "?"), std::string::npos)
+                << e.ErrorText();
+            EXPECT_TRUE(readings.empty());
+        }
+    }
+    EXPECT_EQ(FormatResampledNote(58824, 60000), "Readings resampled from 58824 Hz to 60000 Hz");
 }
 
 }  // namespace
