@@ -1,5 +1,7 @@
 #include "headless_capture.h"
 
+#include <memory>
+
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sig_exception.h"
 #include "acquisition/sim_boards.h"
@@ -62,10 +64,20 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
         }
     }
 
-    auto capture = [&request](CSigAnalogInput& input) {
+    referenceInput.SetHighestFrequency(settings.HighestBandFrequency());
+    testInput.SetHighestFrequency(settings.HighestBandFrequency());
+    // Said once, as the capture page says it: the readings are not the device's own.
+    auto told = std::make_shared<long>(0);
+    auto capture = [&request, &err, told](CSigAnalogInput& input) {
         return CRunInput{[&request](CVerizoTest& engine) { engine.SetRawPath(request.m_strRaw); },
-                         [&input](CVerizoTest& engine, int sample, double values[2]) {
+                         [&input, &err, told](CVerizoTest& engine, int sample, double values[2]) {
                              engine.Acquire(input, sample, values);
+                             if (input.GetDeviceRate() > 0 && input.GetDeviceRate() != *told) {
+                                 *told = input.GetDeviceRate();
+                                 err << "Zevodu: "
+                                     << FormatResampledNote(input.GetDeviceRate(), input.GetRate())
+                                     << ".\n";
+                             }
                          }};
     };
     CRunInputs inputs;

@@ -132,6 +132,10 @@ constexpr Entry kStrings[] = {
     {5411, "the board configuration file (%s)"},
     {5412, "the recording %s"},
     {5413, "its data chunk is larger than the file itself."},
+    {5420, "Readings resampled from %d Hz to %d Hz"},
+    {5421, "Reference readings resampled from %d Hz to %d Hz."},
+    {5422, "Test readings resampled from %d Hz to %d Hz."},
+    {5423, "The input failed: %s"},
     {5500, "This tank holds no samples to export."},
     {57345, "Ready"},
     {59137, "CAPS"},
@@ -168,6 +172,21 @@ std::string FormatString(int id, const std::string& value) {
 
 std::string FormatString(int id, long long value) {
     return FormatString(id, std::to_string(value));
+}
+
+std::string FormatString(int id, long long first, long long second) {
+    std::string text = LoadString(id);
+    std::size_t from = 0;
+    for (const long long value : {first, second}) {
+        const std::size_t at = text.find("%d", from);
+        if (at == std::string::npos) {
+            break;
+        }
+        const std::string digits = std::to_string(value);
+        text.replace(at, 2, digits);
+        from = at + digits.size();
+    }
+    return text;
 }
 
 }  // namespace zv

@@ -126,6 +126,11 @@ enum EStringId : int {
     kIdsBoardFileNamed = 5411,  // one placeholder: the file
     kIdsRecordingNamed = 5412,  // one placeholder: the file
     kIdsRecordingDataBeyondFile = 5413,
+    // Two placeholders each: the device's rate and the configured rate.
+    kIdsResampled = 5420,
+    kIdsRecordReferenceResampled = 5421,
+    kIdsRecordTestResampled = 5422,
+    kIdsInputFailed = 5423,  // one placeholder: why
     kIdsExportNoSamples = 5500,
     kIdsReady = 57345,
     kIdsCaps = 59137,
@@ -143,5 +148,7 @@ std::string LoadString(int id);
 // a value holding '%' stays as it is.
 std::string FormatString(int id, const std::string& value);
 std::string FormatString(int id, long long value);
+// The text numbered id with its first two "%d" replaced by the values in order.
+std::string FormatString(int id, long long first, long long second);
 
 }  // namespace zv

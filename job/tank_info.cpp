@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/c_locale.h"
@@ -28,6 +29,10 @@ constexpr std::string_view kTestMarker = "Zevodu Test data follows";
 constexpr std::string_view kResultsMarker = "Test Results";
 // Follows the results; readers that know nothing of it pass over it.
 constexpr std::string_view kJudgedWithMarker = "Judged with";
+
+// "Resampled reference from 58824 Hz to 60000 Hz": no marker begins with an "R", so readers
+// that know nothing of it pass over it.
+constexpr std::string_view kResampledMarker = "Resampled";
 
 constexpr const char* kReferenceLine = "Zevodu reference data follows: ";
 constexpr const char* kTestLine = "Zevodu Test data follows ";
@@ -191,6 +196,31 @@ std::optional<CJudgementThresholds> ParseJudgedWith(std::string_view line) {
     return t;
 }
 
+std::string FormatResampled(const char* run, const CResampledRun& resampled) {
+    return FormatC("%s %s from %ld Hz to %ld Hz", kResampledMarker.data(), run,
+                   resampled.m_nDeviceRate, resampled.m_nRate);
+}
+
+// The run ("reference" or "test") and rates of a "Resampled" line; none unless it is whole.
+std::optional<std::pair<std::string, CResampledRun>> ParseResampled(std::string_view line) {
+    const std::vector<std::string> tokens = Tokens(line);
+    if (tokens.size() != 8 || tokens[0] != kResampledMarker || tokens[2] != "from" ||
+        tokens[4] != "Hz" || tokens[5] != "to" || tokens[7] != "Hz") {
+        return std::nullopt;
+    }
+    CResampledRun resampled;
+    long* const rates[] = {&resampled.m_nDeviceRate, &resampled.m_nRate};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const char* text = tokens[3 + 3 * i].c_str();
+        char* end = nullptr;
+        *rates[i] = std::strtol(text, &end, 10);
+        if (end == text || *end != '\0' || *rates[i] <= 0) {
+            return std::nullopt;
+        }
+    }
+    return std::make_pair(tokens[1], resampled);
+}
+
 // Reads a companion file: the derived path first; the stored name only when the derived file
 // exists but cannot be read. Companions are regular files of the job's folder: a link, which
 // could lead anywhere, is refused like a FIFO or a device. nullopt means "no file".
@@ -313,6 +343,7 @@ bool CTankInfo::ClearReference() {
     m_listReference.clear();
     m_nReferenceStatus = -1;
     m_judgedWith.reset();
+    m_referenceResampled.reset();
     return true;
 }
 
@@ -322,6 +353,7 @@ bool CTankInfo::ClearTest() {
     }
     m_listTest.clear();
     m_nTestResult = -1;
+    m_testResampled.reset();
     return true;
 }
 
@@ -389,6 +421,8 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
         const std::string& text = *content;
         enum class Mode { none, reference, test, results, values } mode = Mode::none;
         m_judgedWith.reset();
+        m_referenceResampled.reset();
+        m_testResampled.reset();
         std::string scratch;
         ForEachTextLine(text, [&](std::string_view line) {
             if (IsBlankLine(line)) {
@@ -410,11 +444,20 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
             }
             // Only whole: the shortened matches older markers allow would take any line that
             // begins with a "J".
-            if (line.size() >= kJudgedWithMarker.size() &&
-                MatchesMarker(line, kJudgedWithMarker)) {
+            if (line.size() >= kJudgedWithMarker.size() && MatchesMarker(line, kJudgedWithMarker)) {
                 m_judgedWith = ParseJudgedWith(line);
                 mode = Mode::none;
                 return;
+            }
+            if (mode == Mode::none) {
+                if (const auto resampled = ParseResampled(line)) {
+                    if (resampled->first == "reference") {
+                        m_referenceResampled = resampled->second;
+                    } else if (resampled->first == "test") {
+                        m_testResampled = resampled->second;
+                    }
+                    return;
+                }
             }
             switch (mode) {
                 case Mode::reference:
@@ -475,6 +518,12 @@ bool CTankInfo::WriteSampleFile(const std::string& path, CErrorReporter& reporte
                             m_dResultValue1, m_dResultValue2, m_dResultValue3, m_dResultValue4));
     if (m_judgedWith) {
         lines.push_back(FormatJudgedWith(*m_judgedWith));
+    }
+    if (m_referenceResampled) {
+        lines.push_back(FormatResampled("reference", *m_referenceResampled));
+    }
+    if (m_testResampled) {
+        lines.push_back(FormatResampled("test", *m_testResampled));
     }
     return WriteLines(path, lines, reporter);
 }

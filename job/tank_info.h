@@ -19,6 +19,14 @@ struct CDataPoint {
     double m_dY = 0.0;
 };
 
+// A run whose device sampled at another rate than the configured one: its readings were
+// resampled from the device's rate to the configured rate.
+struct CResampledRun {
+    long m_nDeviceRate = 0;
+    long m_nRate = 0;
+    bool operator==(const CResampledRun&) const = default;
+};
+
 class CTankInfo {
 public:
     // Stamps the record with the local date and time of this moment.
@@ -82,6 +90,9 @@ public:
     // The thresholds the stored status and verdict were judged with; none for a record written
     // before they were kept, which is judged with those in force.
     std::optional<CJudgementThresholds> m_judgedWith;
+    // The runs whose readings were resampled, kept so the record can say so.
+    std::optional<CResampledRun> m_referenceResampled;
+    std::optional<CResampledRun> m_testResampled;
     double m_dBeginBottlePressure = 0.0;
     double m_dEndBottlePressure = 0.0;
     double m_dBeginTankPressure = 0.0;

@@ -372,6 +372,9 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
 
     layout.Tables(record);
     layout.Next(kGapPoints);
+    if (!f[kRecResampled].empty()) {
+        layout.Line(f[kRecResampled], Format(8));
+    }
     layout.Line(FormatString(kIdsRecordVersion, f[kRecVersion]), Format(8));
     layout.Next(24);
     // Lines to sign and date on.

@@ -371,6 +371,16 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     fields[kRecLevel12k] = SampleValueText(level12k);
     fields[kRecLevel25k] = SampleValueText(level25k);
     fields[kRecVersion] = version;
+    std::string resampled;
+    for (const auto& [id, run] :
+         {std::pair{kIdsRecordReferenceResampled, record.m_referenceResampled},
+          std::pair{kIdsRecordTestResampled, record.m_testResampled}}) {
+        if (run) {
+            resampled +=
+                (resampled.empty() ? "" : " ") + FormatString(id, run->m_nDeviceRate, run->m_nRate);
+        }
+    }
+    fields[kRecResampled] = resampled;
 
     // Every figure beside what it is formed from, so that a reader can redo each step from the
     // printed samples: the ratio is the test mean over the reference mean (which is the mean of

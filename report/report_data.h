@@ -107,6 +107,7 @@ enum ERecordField {
     kRecRatioLabel,
     kRecLevelLabel,
     kRecLeakLimitLabel,
+    kRecResampled,  // which runs' readings were resampled, and from what rate; empty when none
     kRecVersion,
     kRecFieldCount
 };

@@ -104,6 +104,9 @@ CAnalogInputPpg::CAnalogInputPpg(const QString& caption, const char* replayKey,
     Label(units, this, "25KHz:", 283, 118, 24, 8);
     m_stcValue[1] = Place(units, new QLabel(this), 1050, 311, 118, 43, 8);
     m_stcValueStatus[1] = Place(units, new QLabel(this), 1051, 359, 118, 45, 8);
+    // Says why acquisitions fail, or that the board's device keeps another rate and its
+    // readings are resampled.
+    m_stcInput = Place(units, new QLabel(this), 1054, 133, 128, 271, 8);
     for (QLabel* value : m_stcValue) {
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -191,6 +194,17 @@ void CAnalogInputPpg::OpenInput() {
     }
 }
 
+std::optional<CResampledRun> CAnalogInputPpg::ResampledRun() const {
+    if (m_replay || m_input.GetDeviceRate() <= 0) {
+        return std::nullopt;
+    }
+    return CResampledRun{m_input.GetDeviceRate(), m_input.GetRate()};
+}
+
+QString CAnalogInputPpg::InputText() const {
+    return m_stcInput->text();
+}
+
 void CAnalogInputPpg::InitSampleList() {
     m_listSamples->InsertColumns(QString::fromStdString(LoadString(kIdsBand12k)),
                                  QString::fromStdString(LoadString(kIdsBand25k)));
@@ -200,6 +214,7 @@ void CAnalogInputPpg::LoadTestSettings() {
     const CEngineSettings settings = CEngineSettings::Read(Profile());
     m_run.SetLength(settings.m_nPoints, settings.m_nDelay);
     settings.ApplyTo(m_test);
+    m_input.SetHighestFrequency(settings.HighestBandFrequency());
     // Such settings would fail every acquisition without a word: say so once, and measure not.
     const std::vector<std::string> problems = settings.Problems();
     m_bSettingsUsable = problems.empty();
@@ -240,8 +255,13 @@ bool CAnalogInputPpg::CanStart() {
 void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
     if (m_replay) {
         m_test.Replay(*m_replay, sample, values);
+        m_stcInput->clear();
     } else {
         m_test.Acquire(m_input, sample, values);
+        const std::optional<CResampledRun> resampled = ResampledRun();
+        m_stcInput->setText(resampled ? QString::fromStdString(FormatResampledNote(
+                                            resampled->m_nDeviceRate, resampled->m_nRate))
+                                      : QString());
     }
 }
 
@@ -333,8 +353,10 @@ void CAnalogInputPpg::StartCapture() {
 void CAnalogInputPpg::CaptureTick() {
     try {
         m_run.Tick();
-    } catch (const CException&) {
-        // The acquisition failed: nothing shown or stored; the same one is tried again.
+    } catch (const CException& e) {
+        // The acquisition failed: nothing stored; the same one is tried again, and the page
+        // says why until one succeeds.
+        m_stcInput->setText(QString::fromStdString(FormatString(kIdsInputFailed, e.ErrorText())));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "analysis/recording.h"
 #include "analysis/sample.h"
 #include "analysis/verizo_engine.h"
+#include "job/tank_info.h"
 #include "progress_bar.h"
 #include "sample_list_ctrl.h"
 #include "verizo_ppg.h"
@@ -89,6 +90,10 @@ public:
     QString ValueText(int band) const;
     QString ValueStatusText(int band) const;
     const CCaptureRun& Run() const { return m_run; }
+    // The rates of the run just made when the board resampled its readings; none otherwise.
+    std::optional<CResampledRun> ResampledRun() const;
+    // What the page says of its input: why acquisitions fail, or that they are resampled.
+    QString InputText() const;
     CVerizoTest& Engine() { return m_test; }
     // The settings in force, read afresh as the pages' other settings are; the judge checks them
     // before any verdict.
@@ -141,6 +146,7 @@ private:
     CSigAnalogInputWnd* m_wndTrace;
     CSampleListCtrl* m_listSamples;
     QLabel* m_stcStatus;
+    QLabel* m_stcInput;
     QLabel* m_stcValue[2];
     QLabel* m_stcValueStatus[2];
     CCaptureRun m_run;

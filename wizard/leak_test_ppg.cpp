@@ -83,6 +83,7 @@ void CTestPpg::StopCapture(bool cancelled) {
     if (!cancelled && m_pTank != nullptr) {
         const CEngineSettings settings = Settings();
         m_pTank->m_judgedWith = settings.Thresholds();
+        m_pTank->m_testResampled = ResampledRun();
         ApplyJudgement(*m_pTank, settings);
         // The report states when the test ran, not when the job was made.
         if (GetSheet() != nullptr) {

@@ -87,6 +87,7 @@ void CReferencePpg::StopCapture(bool cancelled) {
     if (!cancelled && m_pTank != nullptr) {
         const CEngineSettings settings = Settings();
         m_pTank->m_judgedWith = settings.Thresholds();
+        m_pTank->m_referenceResampled = ResampledRun();
         const CJudgement judgement = CJudge(settings).JudgeReference(m_pTank->m_listReference);
         m_pTank->m_nReferenceStatus = judgement.m_nStatus;
         ShowStatus(judgement);

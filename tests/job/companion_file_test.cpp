@@ -210,6 +210,37 @@ TEST_F(CompanionFileTest, AJudgedWithLineMissingAThresholdCountsAsNone) {
     }
 }
 
+TEST_F(CompanionFileTest, ResampledRunsAreKeptAfterTheResultsAndReadBack) {
+    m_tank.m_listReference = {{1.0, 2.0}};
+    m_tank.m_listTest = {{3.0, 4.0}};
+    m_tank.m_referenceResampled = CResampledRun{58824, 60000};
+    m_tank.m_testResampled = CResampledRun{96000, 62500};
+    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    const std::string text = ReadWhole(m_folder / "job.ul1");
+    EXPECT_NE(text.find("\r\nResampled reference from 58824 Hz to 60000 Hz\r\n"
+                        "Resampled test from 96000 Hz to 62500 Hz\r\n"),
+              std::string::npos)
+        << text;
+    CTankInfo read;
+    ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    EXPECT_EQ(read.m_referenceResampled, (CResampledRun{58824, 60000}));
+    EXPECT_EQ(read.m_testResampled, (CResampledRun{96000, 62500}));
+
+    // A line that is not whole says nothing; a cleared run forgets its note.
+    const std::string results =
+        "Zevodu Test data follows \r\n3 4\r\nTest Results CHAN 0 TNK 0-- test0     GOOD\r\n"
+        "06/01/10 09:30AM 0 0 0 0\r\n";
+    for (const char* line :
+         {"Resampled test from 96000 Hz to\r\n", "Resampled test from x Hz to 62500 Hz\r\n",
+          "Resampled test from 0 Hz to 62500 Hz\r\n"}) {
+        ASSERT_TRUE(ReadSamples(results + line)) << line;
+        EXPECT_FALSE(m_tank.m_testResampled.has_value()) << line;
+    }
+    read.ClearTest();
+    EXPECT_FALSE(read.m_testResampled.has_value());
+    EXPECT_TRUE(read.m_referenceResampled.has_value());
+}
+
 TEST_F(CompanionFileTest, MissingFilesLeaveAFreshRecordAsItWas) {
     m_tank.m_strDescription = "will be emptied";
     m_tank.m_dEndTankPressure = 3.0;

@@ -440,6 +440,7 @@ TEST(PrepareReportTest, TheRecordStatesTheThresholdsTheSettingsHold) {
     EXPECT_EQ(fields[kRecLow], "5");
     EXPECT_EQ(fields[kRecVersion], ProgramVersion());
     EXPECT_FALSE(ProgramVersion().empty());
+    EXPECT_EQ(fields[kRecResampled], "");
     // Level 20, limit 45: 50 is beyond it, 25 is not.
     ASSERT_EQ(report->m_record->m_test.size(), 2u);
     EXPECT_FALSE(report->m_record->m_test[0].m_bLeak12k);
@@ -552,6 +553,32 @@ TEST(BuildRecordContentsTest, FieldsComeFromTheJobAndTheTankAndEmptyOnesStayBlan
     ASSERT_EQ(record.m_reference.size(), 4u);
     EXPECT_EQ(record.m_reference[3].m_nNumber, 4);
     EXPECT_EQ(record.m_reference[3].m_dBand25k, 40.0);
+}
+
+TEST(PrepareReportTest, TheRecordSaysWhichRunsWereResampled) {
+    struct Case {
+        std::optional<CResampledRun> reference, test;
+        const char* said;
+    };
+    const Case cases[] = {
+        {CResampledRun{58824, 60000}, std::nullopt,
+         "Reference readings resampled from 58824 Hz to 60000 Hz."},
+        {std::nullopt, CResampledRun{96000, 62500},
+         "Test readings resampled from 96000 Hz to 62500 Hz."},
+        {CResampledRun{96000, 62500}, CResampledRun{96000, 62500},
+         "Reference readings resampled from 96000 Hz to 62500 Hz. Test readings resampled from "
+         "96000 Hz to 62500 Hz."},
+    };
+    for (const Case& c : cases) {
+        CFakeReportSheet sheet;
+        sheet.m_nSelectedRow = 0;
+        sheet.m_tanks[0] = MakeTank({10, 20, 30}, {25, 50});
+        sheet.m_tanks[0].m_referenceResampled = c.reference;
+        sheet.m_tanks[0].m_testResampled = c.test;
+        const auto report = PrepareReport(sheet);
+        ASSERT_TRUE(report.has_value() && report->m_record.has_value());
+        EXPECT_EQ(report->m_record->m_fields[kRecResampled], c.said);
+    }
 }
 
 TEST(BuildRecordContentsTest, ReferenceStatusComesFromTheStoredValuesNeverMadeUp) {

@@ -105,6 +105,30 @@ private:
 private slots:
     void init() { UseBoard(); }
 
+    // The board's clock keeps 59880 for 60000: the page says its readings were resampled, the
+    // tank keeps it for the record, and a replay says nothing of the kind.
+    void resampledRunIsSaidOnThePageAndKeptWithTheTank() {
+        {
+            Pages p;
+            p.sheet.profile.Int("Input", "Rate", 60000);
+            Make(p);
+            CReferencePpg& page = *p.reference;
+            page.OnSetActive();
+            RunToEnd(page);
+            QCOMPARE(page.InputText(), QString("Readings resampled from 59880 Hz to 60000 Hz"));
+            QVERIFY(p.sheet.tanks[0].m_referenceResampled.has_value());
+            QCOMPARE(p.sheet.tanks[0].m_referenceResampled->m_nDeviceRate, 59880L);
+            QCOMPARE(p.sheet.tanks[0].m_referenceResampled->m_nRate, 60000L);
+        }
+        Pages q;
+        q.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"));
+        Make(q);
+        q.reference->OnSetActive();
+        RunToEnd(*q.reference);
+        QVERIFY(q.reference->InputText().isEmpty());
+        QVERIFY(!q.sheet.tanks[0].m_referenceResampled.has_value());
+    }
+
     void defaultRunKeepsSamplesNineToNineteenAndEndsAtTwoMinutes() {
         Pages p;
         p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"));
@@ -283,9 +307,13 @@ private slots:
         QCOMPARE(page.ValueText(0), shown);
         QVERIFY(page.CancelButton()->isEnabled());
         QVERIFY(page.Trace().GetReadings().empty());
+        // The page says why, and stops saying it once the board is back.
+        QVERIFY2(page.InputText().startsWith("The input failed: Input overrun"),
+                 qPrintable(page.InputText()));
 
         UseBoard();  // recovered: the run goes on from where it stood
         m_timers.Advance(1'000);
+        QVERIFY(page.InputText().isEmpty());
         QCOMPARE(page.Run().GetCount(), 7);
         QCOMPARE(page.Run().GetProgressText(), std::string("Time Remaining: 1:23"));
         m_timers.Advance(90'000);
