@@ -311,7 +311,7 @@ int CComediBoard::RunCommand(long count, Clock::time_point deadline,
         }
         got += std::clamp(read, 0L, count - got);
     }
-    // Readings beyond count (a partial last scan of several channels) are not wanted.
+    // The subdevice is free for the next command, whatever the driver still holds.
     m_calls->Cancel(m_nSubdevice);
     return kNoErrors;
 }

@@ -145,16 +145,21 @@ TEST_F(ComediStandinTest, SamplesSplitAcrossReadsArriveWhole) {
         int bits;
         int chunk;
         int highChannel;
+        long count;  // few at tiny chunks: each chunk waits for the one before to be read
     };
-    const Case cases[] = {{16, 333, 1}, {32, 333, 1}, {32, 7, 1}, {16, 1001, 2}, {32, 1001, 2}};
+    const Case cases[] = {{16, 333, 1, 3000},
+                          {32, 333, 1, 3000},
+                          {32, 7, 1, 400},
+                          {16, 1001, 2, 3000},
+                          {32, 1001, 2, 3000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, chunk " + std::to_string(c.chunk) +
                      ", channels 1-" + std::to_string(c.highChannel));
         UseDevice("[/dev/comedi0]\nsamples = " + std::to_string(c.bits) +
                   "\nchunk = " + std::to_string(c.chunk) + "\nwave = 2 1 ramp\nwave = 2 2 ramp\n");
         UseBoard(2);
-        const long count = 3000;
-        std::vector<std::uint16_t> readings(count);
+        const long count = c.count;
+        std::vector<std::uint16_t> readings(static_cast<std::size_t>(count));
         long rate = 62500;
         ASSERT_EQ(cbAInScan(0, 1, c.highChannel, count, &rate, 3, readings.data(), 8), kNoErrors);
         EXPECT_EQ(rate, 62500);

@@ -226,7 +226,7 @@ struct comedi_t_struct {
             while (sent < pending.size() && !stop) {
                 int queued = 0;
                 if (::ioctl(writeFd, FIONREAD, &queued) == 0 && queued > 0) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
                     continue;
                 }
                 const ssize_t wrote = ::write(writeFd, pending.data() + sent,
