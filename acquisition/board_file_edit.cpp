@@ -83,8 +83,10 @@ const std::vector<CBoardFormKey>& BoardFormKeys(const std::string& kind) {
           {"Channel", "the card's channel of the sensor: 0 left, 1 right", "0", nullptr, false},
           {"Rate", "capture rate 1000 to 1000000; empty: chosen", "", nullptr, false}}},
         {"comedi",
-         {{"Device", "/dev/comedi0 to /dev/comedi999", "", nullptr, true},
-          {"Subdevice", "empty: the first analog input subdevice", "", nullptr, false},
+         {{"Device", "/dev/comedi0 to /dev/comedi999, or a subdevice's /dev/comediN_subdM", "",
+           nullptr, true},
+          {"Subdevice", "empty: M of a _subdM file, else the first analog input subdevice", "",
+           nullptr, false},
           {"Range", "a range number of the subdevice; empty: from the Gain setting", "", nullptr,
            false}}},
     };

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <thread>
 
+#include "audio_readings.h"
 #include "base/text_helpers.h"
 #include "board_library.h"
 #include "sim_board_config.h"
@@ -29,21 +30,49 @@ std::string SystemText(int error) {
     return error == ENODATA ? "the acquisition ended early" : std::strerror(error);
 }
 
-bool IsComediDevicePath(const std::string& path) {
-    const std::string prefix = "/dev/comedi";
-    if (path.size() <= prefix.size() || path.size() > prefix.size() + 3 ||
-        path.compare(0, prefix.size(), prefix) != 0) {
-        return false;
-    }
-    return std::all_of(path.begin() + static_cast<long>(prefix.size()), path.end(),
+bool AllDigits(const std::string& text, std::size_t from, std::size_t to) {
+    return to > from && to - from <= 3 &&
+           std::all_of(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to),
                        [](char c) { return c >= '0' && c <= '9'; });
+}
+
+class CSteadyPacer : public CComediPacer {
+public:
+    TimePoint Now() override { return Clock::now(); }
+    void SleepUntil(TimePoint when) override { std::this_thread::sleep_until(when); }
+};
+
+std::string RatesText(double kept, double asked) {
+    return "kept " + std::to_string(std::lround(kept)) + " readings per second, asked for " +
+           std::to_string(std::lround(asked));
 }
 
 }  // namespace
 
+std::optional<int> ComediDeviceSubdevice(const std::string& path) {
+    const std::string prefix = "/dev/comedi";
+    const std::string subd = "_subd";
+    if (path.compare(0, prefix.size(), prefix) != 0) {
+        return std::nullopt;
+    }
+    const std::size_t split = path.find(subd, prefix.size());
+    if (split == std::string::npos) {
+        return AllDigits(path, prefix.size(), path.size()) ? std::optional<int>(-1) : std::nullopt;
+    }
+    if (!AllDigits(path, prefix.size(), split) ||
+        !AllDigits(path, split + subd.size(), path.size())) {
+        return std::nullopt;
+    }
+    const int subdevice = std::stoi(path.substr(split + subd.size()));
+    return subdevice <= 255 ? std::optional<int>(subdevice) : std::nullopt;
+}
+
 CComediBoard::CComediBoard(CComediBoardConfig config, std::unique_ptr<CComediCalls> calls,
-                           std::ostream& notices)
-    : m_config(std::move(config)), m_calls(std::move(calls)), m_notices(notices) {}
+                           std::ostream& notices, std::unique_ptr<CComediPacer> pacer)
+    : m_config(std::move(config)),
+      m_calls(std::move(calls)),
+      m_notices(notices),
+      m_pacer(pacer ? std::move(pacer) : std::make_unique<CSteadyPacer>()) {}
 
 CComediBoard::~CComediBoard() {
     Close();
@@ -86,7 +115,14 @@ int CComediBoard::Open() {
     }
     m_bOpen = true;
     m_bWasOpen = true;
-    m_nSubdevice = m_config.m_nSubdevice >= 0 ? m_config.m_nSubdevice : m_calls->FindAnalogInput();
+    m_nSubdevice = m_config.m_nSubdevice;
+    if (m_nSubdevice < 0) {
+        // A subdevice's own file reads that subdevice unless told otherwise.
+        m_nSubdevice = ComediDeviceSubdevice(m_config.m_strDevice).value_or(-1);
+    }
+    if (m_nSubdevice < 0) {
+        m_nSubdevice = m_calls->FindAnalogInput();
+    }
     if (m_nSubdevice < 0 || !m_calls->IsAnalogInput(m_nSubdevice)) {
         const std::string which = m_config.m_nSubdevice >= 0
                                       ? "subdevice " + std::to_string(m_nSubdevice) + " is"
@@ -206,12 +242,56 @@ int CComediBoard::AInScan(int lowChannel, int highChannel, long count, long* rat
 int CComediBoard::ScanByCommand(int lowChannel, int highChannel, long count, long* rate, int range,
                                 std::uint16_t* buffer) {
     const auto deadline = Clock::now() + ScanTimeout(count, *rate);
-    double achieved = static_cast<double>(*rate);
+    const double asked = static_cast<double>(*rate);
+    // Reads of the device file deliver from its read subdevice, whichever runs the command.
+    if (const int error = m_calls->SetReadSubdevice(m_nSubdevice)) {
+        return DeviceFailure(error, "choosing the subdevice to read");
+    }
+    double kept = asked;
     if (const int error =
-            m_calls->StartCommand(m_nSubdevice, lowChannel, highChannel, range, count, achieved)) {
+            m_calls->TestCommand(m_nSubdevice, lowChannel, highChannel, range, kept)) {
+        return DeviceFailure(error, "preparing the acquisition");
+    }
+    if (!std::isfinite(kept) || kept < asked * kComediRateFloor) {
+        return Fail(kErrBadRate, RatesText(kept, asked));
+    }
+    const int channels = highChannel - lowChannel + 1;
+    const long scans = (count + channels - 1) / channels;
+    const bool resample = !RateKept(kept, asked);
+    // Resampled scans take a lead for the filter to fill and as much again so that the filter's
+    // tail stays beyond the readings kept.
+    const long deviceScans =
+        resample ? static_cast<long>(std::ceil(
+                       static_cast<double>(scans + 2 * static_cast<long>(kResampleLeadReadings)) *
+                       kept / asked))
+                 : scans;
+    std::vector<std::uint32_t> raw;
+    if (const int error = RunCommand(deviceScans * channels, deadline, raw)) {
+        return error;
+    }
+    if (resample) {
+        if (const int error = Resample(raw, lowChannel, channels, kept, asked, count, buffer)) {
+            return error;
+        }
+        m_nDeviceRate = std::lround(kept);
+        return kNoErrors;  // *rate stays: the readings are at the asked rate
+    }
+    for (long i = 0; i < count; ++i) {
+        const int channel = lowChannel + static_cast<int>(i % channels);
+        buffer[i] =
+            ToReading(raw[static_cast<std::size_t>(i)], m_calls->MaxData(m_nSubdevice, channel));
+    }
+    m_nDeviceRate = 0;
+    *rate = std::lround(kept);
+    return kNoErrors;
+}
+
+int CComediBoard::RunCommand(long count, Clock::time_point deadline,
+                             std::vector<std::uint32_t>& raw) {
+    if (const int error = m_calls->StartCommand(count)) {
         return DeviceFailure(error, "starting the acquisition");
     }
-    std::vector<std::uint32_t> raw(static_cast<std::size_t>(count));
+    raw.assign(static_cast<std::size_t>(count), 0);
     long got = 0;
     while (got < count) {
         const auto left =
@@ -231,33 +311,57 @@ int CComediBoard::ScanByCommand(int lowChannel, int highChannel, long count, lon
         }
         got += std::clamp(read, 0L, count - got);
     }
-    // Readings beyond count (a partial last scan of several channels) are not wanted.
+    // The subdevice is free for the next command, whatever the driver still holds.
     m_calls->Cancel(m_nSubdevice);
-    const int channels = highChannel - lowChannel + 1;
-    for (long i = 0; i < count; ++i) {
-        const int channel = lowChannel + static_cast<int>(i % channels);
-        buffer[i] =
-            ToReading(raw[static_cast<std::size_t>(i)], m_calls->MaxData(m_nSubdevice, channel));
+    return kNoErrors;
+}
+
+int CComediBoard::Resample(const std::vector<std::uint32_t>& raw, int lowChannel, int channels,
+                           double deviceRate, double scanRate, long count, std::uint16_t* buffer) {
+    const std::size_t deviceScans = raw.size() / static_cast<std::size_t>(channels);
+    std::vector<float> samples(deviceScans);
+    std::vector<std::uint16_t> out;
+    for (int c = 0; c < channels; ++c) {
+        const std::uint32_t maxdata = m_calls->MaxData(m_nSubdevice, lowChannel + c);
+        // Through the reading scale, so that a rate the device keeps and one it does not give
+        // the same readings of the same input.
+        for (std::size_t i = 0; i < deviceScans; ++i) {
+            const int reading = ToReading(
+                raw[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)], maxdata);
+            samples[i] = static_cast<float>(reading - 2048) / 2048.0f;
+        }
+        CAudioReadings readings(deviceRate, scanRate);
+        out.clear();
+        readings.Push(samples.data(), samples.size(), out);
+        readings.Flush(out);
+        for (long i = c, scan = 0; i < count; i += channels, ++scan) {
+            const std::size_t at = kResampleLeadReadings + static_cast<std::size_t>(scan);
+            if (at >= out.size()) {
+                return Fail(kErrDeviceFailed, "resampling from " + RatesText(deviceRate, scanRate) +
+                                                  " gave too few readings");
+            }
+            buffer[i] = out[at];
+        }
     }
-    *rate = std::lround(achieved);
     return kNoErrors;
 }
 
 int CComediBoard::ScanByReadings(int lowChannel, int highChannel, long count, long* rate, int range,
                                  std::uint16_t* buffer) {
-    const auto started = Clock::now();
+    const auto started = m_pacer->Now();
     const auto deadline = started + ScanTimeout(count, *rate);
     const int channels = highChannel - lowChannel + 1;
     const double period = 1.0 / static_cast<double>(*rate);
+    long scans = 0;
     for (long i = 0; i < count; ++i) {
-        const long scan = i / channels;
         const int channel = lowChannel + static_cast<int>(i % channels);
         if (i % channels == 0) {
-            std::this_thread::sleep_until(
+            m_pacer->SleepUntil(
                 started + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(static_cast<double>(scan) * period)));
+                              std::chrono::duration<double>(static_cast<double>(scans) * period)));
+            ++scans;
         }
-        if (Clock::now() > deadline) {
+        if (m_pacer->Now() > deadline) {
             return DeviceFailure(ETIMEDOUT, "reading");
         }
         std::uint32_t raw = 0;
@@ -266,6 +370,14 @@ int CComediBoard::ScanByReadings(int lowChannel, int highChannel, long count, lo
         }
         buffer[i] = ToReading(raw, m_calls->MaxData(m_nSubdevice, channel));
     }
+    // Each scan has its period to be read in: one that took longer than all of them together
+    // did not keep the rate, and its readings would pass for another frequency.
+    const double seconds = std::chrono::duration<double>(m_pacer->Now() - started).count();
+    const double achieved = seconds > 0.0 ? static_cast<double>(scans) / seconds : HUGE_VAL;
+    if (achieved < static_cast<double>(*rate) * (1.0 - kRateTolerance)) {
+        return Fail(kErrBadRate, "paced single readings " + RatesText(achieved, *rate));
+    }
+    m_nDeviceRate = 0;
     return kNoErrors;
 }
 
@@ -287,9 +399,10 @@ std::unique_ptr<CBoardKind> CreateComediBoard(const CBoardSection& section, std:
         }
         if (key == "device") {
             // Only a comedi device file: the library sends its requests to whatever it opens.
-            if (!IsComediDevicePath(entry.m_strValue)) {
-                problem =
-                    section.BadValue(entry, "a comedi device, /dev/comedi0 to /dev/comedi999");
+            if (!ComediDeviceSubdevice(entry.m_strValue)) {
+                problem = section.BadValue(entry,
+                                           "a comedi device, /dev/comedi0 to /dev/comedi999 or "
+                                           "one subdevice's file such as /dev/comedi0_subd2");
                 return nullptr;
             }
             config.m_strDevice = entry.m_strValue;

@@ -2,7 +2,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -74,9 +76,20 @@ public:
         value = data;
         return 0;
     }
-    int StartCommand(int subdevice, int lowChannel, int highChannel, int range, long count,
-                     double& rate) override {
+    int SetReadSubdevice(int subdevice) override {
+        if (comedi_get_read_subdevice(m_device) == subdevice) {
+            return 0;
+        }
+        if (comedi_set_read_subdevice(m_device, Sub(subdevice)) < 0) {
+            return LastError();
+        }
+        // Kernels without the request accept nothing, but an old library may not say so.
+        return comedi_get_read_subdevice(m_device) == subdevice ? 0 : EINVAL;
+    }
+    int TestCommand(int subdevice, int lowChannel, int highChannel, int range,
+                    double& rate) override {
         m_pending.clear();
+        m_nSubdevice = subdevice;
         m_nSampleSize =
             (comedi_get_subdevice_flags(m_device, Sub(subdevice)) & SDF_LSAMPL) != 0 ? 4 : 2;
         const unsigned channels = static_cast<unsigned>(highChannel - lowChannel + 1);
@@ -84,30 +97,36 @@ public:
         for (int channel = lowChannel; channel <= highChannel; ++channel) {
             m_chanlist.push_back(CR_PACK(channel, range, AREF_GROUND));
         }
-        comedi_cmd command;
-        std::memset(&command, 0, sizeof command);
+        std::memset(&m_command, 0, sizeof m_command);
         const double period = 1e9 / rate;
-        if (comedi_get_cmd_generic_timed(m_device, Sub(subdevice), &command, channels,
-                                         static_cast<unsigned>(period)) < 0) {
+        if (comedi_get_cmd_generic_timed(m_device, Sub(subdevice), &m_command, channels,
+                                         static_cast<unsigned>(std::lround(period))) < 0) {
             return LastError();
         }
-        command.chanlist = m_chanlist.data();
-        command.chanlist_len = channels;
-        command.stop_src = TRIG_COUNT;
-        command.stop_arg = static_cast<unsigned>((count + channels - 1) / channels);
+        m_command.chanlist = m_chanlist.data();
+        m_command.chanlist_len = channels;
+        m_command.stop_src = TRIG_COUNT;
+        m_command.stop_arg = 1;
         // The test adjusts the arguments to what the driver can do; a second pass confirms.
-        int tested = comedi_command_test(m_device, &command);
+        int tested = comedi_command_test(m_device, &m_command);
         if (tested > 0) {
-            tested = comedi_command_test(m_device, &command);
+            tested = comedi_command_test(m_device, &m_command);
         }
         if (tested != 0) {
             return tested < 0 ? LastError() : EINVAL;
         }
-        if (comedi_command(m_device, &command) < 0) {
-            return LastError();
+        if (m_command.scan_begin_src == TRIG_TIMER && m_command.scan_begin_arg > 0) {
+            rate = 1e9 / m_command.scan_begin_arg;
         }
-        if (command.scan_begin_arg > 0) {
-            rate = 1e9 / command.scan_begin_arg;
+        return 0;
+    }
+    int StartCommand(long count) override {
+        m_pending.clear();
+        const long channels = std::max<long>(1, m_command.chanlist_len);
+        m_command.chanlist = m_chanlist.data();
+        m_command.stop_arg = static_cast<unsigned>((count + channels - 1) / channels);
+        if (comedi_command(m_device, &m_command) < 0) {
+            return LastError();
         }
         return 0;
     }
@@ -127,7 +146,12 @@ public:
             return errno;
         }
         if (read == 0) {
-            return ENODATA;  // the command ended
+            // The command ended: by itself, or because the device went away, which only a
+            // question to the device tells apart.
+            if (comedi_get_subdevice_flags(m_device, Sub(m_nSubdevice)) < 0) {
+                return LastError();
+            }
+            return ENODATA;
         }
         m_pending.insert(m_pending.end(), bytes.begin(), bytes.begin() + read);
         const std::size_t whole = m_pending.size() / m_nSampleSize;
@@ -164,6 +188,8 @@ private:
     static unsigned Sub(int value) { return static_cast<unsigned>(value); }
 
     comedi_t* m_device = nullptr;
+    int m_nSubdevice = 0;  // of the tested command
+    comedi_cmd m_command{};
     std::size_t m_nSampleSize = 2;
     std::vector<unsigned> m_chanlist;
     std::vector<unsigned char> m_pending;  // part of a reading a read split

@@ -31,13 +31,20 @@ public:
     virtual std::uint32_t MaxData(int subdevice, int channel) = 0;  // 0 on failure
     // One reading; 0 or the error number.
     virtual int DataRead(int subdevice, int channel, int range, std::uint32_t& value) = 0;
-    // Starts a command of count readings of channels low..high, scanned at rate scans per
-    // second; writes back the rate the device will keep. 0 or the error number.
-    virtual int StartCommand(int subdevice, int lowChannel, int highChannel, int range, long count,
-                             double& rate) = 0;
+    // Makes the subdevice the one the device file's reads deliver from, and checks that it
+    // took: drivers read their default subdevice otherwise. 0 or the error number.
+    virtual int SetReadSubdevice(int subdevice) = 0;
+    // Prepares a command of channels low..high scanned at rate scans per second and lets the
+    // driver adjust it; writes back the rate the device will keep. Starts nothing. 0 or the
+    // error number.
+    virtual int TestCommand(int subdevice, int lowChannel, int highChannel, int range,
+                            double& rate) = 0;
+    // Starts the tested command for count readings. 0 or the error number.
+    virtual int StartCommand(long count) = 0;
     // Reads what the running command has delivered, at most count readings, waiting at most
     // timeoutMs for some. 0 or the error number: ETIMEDOUT when nothing came in time, ENODATA
-    // when the command has ended.
+    // when the command has ended with the device still there, the device's error (ENODEV) when
+    // it ended because the device went away.
     virtual int ReadCommand(std::uint32_t* readings, long count, int timeoutMs, long& got) = 0;
     virtual void Cancel(int subdevice) = 0;
     // Driver and board name of the open device.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/audio_readings.h"
 #include "acquisition/board_library.h"
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sig_exception.h"
@@ -26,6 +27,8 @@ namespace {
 
 using testing::CFakeComedi;
 using testing::CFakeComediState;
+using testing::CFakePacer;
+using namespace std::chrono_literals;
 
 class ComediBoardTest : public BoardFixture {
 protected:
@@ -36,7 +39,7 @@ protected:
             config.m_strDevice = "/dev/comedi0";
         }
         return std::make_unique<CComediBoard>(config, std::make_unique<CFakeComedi>(m_state),
-                                              m_notices);
+                                              m_notices, std::make_unique<CFakePacer>(m_state));
     }
     // A scan of count readings of channel 0 at 62500 per second with gain 3.
     int Scan(CBoardKind& board, std::vector<std::uint16_t>& readings, long count = 1000) {
@@ -114,20 +117,82 @@ TEST_F(ComediBoardTest, SingleReadingIsOneDataRead) {
     EXPECT_EQ(board->AIn(0, 4, nullptr), kErrNullPointer);
 }
 
-TEST_F(ComediBoardTest, ScanIsATimedCommandAtTheRate) {
-    m_state->keptRate = 62500.0;
+TEST_F(ComediBoardTest, ScanIsATimedCommandOnTheReadSubdevice) {
     m_state->next = 100;
-    auto board = MakeBoard();
+    m_state->analogInput = 2;
+    auto board = MakeBoard({"/dev/comedi0", 2, -1});
     std::vector<std::uint16_t> readings(1000);
-    long rate = 62000;
+    long rate = 62500;
     ASSERT_EQ(board->AInScan(0, 0, 1000, &rate, 3, readings.data(), 8), kNoErrors);
-    EXPECT_EQ(rate, 62500);  // what the device keeps
+    EXPECT_EQ(rate, 62500);
+    EXPECT_EQ(board->DeviceRate(), 0);
     for (std::size_t i = 0; i < readings.size(); ++i) {
         ASSERT_EQ(readings[i], CComediBoard::ToReading(100 + static_cast<std::uint32_t>(i), 65535));
     }
-    EXPECT_EQ(m_state->calls, (std::vector<std::string>{"open /dev/comedi0",
-                                                        "command 0 0-0 1 1000 62000", "cancel"}));
+    // The read subdevice is set before every command: reads would deliver the default one.
+    EXPECT_EQ(m_state->calls,
+              (std::vector<std::string>{"open /dev/comedi0", "read from 2", "test 2 0-0 1 62500",
+                                        "start 1000", "cancel"}));
+    EXPECT_EQ(m_state->readSubdevice, 2);
     EXPECT_EQ(m_notices.str(), "");
+}
+
+TEST_F(ComediBoardTest, SubdevicesOwnFileReadsThatSubdevice) {
+    m_state->analogInput = 3;
+    m_state->readSubdevice = 3;
+    auto board = MakeBoard({"/dev/comedi1_subd3", -1, -1});
+    std::vector<std::uint16_t> readings;
+    ASSERT_EQ(Scan(*board, readings), kNoErrors);
+    EXPECT_EQ(m_state->calls[1], "read from 3");
+    EXPECT_EQ(m_state->calls[2], "test 3 0-0 1 62500");
+}
+
+// A driver rounds the scan period to its clock: a rate within a thousandth of the asked one is
+// used as it is; from any other the readings are resampled to the asked rate, from enough
+// device readings to drop the resampler's lead; a rate far below cannot be made good.
+TEST_F(ComediBoardTest, KeptRateIsUsedOrResampledToTheAskedRate) {
+    struct Case {
+        long asked;
+        double kept;
+        int code;
+        long written;     // the rate AInScan writes back
+        long deviceRate;  // DeviceRate() after the scan
+        const char* start;
+    };
+    const Case cases[] = {
+        {62500, 62500.0, kNoErrors, 62500, 0, "start 1000"},
+        {62000, 62040.0, kNoErrors, 62040, 0, "start 1000"},
+        {60000, 1e9 / 17000, kNoErrors, 60000, 58824, "start 1232"},
+        {62000, 62500.0, kNoErrors, 62000, 62500, "start 1267"},
+        {62500, 50000.0, kErrBadRate, 62500, 0, ""},
+    };
+    for (const Case& c : cases) {
+        m_state = std::make_shared<CFakeComediState>();
+        m_state->maxdata = 4095;  // readings are the device's own values
+        m_state->next = 100;      // a ramp one reading per device reading
+        m_state->keptRate = c.kept;
+        auto board = MakeBoard();
+        std::vector<std::uint16_t> readings(1000, 0xFFFF);
+        long rate = c.asked;
+        ASSERT_EQ(board->AInScan(0, 0, 1000, &rate, 3, readings.data(), 8), c.code) << c.kept;
+        EXPECT_EQ(rate, c.written) << c.kept;
+        EXPECT_EQ(board->DeviceRate(), c.deviceRate) << c.kept;
+        if (c.code != kNoErrors) {
+            EXPECT_EQ(board->FailureDetail(),
+                      "(/dev/comedi0: kept 50000 readings per second, asked for 62500)");
+            EXPECT_EQ(m_state->calls.back(), "test 0 0-0 1 62500");
+            continue;
+        }
+        EXPECT_EQ(m_state->calls.at(3), c.start) << c.kept;
+        // The ramp at the asked rate: reading j was taken lead + j readings of the asked rate
+        // after the device's first.
+        const double step = c.deviceRate != 0 ? c.kept / static_cast<double>(c.asked) : 1.0;
+        const double lead = c.deviceRate != 0 ? static_cast<double>(kResampleLeadReadings) : 0.0;
+        for (std::size_t j = 0; j < readings.size(); ++j) {
+            ASSERT_NEAR(readings[j], 100.0 + (lead + static_cast<double>(j)) * step, 1.0)
+                << c.kept << " reading " << j;
+        }
+    }
 }
 
 TEST_F(ComediBoardTest, FailuresGetTheLibrarysCodes) {
@@ -138,8 +203,9 @@ TEST_F(ComediBoardTest, FailuresGetTheLibrarysCodes) {
     };
     const Case cases[] = {
         {EBUSY, 0, kErrDeviceBusy,
-         "(/dev/comedi0: starting the acquisition: Device or resource busy)"},
-        {EINVAL, 0, kErrDeviceFailed, "(/dev/comedi0: starting the acquisition: Invalid argument)"},
+         "(/dev/comedi0: preparing the acquisition: Device or resource busy)"},
+        {EINVAL, 0, kErrDeviceFailed,
+         "(/dev/comedi0: preparing the acquisition: Invalid argument)"},
         {0, EPIPE, kErrOverrun, "(/dev/comedi0: scanning: Broken pipe)"},
         {0, ETIMEDOUT, kErrScanTimeout, "(/dev/comedi0: scanning: Connection timed out)"},
     };
@@ -154,6 +220,17 @@ TEST_F(ComediBoardTest, FailuresGetTheLibrarysCodes) {
         // The device stays open for the next try.
         EXPECT_TRUE(m_state->open) << c.detail;
     }
+    // A read subdevice the device does not take (a kernel without the request).
+    m_state = std::make_shared<CFakeComediState>();
+    m_state->analogInput = 2;
+    m_state->readSubdeviceSticks = false;
+    auto other = MakeBoard({"/dev/comedi0", 2, -1});
+    std::vector<std::uint16_t> readings;
+    EXPECT_EQ(Scan(*other, readings), kErrDeviceFailed);
+    EXPECT_EQ(other->FailureDetail(),
+              "(/dev/comedi0: choosing the subdevice to read: Invalid argument)");
+    EXPECT_EQ(m_state->calls.back(), "read from 2");
+
     m_state = std::make_shared<CFakeComediState>();
     m_state->present = false;
     auto missing = MakeBoard({"/dev/comedi7", -1, -1});
@@ -166,6 +243,29 @@ TEST_F(ComediBoardTest, FailuresGetTheLibrarysCodes) {
     m_state->analogInput = -1;
     EXPECT_EQ(missing->Open(), kErrNoAnalogInput);
     EXPECT_FALSE(m_state->open);
+}
+
+// A command's end before its readings are in, with the device still there or gone with it.
+TEST_F(ComediBoardTest, CommandThatEndsEarlyIsNotADeviceThatWentAway) {
+    struct Case {
+        bool vanishes;
+        int code;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {false, kErrDeviceFailed, "(/dev/comedi0: scanning: the acquisition ended early)"},
+        {true, kErrDeviceGone, "(/dev/comedi0: scanning: No such device)"},
+    };
+    for (const Case& c : cases) {
+        m_state = std::make_shared<CFakeComediState>();
+        m_state->endAfter = 400;
+        m_state->vanishAtEnd = c.vanishes;
+        auto board = MakeBoard();
+        std::vector<std::uint16_t> readings;
+        EXPECT_EQ(Scan(*board, readings), c.code) << c.detail;
+        EXPECT_EQ(board->FailureDetail(), c.detail);
+        EXPECT_EQ(m_state->open, !c.vanishes) << c.detail;
+    }
 }
 
 TEST_F(ComediBoardTest, VanishedDeviceFailsScansUntilItIsBack) {
@@ -262,6 +362,38 @@ TEST_F(ComediBoardTest, WithoutCommandsScansArePacedReadingsAndSaySoOnce) {
               "single readings.\n");
 }
 
+// One reading per system call: a scan whose readings took longer than its scans' periods did
+// not keep the rate and is refused, not passed off as taken at it.
+TEST_F(ComediBoardTest, PacedReadingsThatCannotKeepTheRateAreRefused) {
+    struct Case {
+        std::chrono::nanoseconds readTime;
+        int highChannel;
+        int code;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {10us, 0, kNoErrors, ""},
+        {16us, 0, kNoErrors, ""},
+        {16010ns, 0, kNoErrors, ""},  // within a thousandth
+        {16500ns, 0, kErrBadRate,
+         "(/dev/comedi0: paced single readings kept 60606 readings per second, asked for 62500)"},
+        {10us, 1, kErrBadRate,
+         "(/dev/comedi0: paced single readings kept 50000 readings per second, asked for 62500)"},
+    };
+    for (const Case& c : cases) {
+        m_state = std::make_shared<CFakeComediState>();
+        m_state->commands = false;
+        m_state->readTime = c.readTime;
+        auto board = MakeBoard();
+        std::vector<std::uint16_t> readings(1000);
+        long rate = 62500;
+        EXPECT_EQ(board->AInScan(0, c.highChannel, 1000, &rate, 3, readings.data(), 8), c.code)
+            << c.readTime.count();
+        EXPECT_EQ(board->FailureDetail(), c.detail) << c.readTime.count();
+        EXPECT_EQ(rate, 62500);
+    }
+}
+
 TEST_F(ComediBoardTest, SectionNamesAComediDevice) {
     struct Case {
         const char* text;
@@ -274,6 +406,20 @@ TEST_F(ComediBoardTest, SectionNamesAComediDevice) {
         {"[Board1]\nKind = comedi\nDevice = /etc/passwd\n",
          "b.ini line 3: \"Device\" must be a comedi device"},
         {"[Board1]\nKind = comedi\nDevice = /dev/comedi0/../sda\n",
+         "b.ini line 3: \"Device\" must be a comedi device"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0_subd2\n", ""},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi999_subd255\nSubdevice = 1\n", ""},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0_subd256\n",
+         "b.ini line 3: \"Device\" must be a comedi device"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0_subd\n",
+         "b.ini line 3: \"Device\" must be a comedi device"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi_subd2\n",
+         "b.ini line 3: \"Device\" must be a comedi device"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0_subd2/x\n",
+         "b.ini line 3: \"Device\" must be a comedi device"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi1000\n",
+         "b.ini line 3: \"Device\" must be a comedi device"},
+        {"[Board1]\nKind = comedi\nDevice = /dev/comedi0_subd1_subd2\n",
          "b.ini line 3: \"Device\" must be a comedi device"},
         {"[Board1]\nKind = comedi\nDevice = /dev/comedi0\nSubdevice = 256\n",
          "b.ini line 4: \"Subdevice\" must be a number from 0 to 255"},

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "acquisition/comedi_board.h"
 #include "acquisition/comedi_calls.h"
 
 namespace zv::testing {
@@ -21,11 +23,18 @@ struct CFakeComediState {
     int channels = 4;
     std::vector<CComediRange> ranges = {{-10, 10, true}, {-5, 5, true}, {-1, 1, true}};
     std::uint32_t maxdata = 65535;
-    std::uint32_t next = 0;  // the device's readings count up from here
-    int commandError = 0;    // returned by StartCommand
-    int readError = 0;       // returned by ReadCommand and DataRead
-    long chunk = 300;        // readings a command hands over per read
-    double keptRate = 0;     // the rate a command keeps; 0: the one asked for
+    std::uint32_t next = 0;           // the device's readings count up from here
+    int readSubdevice = 0;            // the subdevice the device file reads from
+    bool readSubdeviceSticks = true;  // setting the read subdevice takes
+    int commandError = 0;             // returned by TestCommand
+    int readError = 0;                // returned by ReadCommand and DataRead
+    long chunk = 300;                 // readings a command hands over per read
+    double keptRate = 0;              // the rate a command keeps; 0: the one asked for
+    long endAfter = -1;        // readings after which a command ends by itself; -1: at its count
+    bool vanishAtEnd = false;  // the device goes away when a command ends by itself
+    // The paced readings' clock: each single reading takes this long.
+    std::chrono::nanoseconds readTime{0};
+    CComediPacer::TimePoint now{};
 
     bool open = false;
     long left = 0;  // readings the running command still has
@@ -65,13 +74,23 @@ public:
             return error;
         }
         value = m_s->next++;
+        m_s->now += m_s->readTime;
         return 0;
     }
-    int StartCommand(int subdevice, int low, int high, int range, long count,
-                     double& rate) override {
-        m_s->calls.push_back("command " + std::to_string(subdevice) + " " + std::to_string(low) +
-                             "-" + std::to_string(high) + " " + std::to_string(range) + " " +
-                             std::to_string(count) + " " + std::to_string(std::lround(rate)));
+    int SetReadSubdevice(int subdevice) override {
+        m_s->calls.push_back("read from " + std::to_string(subdevice));
+        if (const int error = Gone()) {
+            return error;
+        }
+        if (m_s->readSubdeviceSticks) {
+            m_s->readSubdevice = subdevice;
+        }
+        return m_s->readSubdevice == subdevice ? 0 : EINVAL;
+    }
+    int TestCommand(int subdevice, int low, int high, int range, double& rate) override {
+        m_s->calls.push_back("test " + std::to_string(subdevice) + " " + std::to_string(low) + "-" +
+                             std::to_string(high) + " " + std::to_string(range) + " " +
+                             std::to_string(std::lround(rate)));
         if (const int error = Gone()) {
             return error;
         }
@@ -81,7 +100,14 @@ public:
         if (m_s->keptRate > 0) {
             rate = m_s->keptRate;
         }
-        m_s->left = count;
+        return 0;
+    }
+    int StartCommand(long count) override {
+        m_s->calls.push_back("start " + std::to_string(count));
+        if (const int error = Gone()) {
+            return error;
+        }
+        m_s->left = m_s->endAfter >= 0 ? std::min(count, m_s->endAfter) : count;
         return 0;
     }
     int ReadCommand(std::uint32_t* readings, long count, int timeoutMs, long& got) override {
@@ -93,13 +119,16 @@ public:
             return error;
         }
         if (m_s->left == 0) {
-            return ENODATA;
+            return ENODATA;  // ended with the device there
         }
         got = std::min({count, m_s->chunk, m_s->left});
         for (long i = 0; i < got; ++i) {
             readings[i] = m_s->next++;
         }
         m_s->left -= got;
+        if (m_s->left == 0 && m_s->vanishAtEnd) {
+            m_s->present = false;
+        }
         return 0;
     }
     void Cancel(int) override {
@@ -115,6 +144,17 @@ private:
         }
         return m_s->present ? 0 : ENODEV;
     }
+    std::shared_ptr<CFakeComediState> m_s;
+};
+
+// Paced single readings on the device's clock: sleeping moves it on at once.
+class CFakePacer : public CComediPacer {
+public:
+    explicit CFakePacer(std::shared_ptr<CFakeComediState> state) : m_s(std::move(state)) {}
+    TimePoint Now() override { return m_s->now; }
+    void SleepUntil(TimePoint when) override { m_s->now = std::max(m_s->now, when); }
+
+private:
     std::shared_ptr<CFakeComediState> m_s;
 };
 
