@@ -252,7 +252,8 @@ int CComediBoard::ScanByCommand(int lowChannel, int highChannel, long count, lon
             m_calls->TestCommand(m_nSubdevice, lowChannel, highChannel, range, kept)) {
         return DeviceFailure(error, "preparing the acquisition");
     }
-    if (!std::isfinite(kept) || kept < asked * kComediRateFloor) {
+    // Whether a slower rate still carries the engine's bands is the channel's to judge.
+    if (!std::isfinite(kept) || kept <= 0.0) {
         return Fail(kErrBadRate, RatesText(kept, asked));
     }
     const int channels = highChannel - lowChannel + 1;

@@ -36,11 +36,6 @@ public:
     virtual void SleepUntil(TimePoint when) = 0;
 };
 
-// A device that keeps less than this fraction of the asked rate is not rounding its period
-// but cannot go that fast: its readings lack what the asked rate carries, and no resampling
-// brings it back.
-constexpr double kComediRateFloor = 0.95;
-
 class CComediBoard : public CBoardKind {
 public:
     // notices receives the one line saying that scans are paced single readings; pacer null:

@@ -149,7 +149,8 @@ TEST_F(ComediBoardTest, SubdevicesOwnFileReadsThatSubdevice) {
 
 // A driver rounds the scan period to its clock: a rate within a thousandth of the asked one is
 // used as it is; from any other the readings are resampled to the asked rate, from enough
-// device readings to drop the resampler's lead; a rate far below cannot be made good.
+// device readings to drop the resampler's lead. Whether a slower rate still carries the bands is
+// the channel's to judge, which knows them.
 TEST_F(ComediBoardTest, KeptRateIsUsedOrResampledToTheAskedRate) {
     struct Case {
         long asked;
@@ -164,7 +165,7 @@ TEST_F(ComediBoardTest, KeptRateIsUsedOrResampledToTheAskedRate) {
         {62000, 62040.0, kNoErrors, 62040, 0, "start 1000"},
         {60000, 1e9 / 17000, kNoErrors, 60000, 58824, "start 1232"},
         {62000, 62500.0, kNoErrors, 62000, 62500, "start 1267"},
-        {62500, 50000.0, kErrBadRate, 62500, 0, ""},
+        {62500, 50000.0, kNoErrors, 62500, 50000, "start 1005"},
     };
     for (const Case& c : cases) {
         m_state = std::make_shared<CFakeComediState>();
@@ -177,12 +178,6 @@ TEST_F(ComediBoardTest, KeptRateIsUsedOrResampledToTheAskedRate) {
         ASSERT_EQ(board->AInScan(0, 0, 1000, &rate, 3, readings.data(), 8), c.code) << c.kept;
         EXPECT_EQ(rate, c.written) << c.kept;
         EXPECT_EQ(board->DeviceRate(), c.deviceRate) << c.kept;
-        if (c.code != kNoErrors) {
-            EXPECT_EQ(board->FailureDetail(),
-                      "(/dev/comedi0: kept 50000 readings per second, asked for 62500)");
-            EXPECT_EQ(m_state->calls.back(), "test 0 0-0 1 62500");
-            continue;
-        }
         EXPECT_EQ(m_state->calls.at(3), c.start) << c.kept;
         // The ramp at the asked rate: reading j was taken lead + j readings of the asked rate
         // after the device's first.

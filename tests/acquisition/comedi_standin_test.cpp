@@ -115,6 +115,9 @@ TEST_F(ComediStandinTest, ToneOnTheConfiguredSubdeviceLandsInTheEnginesBand) {
         UseBoard(c.subdevice);
         CSigAnalogInput channel;
         channel.OpenChannel(0, 0, c.rate, 3);
+        CEngineSettings settings;
+        settings.m_nRate = c.rate;
+        channel.SetHighestFrequency(settings.HighestBandFrequency());
         CVerizoTest engine = DefaultEngine();
         double out[2] = {0, 0};
         engine.Acquire(channel, 0, out);
