@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 
 #include "base/bounded_file.h"
+#include "base/framework_exceptions.h"
+#include "job/error_reporter.h"
+#include "job/mirror_file.h"
 
 namespace zv {
 
@@ -27,19 +29,29 @@ bool ReadEditedFile(const QString& path, const std::string& what, std::size_t ma
 }
 
 bool ReplaceEditedFile(const QString& path, const std::string& what, const std::string& text,
-                       std::string& error) {
+                       std::string& error, const std::vector<CProtectedFile>& inputs,
+                       CErrorReporter* watcher) {
+    const std::string target = path.toStdString();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        error = "Cannot create the folder of " + what + " " + path.toStdString() + ".";
+        error = "Cannot create the folder of " + what + " " + target + ".";
         return false;
     }
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(text.data(), static_cast<qint64>(text.size())) ==
-                             static_cast<qint64>(text.size()) &&
-                         file.commit();
-    if (!written) {
-        error = "Cannot write " + what + " " + path.toStdString() + ": " +
-                file.errorString().toStdString();
+    if (const std::string refusal = OutputRefusal(target, inputs); !refusal.empty()) {
+        error = "Cannot write " + what + ": " + refusal;
+        return false;
+    }
+    CMirrorFile file;
+    try {
+        file.Open(target, CMirrorFile::Mode::write);
+        file.Write(text);
+        file.Flush();
+        if (watcher != nullptr) {
+            watcher->ReportReplacing(target);
+        }
+        file.Close();
+    } catch (const CException& failure) {
+        file.Abort();
+        error = "Cannot write " + what + ": " + failure.ErrorText();
         return false;
     }
     return true;

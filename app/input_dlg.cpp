@@ -14,61 +14,19 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "acquisition/board_library.h"
 #include "acquisition/sim_boards.h"
-#include "base/path_helpers.h"
-#include "edited_file.h"
+#include "board_form.h"
+#include "input_files.h"
 #include "settings_store.h"
 #include "wizard/prompter.h"
 
 namespace zv {
 namespace {
 
-constexpr const char* kBoardFile = "the board configuration file";
-
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// The labels of the keys of a new board, each with a mnemonic of its own among the dialog's.
-QString KeyLabel(const std::string& key) {
-    static const std::map<std::string, const char*> labels = {
-        {"Signal", "Si&gnal:"},     {"Recording", "&Recording:"}, {"Seed", "S&eed:"},
-        {"Channels", "C&hannels:"}, {"Device", "&Device:"},       {"Channel", "C&hannel:"},
-        {"Rate", "Ra&te:"},         {"Subdevice", "S&ubdevice:"}, {"Range", "Ran&ge:"},
-    };
-    const auto found = labels.find(key);
-    return found != labels.end() ? QString::fromUtf8(found->second) : Q(key + ":");
-}
-
-QString ChannelsText(int channels) {
-    if (channels < 0) {
-        return QStringLiteral("as the device has");
-    }
-    if (channels == 0) {
-        return QStringLiteral("none");
-    }
-    return channels == 1 ? QStringLiteral("0") : QStringLiteral("0 to %1").arg(channels - 1);
-}
-
-std::string FieldText(const QWidget* field) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(field)) {
-        return edit->text().trimmed().toStdString();
-    }
-    return static_cast<const QComboBox*>(field)->currentText().trimmed().toStdString();
-}
-
-bool HasBoard(const std::vector<CNewBoard>& boards, int board) {
-    return std::any_of(boards.begin(), boards.end(),
-                       [board](const CNewBoard& b) { return b.m_nBoard == board; });
-}
-
-void EraseBoard(std::vector<CNewBoard>& boards, int board) {
-    boards.erase(std::remove_if(boards.begin(), boards.end(),
-                                [board](const CNewBoard& b) { return b.m_nBoard == board; }),
-                 boards.end());
 }
 
 // The list keeps each row's board number with its first column.
@@ -79,7 +37,11 @@ constexpr int kColPresent = 4;
 
 CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boardFile,
                      QWidget* parent, DeviceLister devices)
-    : QDialog(parent), m_store(store), m_prompter(prompter), m_strBoardFile(std::move(boardFile)) {
+    : QDialog(parent),
+      m_store(store),
+      m_prompter(prompter),
+      m_model(std::move(boardFile), store.GetProfileInt("Input", "Board", 0),
+              store.GetProfileString("Input", "Channel", "0")) {
     setWindowTitle(QStringLiteral("Input"));
     for (const CBoardKindEntry& kind : BoardKinds()) {
         if (kind.m_pfnList != nullptr) {
@@ -155,51 +117,12 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
     m_newFields = new QStackedWidget(group);
     for (const CBoardKindEntry& kind : BoardKinds()) {
         const std::string name = kind.m_pszName;
-        auto* page = new QWidget(m_newFields);
-        auto* form = new QFormLayout(page);
-        form->setContentsMargins(0, 0, 0, 0);
-        for (const CBoardFormKey& key : BoardFormKeys(name)) {
-            QWidget* field = nullptr;
-            if (key.m_bDevice || key.m_pszChoices != nullptr) {
-                auto* combo = new QComboBox(page);
-                combo->setEditable(key.m_bDevice);
-                if (key.m_bDevice) {
-                    for (const CInputDevice& device : m_devices[name]) {
-                        combo->addItem(Q(device.m_strDevice));
-                        combo->setItemData(combo->count() - 1, Q(device.m_strDescription),
-                                           Qt::ToolTipRole);
-                    }
-                } else {
-                    combo->addItems(QString::fromUtf8(key.m_pszChoices).split('|'));
-                }
-                field = combo;
-            } else {
-                field = new QLineEdit(QString::fromUtf8(key.m_pszDefault), page);
-            }
-            field->setAccessibleName(Q(name + " " + key.m_pszKey));
-            auto* row = new QHBoxLayout;
-            row->addWidget(field, 2);
-            if (std::string(key.m_pszKey) == "Recording") {
-                auto* browse = new QPushButton(QStringLiteral("Bro&wse..."), page);
-                auto* edit = static_cast<QLineEdit*>(field);
-                connect(browse, &QPushButton::clicked, this, [this, edit] {
-                    CFileDialogOptions options;
-                    options.m_filters = {{"Recordings (*.raw *.wav *.flac)", "*.raw;*.wav;*.flac"},
-                                         {"All Files (*)", "*"}};
-                    options.m_strInitialName = edit->text().toStdString();
-                    if (const auto path = m_prompter.GetOpenFileName(options)) {
-                        edit->setText(Q(*path));
-                    }
-                });
-                row->addWidget(browse);
-            }
-            row->addWidget(new QLabel(QString::fromUtf8(key.m_pszHint), page));
-            auto* label = new QLabel(KeyLabel(key.m_pszKey), page);
-            label->setBuddy(field);
-            form->addRow(label, row);
-            m_fields[name].push_back(field);
-        }
-        m_newFields->addWidget(page);
+        const auto devices = m_devices.find(name);
+        auto* form = new CBoardForm(
+            name, devices != m_devices.end() ? devices->second : std::vector<CInputDevice>{},
+            m_prompter, m_newFields);
+        m_forms[name] = form;
+        m_newFields->addWidget(form);
         m_newKind->addItem(Q(name));
     }
     groupLayout->addWidget(m_newFields);
@@ -241,12 +164,9 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
         const int board = SelectedBoard();
         m_channelHint->clear();
-        for (const CBoardRow& row : BoardRows(m_shown)) {
-            if (row.m_nBoard == board) {
-                m_channelHint->setText(QStringLiteral("channels of board %1: %2")
-                                           .arg(board)
-                                           .arg(ChannelsText(row.m_nChannels)));
-            }
+        if (const auto channels = m_model.ChannelsOf(board)) {
+            m_channelHint->setText(
+                QStringLiteral("channels of board %1: %2").arg(board).arg(Q(*channels)));
         }
         m_checkResult->clear();
         UpdateButtons();
@@ -258,68 +178,41 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
         m_btnSave->setDefault(!adding);
     });
 
-    m_nLoadedBoard = store.GetProfileInt("Input", "Board", 0);
-    m_strLoadedChannel = store.GetProfileString("Input", "Channel", "0");
-    m_channel->setText(Q(m_strLoadedChannel));
-    ReadBoardFile();
-    ShowBoards(m_nLoadedBoard);
+    m_channel->setText(Q(m_model.LoadedChannel()));
+    ReadBoardFile(m_model);
+    ShowBoards(m_model.LoadedBoard());
     m_list->setFocus();
 }
 
 QWidget* CInputDlg::NewField(const std::string& kind, const std::string& key) const {
-    const auto fields = m_fields.find(kind);
-    if (fields == m_fields.end()) {
-        return nullptr;
-    }
-    const auto& keys = BoardFormKeys(kind);
-    for (std::size_t i = 0; i < keys.size() && i < fields->second.size(); ++i) {
-        if (key == keys[i].m_pszKey) {
-            return fields->second[i];
-        }
-    }
-    return nullptr;
+    const CBoardForm* form = Form(kind);
+    return form != nullptr ? form->Field(key) : nullptr;
 }
 
-void CInputDlg::ReadBoardFile() {
-    m_strReadError.clear();
-    if (m_strBoardFile.empty()) {
-        m_strReadError =
-            "There is no folder for a board configuration file: neither "
-            "XDG_CONFIG_HOME nor HOME is set.";
-    } else if (!ReadEditedFile(Q(m_strBoardFile), kBoardFile, kMaxBoardFileBytes, m_strText,
-                               m_bExists, m_strReadError)) {
-        m_bExists = true;
-    }
-    Compose();
+CBoardForm* CInputDlg::Form(const std::string& kind) const {
+    const auto form = m_forms.find(kind);
+    return form != m_forms.end() ? form->second : nullptr;
 }
 
-void CInputDlg::Compose() {
-    m_strProblem = m_strReadError;
-    if (!m_strProblem.empty()) {
-        m_shown = m_bExists ? CSimLibraryConfig{} : CSimLibraryConfig::BuiltIn();
-    } else if (!m_bExists && Edits().Empty()) {
-        m_shown = CSimLibraryConfig::BuiltIn();
-    } else {
-        const CBoardFileEdit edit = EditBoards(m_strText, m_bExists, Edits(), m_strBoardFile);
-        m_strProblem = edit.m_strProblem;
-        m_shown =
-            CSimLibraryConfig::Parse(edit.m_strText, m_strBoardFile, FolderOf(m_strBoardFile));
-    }
-    QString text = m_bExists ? QStringLiteral("Board configuration: %1").arg(Q(m_strBoardFile))
-                             : QStringLiteral(
-                                   "Board configuration: none yet, so board 0 is the "
-                                   "built-in simulated quiet tank. Save writes %1.")
-                                   .arg(Q(m_strBoardFile));
-    if (!m_strProblem.empty()) {
-        text += QStringLiteral("\n") + Q(m_strProblem);
+void CInputDlg::ShowFile() {
+    const QString path = Q(m_model.Path());
+    QString text = m_model.Exists() ? QStringLiteral("Board configuration: %1").arg(path)
+                                    : QStringLiteral(
+                                          "Board configuration: none yet, so board 0 is the "
+                                          "built-in simulated quiet tank. Save writes %1.")
+                                          .arg(path);
+    if (!m_model.Problem().empty()) {
+        text += QStringLiteral("\n") + Q(m_model.Problem());
     }
     m_fileLabel->setText(text);
 }
 
 void CInputDlg::ShowBoards(int select) {
+    ShowFile();
     m_list->clear();
     QTreeWidgetItem* selected = nullptr;
-    for (const CBoardRow& row : BoardRows(m_shown)) {
+    for (const CBoardListRow& listed : m_model.Rows()) {
+        const CBoardRow& row = listed.m_row;
         QString present = QStringLiteral("always");
         QString description;  // a card's description runs long: a tooltip, not a column
         const auto devices = m_devices.find(row.m_strKind);
@@ -332,12 +225,9 @@ void CInputDlg::ShowBoards(int select) {
                 }
             }
         }
-        const std::string where = IsNew(row.m_nBoard)                 ? "new, " + row.m_strWhere
-                                  : HasBoard(m_changed, row.m_nBoard) ? "changed, " + row.m_strWhere
-                                                                      : row.m_strWhere;
         auto* item = new QTreeWidgetItem(
             m_list, {QString::number(row.m_nBoard), Q(row.m_strKind), Q(row.m_strSource),
-                     ChannelsText(row.m_nChannels), present, Q(where)});
+                     Q(ChannelsText(row.m_nChannels)), present, Q(listed.m_strWhere)});
         item->setData(kColBoard, Qt::UserRole, row.m_nBoard);
         item->setToolTip(kColPresent, description);
         if (row.m_nBoard == select) {
@@ -353,37 +243,16 @@ void CInputDlg::ShowBoards(int select) {
 
 void CInputDlg::FillNumbers() {
     m_newNumber->clear();
-    if (m_nModifying >= 0) {
-        m_newNumber->addItem(QString::number(m_nModifying), m_nModifying);
-        m_btnAdd->setEnabled(m_strProblem.empty());
-        return;
+    for (const int n : m_model.FreeNumbers()) {
+        m_newNumber->addItem(QString::number(n), n);
     }
-    for (int n = 0; n < kBoardCount; ++n) {
-        // The built-in board 0 may be replaced by one of the file's own.
-        if (!m_shown.m_boards[n].m_bInstalled || (!m_bExists && n == 0 && Edits().Empty())) {
-            m_newNumber->addItem(QString::number(n), n);
-        }
-    }
-    m_btnAdd->setEnabled(m_newNumber->count() > 0 && m_strProblem.empty());
-}
-
-CBoardEdits CInputDlg::Edits() const {
-    return {m_removed, m_changed, m_added};
-}
-
-bool CInputDlg::IsNew(int board) const {
-    return HasBoard(m_added, board);
-}
-
-bool CInputDlg::InFile(int board) const {
-    return board >= 0 && board < kBoardCount && m_bExists && !IsNew(board) &&
-           m_shown.m_boards[board].m_bInstalled;
+    m_btnAdd->setEnabled(m_model.CanAdd());
 }
 
 void CInputDlg::UpdateButtons() {
     const int board = SelectedBoard();
-    m_btnRemove->setEnabled(IsNew(board) || InFile(board));
-    m_btnModify->setEnabled(InFile(board));
+    m_btnRemove->setEnabled(m_model.CanRemove(board));
+    m_btnModify->setEnabled(m_model.CanModify(board));
 }
 
 int CInputDlg::SelectedBoard() const {
@@ -402,6 +271,31 @@ bool CInputDlg::Refuse(const std::string& text, QWidget* field) {
     return false;
 }
 
+bool CInputDlg::Refuse(const CBoardEditRefusal& refusal, const std::string& kind) {
+    QWidget* field = nullptr;
+    switch (refusal.m_field) {
+        case CBoardEditRefusal::Field::key: {
+            const CBoardForm* form = Form(kind);
+            field = form != nullptr ? form->Field(refusal.m_nKey) : nullptr;
+            field = field != nullptr ? field : m_newKind;
+            break;
+        }
+        case CBoardEditRefusal::Field::kind:
+            field = m_newKind;
+            break;
+        case CBoardEditRefusal::Field::number:
+            field = m_newNumber;
+            break;
+        case CBoardEditRefusal::Field::list:
+            field = m_list;
+            break;
+        case CBoardEditRefusal::Field::channel:
+            field = m_channel;
+            break;
+    }
+    return Refuse(refusal.m_strText, field);
+}
+
 void CInputDlg::CheckSelected() {
     const int board = SelectedBoard();
     if (board < 0) {
@@ -411,7 +305,7 @@ void CInputDlg::CheckSelected() {
     bool ok = false;
     const int channel = m_channel->text().trimmed().toInt(&ok);
     std::string text;
-    const int error = CheckBoard(m_shown.m_boards[board], board, ok ? channel : -1,
+    const int error = CheckBoard(m_model.Shown().m_boards[board], board, ok ? channel : -1,
                                  m_store.GetProfileInt("Input", "Gain", 3), text);
     m_checkResult->setText(
         error == kNoErrors
@@ -423,61 +317,41 @@ CNewBoard CInputDlg::FormBoard() const {
     CNewBoard board;
     board.m_nBoard = m_newNumber->currentData().toInt();
     board.m_strKind = m_newKind->currentText().toStdString();
-    const auto& keys = BoardFormKeys(board.m_strKind);
-    const auto fields = m_fields.find(board.m_strKind);
-    for (std::size_t i = 0; fields != m_fields.end() && i < keys.size(); ++i) {
-        board.m_keys.emplace_back(keys[i].m_pszKey, FieldText(fields->second[i]));
+    if (const CBoardForm* form = Form(board.m_strKind)) {
+        board.m_keys = form->Values();
     }
     return board;
 }
 
 bool CInputDlg::AddBoard() {
-    if (m_nModifying >= 0) {
-        return ApplyModify();
+    if (m_bFormModifying) {
+        const int board = m_model.Modifying();
+        const CNewBoard form = FormBoard();
+        bool changed = false;
+        if (const auto refusal = m_model.ApplyModify(form, changed)) {
+            return Refuse(*refusal, form.m_strKind);
+        }
+        ShowNewBoardForm();
+        if (changed) {
+            ShowBoards(board);
+        }
+        m_list->setFocus();
+        return true;
     }
     if (m_newNumber->count() == 0) {
         return false;
     }
     const CNewBoard board = FormBoard();
-    if (const auto problem = CheckNewBoard(board)) {
-        const auto fields = m_fields.find(board.m_strKind);
-        QWidget* field = fields != m_fields.end() && problem->m_nKey < fields->second.size()
-                             ? fields->second[problem->m_nKey]
-                             : m_newKind;
-        return Refuse(problem->m_strText, field);
-    }
-    m_added.push_back(board);
-    Compose();
-    if (!m_strProblem.empty()) {
-        m_added.pop_back();
-        Compose();
-        return Refuse(m_strProblem, m_newNumber);
+    if (const auto refusal = m_model.Add(board)) {
+        return Refuse(*refusal, board.m_strKind);
     }
     ShowBoards(board.m_nBoard);
     // The form starts again from the defaults for the next board.
-    ResetForm(board.m_strKind);
+    if (CBoardForm* form = Form(board.m_strKind)) {
+        form->Reset();
+    }
     m_list->setFocus();
     return true;
-}
-
-void CInputDlg::ResetForm(const std::string& kind) {
-    const auto& keys = BoardFormKeys(kind);
-    const auto& fields = m_fields[kind];
-    for (std::size_t i = 0; i < keys.size() && i < fields.size(); ++i) {
-        if (auto* edit = qobject_cast<QLineEdit*>(fields[i])) {
-            edit->setText(QString::fromUtf8(keys[i].m_pszDefault));
-        } else if (keys[i].m_bDevice) {
-            auto* combo = static_cast<QComboBox*>(fields[i]);
-            combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
-            if (combo->count() == 0) {
-                combo->setCurrentText(QString());
-            }
-        } else {
-            auto* combo = static_cast<QComboBox*>(fields[i]);
-            combo->setCurrentIndex(
-                std::max(0, combo->findText(QString::fromUtf8(keys[i].m_pszDefault))));
-        }
-    }
 }
 
 bool CInputDlg::ModifySelected() {
@@ -485,120 +359,47 @@ bool CInputDlg::ModifySelected() {
     if (board < 0) {
         return false;
     }
-    if (!InFile(board)) {
-        return Refuse(IsNew(board)
-                          ? "Board " + std::to_string(board) +
-                                " is not saved yet: remove it and add it again as it should be."
-                          : "Board " + std::to_string(board) +
-                                " is the built-in one and stands in no file yet; add a board " +
-                                std::to_string(board) + " to take its place.",
-                      m_list);
+    std::vector<std::string> values;
+    if (const auto refusal = m_model.BeginModify(board, values)) {
+        return Refuse(*refusal, std::string());
     }
-    const CSimBoardConfig& config = m_shown.m_boards[board];
-    const auto fields = m_fields.find(config.m_strKind);
-    if (fields == m_fields.end()) {
-        return Refuse(
-            "The dialog has no fields for a board of the kind \"" + config.m_strKind + "\".",
-            m_list);
-    }
-    m_nModifying = board;
-    m_newKind->setCurrentText(Q(config.m_strKind));
+    const std::string kind = m_model.Shown().m_boards[board].m_strKind;
+    m_bFormModifying = true;
+    m_newKind->setCurrentText(Q(kind));
     m_newKind->setEnabled(false);
     m_newNumber->setEnabled(false);
     FillNumbers();
     m_addGroup->setTitle(QStringLiteral("Change board %1").arg(board));
     m_btnAdd->setText(QStringLiteral("&Apply"));
     m_btnLeave->show();
-    // The file's own text of each key: a relative recording stays relative.
-    const auto& keys = BoardFormKeys(config.m_strKind);
-    m_modifyFrom.clear();
-    for (std::size_t i = 0; i < keys.size() && i < fields->second.size(); ++i) {
-        const CBoardSection::CEntry* entry = config.m_section.Find(keys[i].m_pszKey);
-        const QString value = entry != nullptr ? Q(entry->m_strValue) : QString();
-        QWidget* field = fields->second[i];
-        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
-            edit->setText(value);
-        } else if (keys[i].m_bDevice) {
-            static_cast<QComboBox*>(field)->setCurrentText(value);
-        } else {
-            // A key left out shows its default, which is what it means.
-            auto* combo = static_cast<QComboBox*>(field);
-            combo->setCurrentIndex(std::max(
-                0,
-                combo->findText(value.isEmpty() ? QString::fromUtf8(keys[i].m_pszDefault) : value,
-                                Qt::MatchFixedString)));
+    if (CBoardForm* form = Form(kind)) {
+        form->Show(values);
+        if (QWidget* first = form->Field(std::size_t{0})) {
+            first->setFocus();
         }
-        m_modifyFrom.push_back(FieldText(field));
-    }
-    if (!fields->second.empty()) {
-        fields->second.front()->setFocus();
     }
     return true;
 }
 
 void CInputDlg::LeaveModify() {
-    if (m_nModifying < 0) {
+    if (!m_bFormModifying) {
         return;
     }
-    m_nModifying = -1;
-    m_modifyFrom.clear();
+    m_model.LeaveModify();
+    ShowNewBoardForm();
+}
+
+void CInputDlg::ShowNewBoardForm() {
+    m_bFormModifying = false;
     m_newKind->setEnabled(true);
     m_newNumber->setEnabled(true);
     m_addGroup->setTitle(QStringLiteral("Add a board"));
     m_btnAdd->setText(QStringLiteral("&Add"));
     m_btnLeave->hide();
     FillNumbers();
-    ResetForm(m_newKind->currentText().toStdString());
-}
-
-bool CInputDlg::ApplyModify() {
-    const CNewBoard form = FormBoard();
-    const auto& fields = m_fields[form.m_strKind];
-    if (const auto problem = CheckNewBoard(form)) {
-        return Refuse(problem->m_strText,
-                      problem->m_nKey < fields.size() ? fields[problem->m_nKey] : m_newKind);
+    if (CBoardForm* form = Form(m_newKind->currentText().toStdString())) {
+        form->Reset();
     }
-    // Only the values the technician changed are written; the others keep their lines.
-    CNewBoard changed{m_nModifying, form.m_strKind, {}};
-    QWidget* firstChanged = nullptr;
-    for (std::size_t i = 0; i < form.m_keys.size() && i < m_modifyFrom.size(); ++i) {
-        if (form.m_keys[i].second != m_modifyFrom[i]) {
-            changed.m_keys.push_back(form.m_keys[i]);
-            firstChanged = firstChanged != nullptr ? firstChanged : fields[i];
-        }
-    }
-    const int board = m_nModifying;
-    if (changed.m_keys.empty()) {
-        LeaveModify();
-        m_list->setFocus();
-        return true;
-    }
-    const std::vector<CNewBoard> before = m_changed;
-    auto pending = std::find_if(m_changed.begin(), m_changed.end(),
-                                [board](const CNewBoard& b) { return b.m_nBoard == board; });
-    if (pending == m_changed.end()) {
-        m_changed.push_back(changed);
-    } else {
-        for (const auto& key : changed.m_keys) {
-            auto same = std::find_if(pending->m_keys.begin(), pending->m_keys.end(),
-                                     [&key](const auto& k) { return k.first == key.first; });
-            if (same != pending->m_keys.end()) {
-                same->second = key.second;
-            } else {
-                pending->m_keys.push_back(key);
-            }
-        }
-    }
-    Compose();
-    if (!m_strProblem.empty()) {
-        m_changed = before;
-        Compose();
-        return Refuse(m_strProblem, firstChanged);
-    }
-    LeaveModify();
-    ShowBoards(board);
-    m_list->setFocus();
-    return true;
 }
 
 bool CInputDlg::RemoveSelected() {
@@ -606,47 +407,20 @@ bool CInputDlg::RemoveSelected() {
     if (board < 0) {
         return false;
     }
-    const std::string name = "Board " + std::to_string(board);
-    if (IsNew(board)) {
-        // Not saved yet: taking it out only takes back the Add.
-        EraseBoard(m_added, board);
-    } else {
-        if (!InFile(board)) {
-            return Refuse(name +
-                              " is the built-in one and stands in no file, so there is "
-                              "nothing to remove.",
-                          m_list);
-        }
-        if (board == m_nLoadedBoard) {
-            return Refuse(name +
-                              " is the board the tester reads (\"Input\" \"Board\"), so it is "
-                              "not removed. Pick another board and Save first.",
-                          m_list);
-        }
-        std::string source;
-        for (const CBoardRow& row : BoardRows(m_shown)) {
-            if (row.m_nBoard == board) {
-                source = row.m_strKind + ", " + row.m_strSource;
-            }
-        }
-        if (m_prompter.MessageBox("Remove board " + std::to_string(board) + " (" + source +
-                                      ") from " + m_strBoardFile +
-                                      "? At Save its section goes "
-                                      "with every line in it, comments and keys the dialog does "
-                                      "not show as well.",
-                                  CPrompter::Icon::Question,
-                                  CPrompter::Buttons::YesNo) != CPrompter::Answer::Yes) {
-            return false;
-        }
-        if (m_nModifying == board) {
-            LeaveModify();
-        }
-        EraseBoard(m_changed, board);
-        m_removed.push_back(board);
+    if (const auto refusal = m_model.RemoveRefusal(board)) {
+        return Refuse(*refusal, std::string());
     }
-    Compose();
+    if (m_model.RemoveNeedsAsking(board) &&
+        m_prompter.MessageBox(m_model.RemoveQuestion(board), CPrompter::Icon::Question,
+                              CPrompter::Buttons::YesNo) != CPrompter::Answer::Yes) {
+        return false;
+    }
+    m_model.Remove(board);
+    if (m_bFormModifying && m_model.Modifying() < 0) {
+        ShowNewBoardForm();
+    }
     // The tester's board is picked again, so that Save does not change it unasked.
-    ShowBoards(m_nLoadedBoard);
+    ShowBoards(m_model.LoadedBoard());
     m_list->setFocus();
     return true;
 }
@@ -654,63 +428,21 @@ bool CInputDlg::RemoveSelected() {
 bool CInputDlg::Save() {
     const int board = SelectedBoard();
     const std::string channelText = m_channel->text().trimmed().toStdString();
-    bool ok = false;
-    const int channel = m_channel->text().trimmed().toInt(&ok);
-    if (!ok || channel < 0) {
-        return Refuse("The setting \"Input\" \"Channel\" holds \"" + channelText +
-                          "\", which is not a channel number (0 or more).",
-                      m_channel);
+    if (const auto refusal = m_model.PickRefusal(board, channelText)) {
+        return Refuse(*refusal, std::string());
     }
-    for (const CBoardRow& row : BoardRows(m_shown)) {
-        if (row.m_nBoard == board && row.m_nChannels >= 0 && channel >= row.m_nChannels) {
-            return Refuse("The setting \"Input\" \"Channel\" holds " + channelText +
-                              ", but board " + std::to_string(board) +
-                              (row.m_nChannels == 0
-                                   ? " has no analog input."
-                                   : " has the channels " +
-                                         ChannelsText(row.m_nChannels).toStdString() + " only."),
-                          m_channel);
-        }
-    }
+    const bool boardFileChanged = m_model.BoardFileChanged();
     std::string error;
-    if (!Edits().Empty()) {
-        // The file is read again, so that what changed in it meanwhile stays too.
-        std::string text;
-        bool exists = false;
-        if (!ReadEditedFile(Q(m_strBoardFile), kBoardFile, kMaxBoardFileBytes, text, exists,
-                            error)) {
-            m_prompter.MessageBox(error, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
-            return false;
+    const bool saved = SaveInputFiles(m_model, m_store, board, channelText, error);
+    if (boardFileChanged && !m_model.BoardFileChanged()) {
+        if (m_bFormModifying) {
+            ShowNewBoardForm();
         }
-        const CBoardFileEdit edit = EditBoards(text, exists, Edits(), m_strBoardFile);
-        if (!edit.m_strProblem.empty() ||
-            !ReplaceEditedFile(Q(m_strBoardFile), kBoardFile, edit.m_strText, error)) {
-            m_prompter.MessageBox(edit.m_strProblem.empty() ? error : edit.m_strProblem,
-                                  CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
-            return false;
-        }
-        m_added.clear();
-        m_changed.clear();
-        m_removed.clear();
-        LeaveModify();
-        m_strText = edit.m_strText;
-        m_bExists = true;
-        Compose();
+        ShowFile();
     }
-    std::vector<CSettingChange> changes;
-    if (board >= 0 && board != m_nLoadedBoard) {
-        changes.push_back({"Input", "Board", std::to_string(board)});
-    }
-    if (channelText != m_strLoadedChannel) {
-        changes.push_back({"Input", "Channel", channelText});
-    }
-    if (!changes.empty()) {
-        if (!m_store.WriteChanges(changes, error)) {
-            m_prompter.MessageBox(error, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
-            return false;
-        }
-        m_nLoadedBoard = board;
-        m_strLoadedChannel = channelText;
+    if (!saved) {
+        m_prompter.MessageBox(error, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
+        return false;
     }
     if (m_saved) {
         m_saved();

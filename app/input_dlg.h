@@ -1,7 +1,9 @@
 // The "Input" dialog: the boards of the board configuration file, the one the tester reads
 // ("Input" "Board" and "Channel"), a check that opens a board through the board library, and new
 // boards of the kinds the library offers; boards of the file changed or removed. Nothing is
-// written until Save; the board file then keeps every line the edits do not touch.
+// written until Save; the board file then keeps every line the edits do not touch. What is
+// added, changed and removed, and what Save writes, is the board file's edit model's; the
+// dialog shows it and asks.
 #pragma once
 
 #include <QDialog>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/board_file_edit.h"
+#include "acquisition/board_file_model.h"
 #include "acquisition/board_kind.h"
 
 class QComboBox;
@@ -24,6 +26,7 @@ class QWidget;
 
 namespace zv {
 
+class CBoardForm;
 class CPrompter;
 class CSettingsStore;
 
@@ -75,38 +78,23 @@ public:
     bool Save();
 
 private:
-    void ReadBoardFile();
-    // Lists the file's boards with the new ones, and says what keeps the file from use.
-    void Compose();
+    // Shows the board file's name and what keeps it from use.
+    void ShowFile();
     void ShowBoards(int select);
     void FillNumbers();
+    CBoardForm* Form(const std::string& kind) const;
     CNewBoard FormBoard() const;
-    CBoardEdits Edits() const;
-    bool IsNew(int board) const;
-    bool InFile(int board) const;
     void UpdateButtons();
-    void ResetForm(const std::string& kind);
-    bool ApplyModify();
+    // Back to a new board's form, once the model has left the board being changed.
+    void ShowNewBoardForm();
+    bool Refuse(const CBoardEditRefusal& refusal, const std::string& kind);
     bool Refuse(const std::string& text, QWidget* field);
 
     CSettingsStore& m_store;
     CPrompter& m_prompter;
-    std::string m_strBoardFile;
     std::function<void()> m_saved;
     std::map<std::string, std::vector<CInputDevice>> m_devices;  // by kind
-
-    std::string m_strText;       // the board file as read
-    bool m_bExists = false;      // whether there is a board file yet
-    std::string m_strReadError;  // why it cannot be read
-    std::string m_strProblem;    // why the board file (with the new boards) cannot be used
-    CSimLibraryConfig m_shown;   // the boards listed: the file's and the new ones
-    std::vector<CNewBoard> m_added;
-    std::vector<CNewBoard> m_changed;  // as CBoardEdits
-    std::vector<int> m_removed;
-    int m_nModifying = -1;                  // the board of the file in the form; -1: a new board
-    std::vector<std::string> m_modifyFrom;  // its values as the form was filled
-    int m_nLoadedBoard = 0;
-    std::string m_strLoadedChannel;
+    CBoardFileModel m_model;
 
     QLabel* m_fileLabel = nullptr;
     QTreeWidget* m_list = nullptr;
@@ -118,7 +106,8 @@ private:
     QComboBox* m_newNumber = nullptr;
     QComboBox* m_newKind = nullptr;
     QStackedWidget* m_newFields = nullptr;
-    std::map<std::string, std::vector<QWidget*>> m_fields;  // by kind, as BoardFormKeys
+    std::map<std::string, CBoardForm*> m_forms;  // by kind
+    bool m_bFormModifying = false;               // the form shows a board of the file
     QPushButton* m_btnAdd = nullptr;
     QPushButton* m_btnModify = nullptr;
     QPushButton* m_btnRemove = nullptr;

@@ -130,7 +130,9 @@ QString CSettingsStore::FileName() const {
     return m_strPath;
 }
 
-bool CSettingsStore::WriteChanges(const std::vector<CSettingChange>& changes, std::string& error) {
+bool CSettingsStore::WriteChanges(const std::vector<CSettingChange>& changes, std::string& error,
+                                  const std::vector<CProtectedFile>& inputs,
+                                  CErrorReporter* watcher) {
     const QString path = FileName();
     if (!m_strLoadError.empty()) {
         // What could not be read cannot be edited line by line: writing would lose it.
@@ -143,7 +145,7 @@ bool CSettingsStore::WriteChanges(const std::vector<CSettingChange>& changes, st
         return false;
     }
     const std::string changed = ApplySettingChanges(text, changes);
-    if (!ReplaceEditedFile(path, kSettingsFile, changed, error)) {
+    if (!ReplaceEditedFile(path, kSettingsFile, changed, error, inputs, watcher)) {
         return false;
     }
     Parse(changed);

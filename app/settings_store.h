@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/output_file.h"
 #include "base/profile_reader.h"
 #include "settings_file.h"
 
@@ -20,6 +21,8 @@ class QSettings;
 class QTemporaryFile;
 
 namespace zv {
+
+class CErrorReporter;
 
 class CSettingsStore : public CProfileReader {
 public:
@@ -45,8 +48,11 @@ public:
     // Writes the changed values into the store's file, keeping every other line, and replaces
     // the file in one step; later reads see the new values. False, with a sentence naming the
     // file in error, when the file cannot be read or written, or could not be read when the
-    // store was made; it is then left as it was.
-    bool WriteChanges(const std::vector<CSettingChange>& changes, std::string& error);
+    // store was made; it is then left as it was. Never written over one of inputs. watcher,
+    // when given, hears of the replacement just before it.
+    bool WriteChanges(const std::vector<CSettingChange>& changes, std::string& error,
+                      const std::vector<CProtectedFile>& inputs = {},
+                      CErrorReporter* watcher = nullptr);
 
 private:
     struct CPath {
