@@ -1,5 +1,5 @@
-// Helpers the job-file tests share: a reporter that keeps the texts, a scratch folder, and
-// whole-file reading and writing.
+// Helpers the job-file tests share: a reporter that keeps the texts, one that stops a save for
+// a kill, a scratch folder, and whole-file reading and writing.
 #pragma once
 
 #include <dirent.h>
@@ -22,6 +22,26 @@ class CaptureReporter : public CErrorReporter {
 public:
     void ReportError(const std::string& text) override { m_texts.push_back(text); }
     std::vector<std::string> m_texts;
+};
+
+// Stops the save at the n-th file whose new content is complete, tells the parent and waits to
+// be killed there.
+class CStopAtReplace : public CaptureReporter {
+public:
+    CStopAtReplace(int stopAt, int readyFd) : m_nStopAt(stopAt), m_nReadyFd(readyFd) {}
+    void ReportReplacing(const std::string&) override {
+        if (m_nSeen++ == m_nStopAt) {
+            (void)!::write(m_nReadyFd, "r", 1);
+            for (;;) {
+                ::pause();
+            }
+        }
+    }
+
+private:
+    int m_nStopAt;
+    int m_nReadyFd;
+    int m_nSeen = 0;
 };
 
 // A fresh folder under /tmp, removed with everything in it.

@@ -319,26 +319,6 @@ TEST_F(UserFileTest, ResavingReplacesEveryFileWhole) {
     EXPECT_EQ(m_folder.Entries().size(), 13u) << "no temporary file is left behind";
 }
 
-// Stops the save at the n-th file whose new content is complete, tells the parent and waits to
-// be killed there.
-class CStopAtReplace : public testing::CaptureReporter {
-public:
-    CStopAtReplace(int stopAt, int readyFd) : m_nStopAt(stopAt), m_nReadyFd(readyFd) {}
-    void ReportReplacing(const std::string&) override {
-        if (m_nSeen++ == m_nStopAt) {
-            (void)!::write(m_nReadyFd, "r", 1);
-            for (;;) {
-                ::pause();
-            }
-        }
-    }
-
-private:
-    int m_nStopAt;
-    int m_nReadyFd;
-    int m_nSeen = 0;
-};
-
 TEST_F(UserFileTest, SaveKilledAtEveryFileLeavesEveryFileOldOrNewAndOneTemporaryAtMost) {
     // Two versions of the job that differ in every "ul" file.
     CTankArray small = SampleTanks();
@@ -355,7 +335,7 @@ TEST_F(UserFileTest, SaveKilledAtEveryFileLeavesEveryFileOldOrNewAndOneTemporary
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CStopAtReplace stopper(stopAt, ready[1]);
+            testing::CStopAtReplace stopper(stopAt, ready[1]);
             SaveUserFile(UserFile(), SampleJob(), large, stopper);
             ::_exit(0);
         }
