@@ -41,7 +41,7 @@ QWidget* StateZipRow(QWidget* parent, QComboBox* state, QLineEdit* zip) {
 
 }  // namespace
 
-CFileDialogOptions UserFileDialogSpec(const std::string& initialName) {
+CFileDialogOptions UserFileDialogOptions(const std::string& initialName) {
     CFileDialogOptions options;
     options.m_filters = {{"User Files (*.usr)", "*.usr"}, {"All Files (*.*)", "*"}};
     options.m_strDefaultExtension = "usr";
@@ -192,7 +192,7 @@ void CUserInfoPpg::OnOpen() {
     // platform's open dialog.
     std::string initial = m_pUserFile->text().toStdString();
     for (;;) {
-        const auto chosen = prompter.GetOpenFileName(UserFileDialogSpec(initial));
+        const auto chosen = prompter.GetOpenFileName(UserFileDialogOptions(initial));
         if (!chosen) {
             return;
         }

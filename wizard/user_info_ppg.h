@@ -76,6 +76,6 @@ private:
 
 // The settings of the open and save dialogs of a job.
 struct CFileDialogOptions;
-CFileDialogOptions UserFileDialogSpec(const std::string& initialName);
+CFileDialogOptions UserFileDialogOptions(const std::string& initialName);
 
 }  // namespace zv

@@ -172,7 +172,7 @@ public:
     }
     std::optional<std::string> AskWhereToSave(const std::string& initialName) override {
         const std::optional<std::string> chosen =
-            m_prompter.GetSaveFileName(UserFileDialogSpec(initialName));
+            m_prompter.GetSaveFileName(UserFileDialogOptions(initialName));
         if (!chosen) {
             return std::nullopt;
         }
