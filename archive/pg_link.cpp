@@ -65,6 +65,8 @@ public:
             m_conn = nullptr;
             throw CArchiveError("the archive server could not be reached: " + why);
         }
+        // The server's notices (a table dropped along, ...) are no news to the user.
+        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
         const char* db = PQdb(m_conn);
         const char* host = PQhost(m_conn);
         m_strWhere = std::string("the archive server (database ") + (db ? db : "?") + " on " +
