@@ -30,8 +30,11 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.m_strError = std::move(text);
         return line;
     };
-    if (IsArchiveCommand(arguments) &&
-        std::find(arguments.begin(), arguments.end(), "--help") == arguments.end()) {
+    if (IsArchiveCommand(arguments)) {
+        if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+            line.m_mode = CCommandLine::Mode::Help;
+            return line;
+        }
         std::string error;
         line.m_archive = ParseArchiveCommand(arguments, error);
         if (!error.empty()) {
