@@ -189,6 +189,16 @@ std::size_t RecordJob(CArchive& archive, const CJobData& job, const CTankArray& 
     return records.size();
 }
 
+std::size_t RecordSession(CArchive& archive, const CJobSession& session,
+                          const CEngineSettings& inForce, const CArchiveSource& source) {
+    CJobData job = session.Job();
+    // The key holds the absolute path, whatever the window was given.
+    std::error_code ignored;
+    job.m_strUserFile =
+        std::filesystem::absolute(job.m_strUserFile, ignored).lexically_normal().string();
+    return RecordJob(archive, job, session.Tanks(), inForce, source);
+}
+
 CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& folders,
                             const CEngineSettings& inForce, const CArchiveSource& source) {
     namespace fs = std::filesystem;

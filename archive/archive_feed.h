@@ -9,6 +9,7 @@
 
 #include "archive/archive.h"
 #include "job/job_data.h"
+#include "job/job_session.h"
 #include "job/judgement.h"
 
 namespace zv {
@@ -43,6 +44,10 @@ CArchiveRecord RunRecord(ERunKind kind, std::time_t started, std::time_t ended,
 // Saves a job's records after the job was saved; how many. Throws CArchiveError.
 std::size_t RecordJob(CArchive& archive, const CJobData& job, const CTankArray& tanks,
                       const CEngineSettings& inForce, const CArchiveSource& source);
+
+// The same for the job a session holds, as it was just saved under its user file.
+std::size_t RecordSession(CArchive& archive, const CJobSession& session,
+                          const CEngineSettings& inForce, const CArchiveSource& source);
 
 struct CImportResult {
     int m_nJobs = 0;   // user files read and archived

@@ -10,6 +10,7 @@
 
 #include "archive_test_support.h"
 #include "job/error_reporter.h"
+#include "job/job_session.h"
 #include "job/tank_info.h"
 #include "job/test_ratios.h"
 #include "job/user_file.h"
@@ -199,6 +200,42 @@ TEST_F(ImportTest, FilesThatCannotBeReadAreNamedAndTheRestIsTaken) {
     EXPECT_NE(result.m_failures[0].find("huge.usr"), std::string::npos) << result.m_failures[0];
     EXPECT_NE(result.m_failures[1].find("missing"), std::string::npos) << result.m_failures[1];
     EXPECT_EQ(archive->Count(), 5);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+class CNoReporter : public CErrorReporter {
+public:
+    void ReportError(const std::string&) override {}
+};
+
+// A job saved in the window and recorded after the save finds the same records an import of
+// its files makes: saving it again and importing it add nothing.
+TEST(RecordSessionTest, ASavedJobAndItsImportAreTheSameRuns) {
+    testing::CPrivateHome home;
+    testing::CTestDir jobs;
+    CNoReporter reporter;
+    CJobSession session(reporter, [] { return std::time_t{1'700'000'000}; });
+    FillJob(session.Job(), session.Tanks());
+    const std::string path = (jobs / "site.usr").string();
+    ASSERT_TRUE(session.Save(path));
+    std::unique_ptr<CArchive> archive = OpenSqliteArchive(home.File());
+    EXPECT_EQ(RecordSession(*archive, session, CEngineSettings{}, {}), 5u);
+    session.Tanks()[0].m_strDescription = "Diesel";
+    ASSERT_TRUE(session.Save(path));
+    RecordSession(*archive, session, CEngineSettings{}, {});
+    ImportFolders(*archive, {jobs.Path().string()}, CEngineSettings{}, {});
+    EXPECT_EQ(archive->Count(), 5);
+    CArchiveQuery tank1;
+    tank1.m_tank = 1;
+    for (const CArchiveRecord& record : archive->Search(tank1)) {
+        EXPECT_EQ(record.m_strDescription, "Diesel");
+        EXPECT_EQ(record.m_job.m_strUserFile, path);
+    }
 }
 
 }  // namespace
