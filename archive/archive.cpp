@@ -64,8 +64,6 @@ const std::vector<CColumn>& ValueColumns() {
             {"end_tank_pressure", EColumn::Real},
             {"status", EColumn::Text},
             {"sample_count", EColumn::Int},
-            {"samples", EColumn::Text},
-            {"reference_samples", EColumn::Text},
             {"threshold_low", EColumn::Real},
             {"threshold_high", EColumn::Real},
             {"threshold_var", EColumn::Real},
@@ -92,12 +90,24 @@ const std::vector<CColumn>& ValueColumns() {
 constexpr const char* kKeyColumns = "user_file, tank, kind, started";
 constexpr std::size_t kKeyCount = 4;
 
-std::string AllColumns() {
+std::string RunColumns() {
     std::string names = kKeyColumns;
     for (const CColumn& column : ValueColumns()) {
         names += std::string(", ") + column.m_name;
     }
     return names;
+}
+
+// What a record is read from: the run's columns, then its samples, kept apart so that a search
+// scans small rows.
+std::string SelectRecords() {
+    std::string names = "SELECT runs.user_file, runs.tank, runs.kind, runs.started";
+    for (const CColumn& column : ValueColumns()) {
+        names += std::string(", runs.") + column.m_name;
+    }
+    return names +
+           ", samples.samples, samples.reference_samples FROM runs LEFT JOIN run_samples samples "
+           "ON samples.run_id = runs.id";
 }
 
 std::string SqlType(EColumn type, ESqlDialect dialect) {
@@ -173,8 +183,6 @@ std::vector<CSqlValue> RowValues(const CArchiveRecord& record) {
         CSqlValue::Real(record.m_dEndTankPressure),
         CSqlValue::Text(record.m_strStatus),
         CSqlValue::Int(static_cast<long long>(record.m_samples.size())),
-        CSqlValue::Text(SamplesText(record.m_samples)),
-        CSqlValue::Text(SamplesText(record.m_reference)),
         CSqlValue::Real(t.m_dLow),
         CSqlValue::Real(t.m_dHigh),
         CSqlValue::Real(t.m_dVar),
@@ -216,8 +224,6 @@ CArchiveRecord RecordFromRow(const CSqlRow& row) {
     record.m_dEndTankPressure = next().AsReal();
     record.m_strStatus = next().AsText();
     ++at;  // the sample count is the samples'
-    record.m_samples = SamplesFromText(next().AsText());
-    record.m_reference = SamplesFromText(next().AsText());
     CJudgementThresholds& t = record.m_thresholds;
     t.m_dLow = next().AsReal();
     t.m_dHigh = next().AsReal();
@@ -240,11 +246,13 @@ CArchiveRecord RecordFromRow(const CSqlRow& row) {
     record.m_strBoardKind = next().AsText();
     record.m_strBoardDevice = next().AsText();
     record.m_strVersion = next().AsText();
+    record.m_samples = SamplesFromText(next().AsText());
+    record.m_reference = SamplesFromText(next().AsText());
     return record;
 }
 
-std::string UpsertStatement(const char* table) {
-    std::string sql = std::string("INSERT INTO ") + table + " (" + AllColumns() + ") VALUES (";
+std::string UpsertStatement() {
+    std::string sql = "INSERT INTO runs (" + RunColumns() + ") VALUES (";
     for (std::size_t i = 0; i < kKeyCount + ValueColumns().size(); ++i) {
         sql += i == 0 ? "?" : ", ?";
     }
@@ -254,7 +262,7 @@ std::string UpsertStatement(const char* table) {
         sql += (first ? "" : ", ") + std::string(column.m_name) + " = excluded." + column.m_name;
         first = false;
     }
-    return sql;
+    return sql + " RETURNING id";
 }
 
 // The tables of one version, as made by an empty archive.
@@ -269,6 +277,10 @@ void MakeSchema(CSqlLink& link) {
     }
     runs += ", UNIQUE (user_file, tank, kind, started))";
     link.Execute(runs);
+    link.Execute(std::string("CREATE TABLE run_samples (run_id ") +
+                 (dialect == ESqlDialect::Sqlite ? "INTEGER" : "BIGINT") +
+                 " PRIMARY KEY REFERENCES runs (id), samples TEXT NOT NULL, reference_samples "
+                 "TEXT NOT NULL)");
     link.Execute("CREATE INDEX runs_started ON runs (started)");
     link.Execute("CREATE INDEX runs_site_tank ON runs (site_folded, tank, started)");
     link.Execute("CREATE INDEX runs_status ON runs (status, started)");
@@ -359,10 +371,20 @@ public:
 
     // Saves and, with queue, marks the records as waiting for the server.
     void Store(const std::vector<CArchiveRecord>& records, bool queue) {
-        const std::string upsert = UpsertStatement("runs");
+        const std::string upsert = UpsertStatement();
         CSqlWrite write(*m_link);
         for (const CArchiveRecord& record : records) {
-            m_link->Execute(upsert, RowValues(record));
+            const auto id = m_link->Query(upsert, RowValues(record));
+            if (id.empty()) {
+                throw CArchiveError(m_link->Where() + " did not keep a run");
+            }
+            m_link->Execute(
+                "INSERT INTO run_samples (run_id, samples, reference_samples) VALUES (?, ?, ?) "
+                "ON CONFLICT (run_id) DO UPDATE SET samples = excluded.samples, "
+                "reference_samples = excluded.reference_samples",
+                {CSqlValue::Int(id.front().front().AsInt()),
+                 CSqlValue::Text(SamplesText(record.m_samples)),
+                 CSqlValue::Text(SamplesText(record.m_reference))});
             if (queue) {
                 std::vector<CSqlValue> key = KeyValues(record);
                 m_link->Execute(
@@ -377,7 +399,7 @@ public:
 
     std::vector<CArchiveRecord> Search(const CArchiveQuery& query) override {
         const char* contains = m_link->Dialect() == ESqlDialect::Sqlite ? "instr" : "strpos";
-        std::string sql = "SELECT " + AllColumns() + " FROM runs WHERE 1 = 1";
+        std::string sql = SelectRecords() + " WHERE 1 = 1";
         std::vector<CSqlValue> params;
         auto add = [&sql, &params](const std::string& condition, CSqlValue value) {
             sql += " AND " + condition;
@@ -410,7 +432,12 @@ public:
         if (!query.m_strBefore.empty()) {
             add("started < ?", CSqlValue::Text(query.m_strBefore));
         }
-        sql += query.m_bNewestFirst ? " ORDER BY started DESC, id DESC" : " ORDER BY started, id";
+        // SQLite would walk the date index to save the sort and fetch every row at random;
+        // matches are few, so it scans and sorts them (a date range still uses the index).
+        const std::string started =
+            m_link->Dialect() == ESqlDialect::Sqlite ? "+runs.started" : "runs.started";
+        sql += query.m_bNewestFirst ? " ORDER BY " + started + " DESC, runs.id DESC"
+                                    : " ORDER BY " + started + ", runs.id";
         if (query.m_nLimit > 0) {
             sql += " LIMIT ?";
             params.push_back(CSqlValue::Int(static_cast<long long>(query.m_nLimit)));
@@ -445,9 +472,9 @@ public:
                 return sent;
             }
             std::vector<CArchiveRecord> records;
-            const std::string select = "SELECT " + AllColumns() +
-                                       " FROM runs WHERE user_file = ? AND tank = ? AND kind = ? "
-                                       "AND started = ?";
+            const std::string select = SelectRecords() +
+                                       " WHERE runs.user_file = ? AND runs.tank = ? AND "
+                                       "runs.kind = ? AND runs.started = ?";
             for (const CSqlRow& key : keys) {
                 const auto rows = m_link->Query(select, {key[0], key[1], key[2], key[3]});
                 if (!rows.empty()) {
