@@ -192,8 +192,8 @@ std::string UsageText() {
            "  --export JOB.usr --tank N --output FILE.csv\n"
            "                          write the samples of tank N (1 to 4) of the saved job as\n"
            "                          a CSV table (run, sample, both band values and their\n"
-           "                          labels), then exit\n"
-           + ArchiveUsageText() +
+           "                          labels), then exit\n" +
+           ArchiveUsageText() +
            "  --version               print the version and exit\n"
            "  --help                  print this help and exit\n"
            "\n"
@@ -201,7 +201,8 @@ std::string UsageText() {
            "on standard error; for the archive modes, any archive fault), 3 a test run against\n"
            "a reference that is not OK (no result).\n"
            "\n"
-           "Captured runs are kept in the test archive, $XDG_DATA_HOME/Tenvik/Zevodu-archive.sqlite,\n"
+           "Captured runs are kept in the test archive, "
+           "$XDG_DATA_HOME/Tenvik/Zevodu-archive.sqlite,\n"
            "or on the server [Archive] Url names.\n"
            "\n"
            "Settings are read from $XDG_CONFIG_HOME/Tenvik/Zevodu.conf (see README.md).\n";

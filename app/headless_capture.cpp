@@ -1,8 +1,8 @@
 #include "headless_capture.h"
 
 #include "acquisition/sig_analog_input.h"
-#include "acquisition/sim_board_config.h"
 #include "acquisition/sig_exception.h"
+#include "acquisition/sim_board_config.h"
 #include "acquisition/sim_boards.h"
 #include "analysis/engine_settings.h"
 #include "analysis/verizo_engine.h"

@@ -270,8 +270,9 @@ void MakeSchema(CSqlLink& link) {
     const ESqlDialect dialect = link.Dialect();
     std::string runs = "CREATE TABLE runs (id ";
     runs += dialect == ESqlDialect::Sqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY";
-    runs += ", user_file TEXT NOT NULL, tank INTEGER NOT NULL, kind TEXT NOT NULL, "
-            "started TEXT NOT NULL";
+    runs +=
+        ", user_file TEXT NOT NULL, tank INTEGER NOT NULL, kind TEXT NOT NULL, "
+        "started TEXT NOT NULL";
     for (const CColumn& column : ValueColumns()) {
         runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, dialect);
     }
@@ -573,8 +574,8 @@ std::string SiteLine(const CJobData& job) {
         stateZip += (stateZip.empty() ? "" : " ") + job.m_strSiteZip;
     }
     std::string line;
-    for (const std::string* part :
-         std::initializer_list<const std::string*>{&job.m_strSiteAddress, &job.m_strSiteCity, &stateZip}) {
+    for (const std::string* part : std::initializer_list<const std::string*>{
+             &job.m_strSiteAddress, &job.m_strSiteCity, &stateZip}) {
         if (!part->empty()) {
             line += (line.empty() ? "" : ", ") + *part;
         }

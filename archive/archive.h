@@ -40,7 +40,7 @@ struct CArchiveBands {
 // One finished run with what it belongs to. The natural key is user file + tank + kind +
 // start: saving or importing the same run again updates the record it made.
 struct CArchiveRecord {
-    CJobData m_job;  // m_strUserFile: the job's user file, absolute; empty for a run of no job
+    CJobData m_job;   // m_strUserFile: the job's user file, absolute; empty for a run of no job
     int m_nTank = 0;  // 1 to 4; 0 for a run of no job
     std::string m_strDescription;
     double m_dBeginBottlePressure = 0.0;

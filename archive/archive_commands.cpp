@@ -34,13 +34,18 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
-// A CSV field, quoted when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
+// A CSV field, quoted when it holds a comma, a quote or a line break. A text a spreadsheet
+// would run as a formula gets a leading apostrophe, as the sample table's texts do.
+std::string CsvField(const std::string& field, bool text) {
+    const std::string value =
+        text && !field.empty() && std::string("=+-@").find(field[0]) != std::string::npos
+            ? "'" + field
+            : field;
+    if (value.find_first_of(",\"\r\n") == std::string::npos) {
+        return value;
     }
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : value) {
         quoted += c;
         if (c == '"') {
             quoted += '"';
@@ -63,13 +68,18 @@ std::vector<std::string> SearchFields(const CArchiveRecord& record) {
             record.m_job.m_strUserFile};
 }
 
+// The columns of a search that hold the job's own texts rather than the archive's words.
+bool IsJobText(std::size_t column) {
+    return column == 1 || column == 2 || column == 4 || column == 10;
+}
+
 std::string Joined(const std::vector<std::string>& fields, bool csv) {
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {
             line += csv ? "," : "\t";
         }
-        line += csv ? CsvField(fields[i]) : OneLine(fields[i]);
+        line += csv ? CsvField(fields[i], IsJobText(i)) : OneLine(fields[i]);
     }
     return line + (csv ? "\r\n" : "\n");
 }
@@ -85,8 +95,7 @@ bool IsArchiveCommand(const std::vector<std::string>& arguments) {
     return false;
 }
 
-CArchiveCommand ParseArchiveCommand(const std::vector<std::string>& arguments,
-                                    std::string& error) {
+CArchiveCommand ParseArchiveCommand(const std::vector<std::string>& arguments, std::string& error) {
     CArchiveCommand command;
     error.clear();
     if (arguments.empty()) {
@@ -119,9 +128,9 @@ CArchiveCommand ParseArchiveCommand(const std::vector<std::string>& arguments,
     } else if (mode == "--archive-history") {
         command.m_mode = CArchiveCommand::Mode::History;
     } else {
-        error = mode.rfind("--archive-", 0) == 0 ? "unknown option " + mode
-                                                 : "the archive mode must come first, before " +
-                                                       mode;
+        error = mode.rfind("--archive-", 0) == 0
+                    ? "unknown option " + mode
+                    : "the archive mode must come first, before " + mode;
         return command;
     }
     const bool history = command.m_mode == CArchiveCommand::Mode::History;

@@ -66,7 +66,8 @@ public:
             throw CArchiveError("the archive server could not be reached: " + why);
         }
         // The server's notices (a table dropped along, ...) are no news to the user.
-        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_conn, [](void*, const char*) {}, nullptr);
         const char* db = PQdb(m_conn);
         const char* host = PQhost(m_conn);
         m_strWhere = std::string("the archive server (database ") + (db ? db : "?") + " on " +
@@ -109,15 +110,14 @@ private:
                 values[i] = texts[i].c_str();
             }
         }
-        CResult result(PQexecParams(m_conn, Numbered(sql).c_str(),
-                                    static_cast<int>(params.size()), nullptr, values.data(),
-                                    nullptr, nullptr, 0));
+        CResult result(PQexecParams(m_conn, Numbered(sql).c_str(), static_cast<int>(params.size()),
+                                    nullptr, values.data(), nullptr, nullptr, 0));
         const ExecStatusType status = PQresultStatus(result.Get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const std::string why = Trimmed(PQerrorMessage(m_conn));
-            throw CArchiveError(m_strWhere + (PQstatus(m_conn) == CONNECTION_BAD
-                                                  ? " cannot be reached: "
-                                                  : " refused a statement: ") +
+            throw CArchiveError(m_strWhere +
+                                (PQstatus(m_conn) == CONNECTION_BAD ? " cannot be reached: "
+                                                                    : " refused a statement: ") +
                                 why);
         }
         if (rows == nullptr) {

@@ -20,8 +20,8 @@ constexpr int kBusyTimeoutMs = 30'000;
 class CStatement {
 public:
     CStatement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr) !=
+            SQLITE_OK) {
             m_stmt = nullptr;
         }
     }
@@ -106,8 +106,7 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& what) const {
-        throw CArchiveError("the archive " + m_strPath + " " + what + ": " +
-                            sqlite3_errmsg(m_db));
+        throw CArchiveError("the archive " + m_strPath + " " + what + ": " + sqlite3_errmsg(m_db));
     }
 
     void Run(const std::string& sql, const std::vector<CSqlValue>& params,
@@ -132,9 +131,9 @@ private:
                     done = sqlite3_bind_double(stmt, at, value.m_dReal);
                     break;
                 case CSqlValue::Type::Text:
-                    done = sqlite3_bind_text64(stmt, at, value.m_strText.data(),
-                                               value.m_strText.size(), SQLITE_TRANSIENT,
-                                               SQLITE_UTF8);
+                    done =
+                        sqlite3_bind_text64(stmt, at, value.m_strText.data(),
+                                            value.m_strText.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
                     break;
             }
             if (done != SQLITE_OK) {

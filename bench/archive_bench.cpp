@@ -34,7 +34,8 @@ std::string ScratchFolder() {
 zv::CSampleList Series(int count, double level, int seed) {
     zv::CSampleList series;
     for (int i = 0; i < count; ++i) {
-        series.push_back({level + (i * 7919 + seed) % 97 / 50.0, level + (i * 104729 + seed) % 89 / 45.0});
+        series.push_back(
+            {level + (i * 7919 + seed) % 97 / 50.0, level + (i * 104729 + seed) % 89 / 45.0});
     }
     return series;
 }

@@ -50,8 +50,7 @@ double MeanOfRatios(const std::vector<double>& ratios) {
     return mean;
 }
 
-double MeanTestRatio(const CSampleList& reference, const CSampleList& test,
-                     double CSample::*band) {
+double MeanTestRatio(const CSampleList& reference, const CSampleList& test, double CSample::*band) {
     const double baseline = ReferenceBaseline(reference, band);
     std::vector<double> ratios;
     ratios.reserve(test.size());

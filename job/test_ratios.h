@@ -21,7 +21,6 @@ double MeanOfRatios(const std::vector<double>& ratios);
 
 // The mean ratio of one band of a test against its reference; NaN when it cannot be computed
 // (no test, a zero baseline, a value that is no number).
-double MeanTestRatio(const CSampleList& reference, const CSampleList& test,
-                     double CSample::*band);
+double MeanTestRatio(const CSampleList& reference, const CSampleList& test, double CSample::*band);
 
 }  // namespace zv

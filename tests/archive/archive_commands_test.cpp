@@ -64,8 +64,8 @@ TEST(ArchiveCommandParseTest, AcceptsAndRefuses) {
 }
 
 TEST(ArchiveOutputTest, CsvQuotesWhatNeedsIt) {
-    CArchiveRecord record =
-        MakeRecord("/jobs/a,b.usr", 2, "2026-05-04T14:05:00", "Smith, \"Big\" Oil", "Line 1\nLine 2");
+    CArchiveRecord record = MakeRecord("/jobs/a,b.usr", 2, "2026-05-04T14:05:00",
+                                       "Smith, \"Big\" Oil", "Line 1\nLine 2");
     record.m_job.m_strSiteCity.clear();
     record.m_strDescription = "plain";
     record.m_dMeanRatio25k = std::nan("");
@@ -79,6 +79,14 @@ TEST(ArchiveOutputTest, CsvQuotesWhatNeedsIt) {
               "2026-05-04T14:05:00\tSmith, \"Big\" Oil\tLine 1 Line 2\t2\tplain\ttest\tGOOD\t20\t"
               "1.11\t\t/jobs/a,b.usr\n");
     EXPECT_EQ(HistoryLine(record), "2026-05-04T14:05:00\ttest\tGOOD\t1.11\t\n");
+
+    // A job text a spreadsheet would run stays text; numbers stay numbers.
+    record.m_job.m_strCustName = "=HYPERLINK(\"x\")";
+    record.m_strDescription = "-5 l";
+    record.m_dMeanRatio12k = -0.5;
+    EXPECT_EQ(SearchCsvRow(record),
+              "2026-05-04T14:05:00,\"'=HYPERLINK(\"\"x\"\")\",\"Line 1\nLine 2\",2,'-5 l,test,"
+              "GOOD,20,-0.50,,\"/jobs/a,b.usr\"\r\n");
 }
 
 class ArchiveCommandRunTest : public ::testing::Test {
@@ -90,7 +98,10 @@ protected:
         m_out.str("");
         m_err.str("");
         return RunArchiveCommand(
-            command, [this] { return OpenArchive(CArchiveConfig{m_home.File(), m_strUrl}); },
+            command,
+            [this] {
+                return OpenArchive(CArchiveConfig{m_home.File(), m_strUrl});
+            },
             CEngineSettings{}, {}, m_out, m_err);
     }
 
@@ -139,8 +150,7 @@ TEST_F(ArchiveCommandRunTest, ImportNamesWhatItCouldNotReadAndGoesOn) {
     std::filesystem::resize_file(jobs / "huge.usr", 17u * 1024 * 1024);
     EXPECT_EQ(Run({"--archive-import", jobs.Path().string()}), 0);
     EXPECT_EQ(m_out.str(), "took 0 jobs and 0 tanks (0 runs)\n");
-    EXPECT_NE(m_err.str().find("could not read " + (jobs / "huge.usr").string()),
-              std::string::npos)
+    EXPECT_NE(m_err.str().find("could not read " + (jobs / "huge.usr").string()), std::string::npos)
         << m_err.str();
 }
 

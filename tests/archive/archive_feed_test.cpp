@@ -133,8 +133,8 @@ TEST(RunRecordTest, ARunOfNoJobCarriesItsBoardBandsAndTimes) {
     EXPECT_EQ(record.m_strBoardDevice, "/dev/comedi0");
     EXPECT_EQ(record.m_nTank, 0);
     EXPECT_TRUE(record.m_job.m_strUserFile.empty());
-    const CArchiveRecord ref = RunRecord(ERunKind::Reference, start, start + 60, reference, {},
-                                         judge, {}, {});
+    const CArchiveRecord ref =
+        RunRecord(ERunKind::Reference, start, start + 60, reference, {}, judge, {}, {});
     EXPECT_EQ(ref.m_strStatus, "OK");
     EXPECT_TRUE(std::isnan(ref.m_dMeanRatio12k));
 }

@@ -94,9 +94,9 @@ protected:
 };
 
 TEST_P(ArchiveBackendTest, RecordComesBackWhole) {
-    CArchiveRecord record = MakeRecord("/home/tech/jobs/O'Brien; \"North\"\\yard.usr", 3,
-                                       "2026-05-04T14:05:00", "Zoë \"Quotes\"; O'Brien \\ Söhne",
-                                       "Čakovec; Straße 5\\b");
+    CArchiveRecord record =
+        MakeRecord("/home/tech/jobs/O'Brien; \"North\"\\yard.usr", 3, "2026-05-04T14:05:00",
+                   "Zoë \"Quotes\"; O'Brien \\ Söhne", "Čakovec; Straße 5\\b");
     record.m_job.m_strContName = "Tenvik; 'Service' \"Ltd\"";
     record.m_job.m_strOperator = "Jürgen Ørsted";
     record.m_job.m_strCertification = "CERT-\\42; \"A\"";
@@ -189,15 +189,17 @@ TEST_P(ArchiveBackendTest, SearchFiltersTheRuns) {
         {"a percent sign is no wildcard",
          query([](CArchiveQuery& q) { q.m_strSite = "%"; }),
          {"2025-07-01T00:00:00"}},
-        {"site city", query([](CArchiveQuery& q) { q.m_strSite = "SPRINGFIELD"; }), {
-             "2024-12-31T12:00:00", "2025-06-01T08:00:00", "2025-06-01T08:00:00",
-             "2025-06-30T23:59:00", "2025-07-01T00:00:00"}},
+        {"site city",
+         query([](CArchiveQuery& q) { q.m_strSite = "SPRINGFIELD"; }),
+         {"2024-12-31T12:00:00", "2025-06-01T08:00:00", "2025-06-01T08:00:00",
+          "2025-06-30T23:59:00", "2025-07-01T00:00:00"}},
         {"tank", query([](CArchiveQuery& q) { q.m_tank = 4; }), {"2024-12-31T12:00:00"}},
         {"verdict in any case",
          query([](CArchiveQuery& q) { q.m_strVerdict = "fail"; }),
          {"2025-06-30T23:59:00"}},
-        {"status of a reference", query([](CArchiveQuery& q) { q.m_strVerdict = "OK"; }), {
-             "2025-06-01T08:00:00"}},
+        {"status of a reference",
+         query([](CArchiveQuery& q) { q.m_strVerdict = "OK"; }),
+         {"2025-06-01T08:00:00"}},
         {"verdict is a whole word", query([](CArchiveQuery& q) { q.m_strVerdict = "GOO"; }), {}},
         {"since includes its day",
          query([](CArchiveQuery& q) { q.m_strSince = "2025-07-01"; }),

@@ -14,8 +14,8 @@ using testing::MakeRecord;
 std::vector<CArchiveRecord> Runs(const std::string& job, int count) {
     std::vector<CArchiveRecord> runs;
     for (int i = 0; i < count; ++i) {
-        runs.push_back(MakeRecord(job, 1 + i % 4, "2026-03-0" + std::to_string(1 + i / 4) +
-                                                      "T10:00:00"));
+        runs.push_back(
+            MakeRecord(job, 1 + i % 4, "2026-03-0" + std::to_string(1 + i / 4) + "T10:00:00"));
     }
     return runs;
 }
