@@ -96,7 +96,7 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
         const CArchiveBands bands{settings.m_nFirst12k, settings.m_nWidth12k, settings.m_nFirst25k,
                                   settings.m_nWidth25k};
         // The archive never stops a run: its failure is told once and the runs go on.
-        inputs.m_finished = [&archive, &openArchive, source, bands, &err, told = false](
+        inputs.m_finished = [&archive, &openArchive, &request, source, bands, &err, told = false](
                                 bool test, std::time_t started, std::time_t ended,
                                 const CSampleList& samples, const CSampleList& reference,
                                 const CJudge& judge) mutable {
@@ -104,8 +104,11 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
                 if (!archive) {
                     archive = openArchive();
                 }
+                // The server is tried after the last run, never between two.
+                const bool last = test || !request.m_bTest;
                 archive->Save({RunRecord(test ? ERunKind::Test : ERunKind::Reference, started,
-                                         ended, samples, reference, judge, bands, source)});
+                                         ended, samples, reference, judge, bands, source)},
+                              last ? CArchive::ESend::now : CArchive::ESend::later);
                 if (const std::string problem = archive->ServerProblem();
                     !problem.empty() && !told) {
                     err << "Zevodu: the run waits in the archive's queue: " << problem << "\n";

@@ -1,5 +1,6 @@
 #include "archive.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -368,7 +369,7 @@ public:
         }
     }
 
-    void Save(const std::vector<CArchiveRecord>& records) override { Store(records, false); }
+    void Save(const std::vector<CArchiveRecord>& records, ESend) override { Store(records, false); }
 
     // Saves and, with queue, marks the records as waiting for the server.
     void Store(const std::vector<CArchiveRecord>& records, bool queue) {
@@ -482,7 +483,7 @@ public:
                     records.push_back(RecordFromRow(rows.front()));
                 }
             }
-            server.Save(records);
+            server.Store(records, false);
             CSqlWrite write(*m_link);
             for (const CSqlRow& key : keys) {
                 m_link->Execute(
@@ -508,8 +509,16 @@ public:
     CQueuedArchive(std::unique_ptr<CSqlArchive> local, std::string url)
         : m_local(std::move(local)), m_strUrl(std::move(url)) {}
 
-    void Save(const std::vector<CArchiveRecord>& records) override {
+    void Save(const std::vector<CArchiveRecord>& records, ESend send) override {
         m_local->Store(records, true);
+        if (send == ESend::later) {
+            return;
+        }
+        // A server that did not answer a moment ago is left alone for a while: an import of a
+        // thousand jobs must not wait for a thousand connection timeouts.
+        if (m_lastFailure && Clock::now() - *m_lastFailure < kRetryAfter) {
+            return;
+        }
         try {
             Sync();
             m_strServerProblem.clear();
@@ -518,18 +527,26 @@ public:
         }
     }
 
+    // What waits is sent first, so that the server answers with this tester's runs too.
     std::vector<CArchiveRecord> Search(const CArchiveQuery& query) override {
+        Sync();
         return Server().Search(query);
     }
-    long long Count() override { return Server().Count(); }
+    long long Count() override {
+        Sync();
+        return Server().Count();
+    }
     long long QueuedCount() override { return m_local->QueuedCount(); }
 
     std::size_t Sync() override {
         try {
-            return m_local->SendQueued(Server());
+            const std::size_t sent = m_local->SendQueued(Server());
+            m_lastFailure.reset();
+            return sent;
         } catch (const CArchiveError&) {
             // A broken connection is made again at the next try.
             m_server.reset();
+            m_lastFailure = Clock::now();
             throw;
         }
     }
@@ -546,10 +563,14 @@ private:
         return *m_server;
     }
 
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kRetryAfter{60};
+
     std::unique_ptr<CSqlArchive> m_local;
     std::string m_strUrl;
     std::unique_ptr<CSqlArchive> m_server;
     std::string m_strServerProblem;
+    std::optional<Clock::time_point> m_lastFailure;
 };
 
 }  // namespace

@@ -95,9 +95,15 @@ class CArchive {
 public:
     virtual ~CArchive() = default;
 
+    // Whether a save with a server tries to send its records (and what waits) at once, or leaves
+    // them queued for the next save or Sync: a run about to be followed by another must not wait
+    // for a server that does not answer.
+    enum class ESend { now, later };
+
     // Adds the records, or updates those whose natural key is already kept, all in one
-    // transaction. Throws CArchiveError; then nothing of them was kept.
-    virtual void Save(const std::vector<CArchiveRecord>& records) = 0;
+    // transaction. Throws CArchiveError; then nothing of them was kept. A server that cannot be
+    // reached is no failure: the records wait in the queue (ServerProblem says why).
+    virtual void Save(const std::vector<CArchiveRecord>& records, ESend send = ESend::now) = 0;
     // Matching records, oldest first unless asked otherwise. Throws CArchiveError.
     virtual std::vector<CArchiveRecord> Search(const CArchiveQuery& query) = 0;
     // How many records are kept. Throws CArchiveError.

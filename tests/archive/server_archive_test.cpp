@@ -32,6 +32,14 @@ TEST(QueuedArchiveTest, ReachableServerTakesEachSaveAtOnce) {
     EXPECT_EQ(archive->QueuedCount(), 0);
     EXPECT_EQ(OpenServerArchive(schema.Url())->Count(), 6);
     EXPECT_EQ(archive->Search({}).size(), 6u);
+
+    // A run followed by another waits; the last one takes it along.
+    archive->Save(Runs("/j/reference.usr", 1), CArchive::ESend::later);
+    EXPECT_EQ(archive->QueuedCount(), 1);
+    EXPECT_EQ(OpenServerArchive(schema.Url())->Count(), 6);
+    archive->Save(Runs("/j/test.usr", 1));
+    EXPECT_EQ(archive->QueuedCount(), 0);
+    EXPECT_EQ(OpenServerArchive(schema.Url())->Count(), 8);
 }
 
 // A server of its own, stopped and started again by the test.
@@ -76,6 +84,13 @@ TEST(QueuedArchiveTest, RunsSavedWhileTheServerIsDownAreSentOnceWhenItAnswers) {
     archive->Save(Runs("/j/after.usr", 2));
     EXPECT_EQ(archive->ServerProblem(), "");
     EXPECT_EQ(direct->Count(), 14);
+
+    // A search sends what waits before it asks.
+    ASSERT_EQ(control("stop"), 0);
+    archive->Save(Runs("/j/late.usr", 1));
+    ASSERT_EQ(control("start"), 0);
+    EXPECT_EQ(archive->Search({}).size(), 15u);
+    EXPECT_EQ(archive->QueuedCount(), 0);
 }
 
 }  // namespace
