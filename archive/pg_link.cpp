@@ -13,8 +13,19 @@ namespace {
 // Without a timeout of its own, a server that does not answer would hold a save for minutes.
 constexpr const char* kConnectTimeoutSeconds = "10";
 
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+// libpq's message on one line: its hint lines follow after a space.
+std::string Trimmed(const std::string& message) {
+    std::string text;
+    for (const char c : message) {
+        if (c == '\n' || c == '\t' || c == '\r') {
+            if (!text.empty() && text.back() != ' ') {
+                text += ' ';
+            }
+        } else {
+            text += c;
+        }
+    }
+    while (!text.empty() && text.back() == ' ') {
         text.pop_back();
     }
     return text;

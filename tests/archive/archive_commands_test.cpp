@@ -142,6 +142,8 @@ TEST_F(ArchiveCommandRunTest, AnArchiveFaultEndsWithStatusTwoAndTheReason) {
     m_strUrl = "host=" + (m_home.Dir().Path() / "nothing").string() + " dbname=none";
     EXPECT_EQ(Run({"--archive-search"}), 2);
     EXPECT_NE(m_err.str().find("could not be reached"), std::string::npos) << m_err.str();
+    const std::string said = m_err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(ArchiveCommandRunTest, ImportNamesWhatItCouldNotReadAndGoesOn) {
