@@ -180,6 +180,17 @@ CArchiveRecord RunRecord(ERunKind kind, std::time_t started, std::time_t ended,
     return record;
 }
 
+CJudgement JudgeAgain(const CArchiveRecord& record) {
+    const CJudge judge(record.m_thresholds);
+    return record.m_kind == ERunKind::Test ? judge.Judge(record.m_reference, record.m_samples)
+                                           : judge.JudgeReference(record.m_samples);
+}
+
+std::string StatusWordAgain(const CArchiveRecord& record) {
+    const CJudgement judgement = JudgeAgain(record);
+    return record.m_kind == ERunKind::Test ? VerdictWord(judgement) : ReferenceWord(judgement);
+}
+
 std::size_t RecordJob(CArchive& archive, const CJobData& job, const CTankArray& tanks,
                       const CEngineSettings& inForce, const CArchiveSource& source) {
     const std::vector<CArchiveRecord> records = JobRecords(job, tanks, inForce, source);

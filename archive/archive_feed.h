@@ -41,6 +41,12 @@ CArchiveRecord RunRecord(ERunKind kind, std::time_t started, std::time_t ended,
                          const CJudge& judge, const CArchiveBands& bands,
                          const CArchiveSource& source);
 
+// An archived run judged again by the judgement unit with the thresholds that judged it: a test
+// against the reference it kept, a reference alone.
+CJudgement JudgeAgain(const CArchiveRecord& record);
+// The word JudgeAgain gives, as the record keeps it.
+std::string StatusWordAgain(const CArchiveRecord& record);
+
 // Saves a job's records after the job was saved; how many. Throws CArchiveError.
 std::size_t RecordJob(CArchive& archive, const CJobData& job, const CTankArray& tanks,
                       const CEngineSettings& inForce, const CArchiveSource& source);

@@ -178,6 +178,13 @@ TEST_F(ImportTest, TakingAFolderInTwiceAddsNothing) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].m_job.m_strCustName, "Hansen \"Öl\"; GmbH");
     EXPECT_TRUE(found[0].m_job.m_strUserFile.front() == '/');
+
+    // Every archived word comes back when the run is judged again with the thresholds it kept,
+    // whatever the settings in force are now.
+    for (const CArchiveRecord& record : archive->Search({})) {
+        EXPECT_EQ(StatusWordAgain(record), record.m_strStatus)
+            << record.m_nTank << RunKindWord(record.m_kind);
+    }
 }
 
 TEST_F(ImportTest, FilesThatCannotBeReadAreNamedAndTheRestIsTaken) {
