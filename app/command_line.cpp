@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -29,6 +30,19 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.m_strError = std::move(text);
         return line;
     };
+    if (IsArchiveCommand(arguments)) {
+        if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+            line.m_mode = CCommandLine::Mode::Help;
+            return line;
+        }
+        std::string error;
+        line.m_archive = ParseArchiveCommand(arguments, error);
+        if (!error.empty()) {
+            return fail(error);
+        }
+        line.m_mode = CCommandLine::Mode::Archive;
+        return line;
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         auto value = [&](std::string& target) {
@@ -178,12 +192,18 @@ std::string UsageText() {
            "  --export JOB.usr --tank N --output FILE.csv\n"
            "                          write the samples of tank N (1 to 4) of the saved job as\n"
            "                          a CSV table (run, sample, both band values and their\n"
-           "                          labels), then exit\n"
+           "                          labels), then exit\n" +
+           ArchiveUsageText() +
            "  --version               print the version and exit\n"
            "  --help                  print this help and exit\n"
            "\n"
            "A result is GOOD, FAIL or INPUT-FAILED. Exit status: 0 done, 2 an error (one line\n"
-           "on standard error), 3 a test run against a reference that is not OK (no result).\n"
+           "on standard error; for the archive modes, any archive fault), 3 a test run against\n"
+           "a reference that is not OK (no result).\n"
+           "\n"
+           "Captured runs are kept in the test archive, "
+           "$XDG_DATA_HOME/Tenvik/Zevodu-archive.sqlite,\n"
+           "or on the server [Archive] Url names.\n"
            "\n"
            "Settings are read from $XDG_CONFIG_HOME/Tenvik/Zevodu.conf (see README.md).\n";
 }

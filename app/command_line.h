@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_commands.h"
 #include "headless_capture.h"
 #include "headless_export.h"
 #include "headless_replay.h"
@@ -12,12 +13,24 @@
 namespace zv {
 
 struct CCommandLine {
-    enum class Mode { Window, Help, Version, Replay, Capture, ListInputs, Report, Export, Error };
+    enum class Mode {
+        Window,
+        Help,
+        Version,
+        Replay,
+        Capture,
+        ListInputs,
+        Report,
+        Export,
+        Archive,
+        Error
+    };
     Mode m_mode = Mode::Window;
     CReplayRequest m_replay;
     CCaptureRequest m_capture;
     CReportRequest m_report;
     CExportRequest m_export;
+    CArchiveCommand m_archive;
     std::string m_strError;
 };
 

@@ -4,9 +4,11 @@
 
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sig_exception.h"
+#include "acquisition/sim_board_config.h"
 #include "acquisition/sim_boards.h"
 #include "analysis/engine_settings.h"
 #include "analysis/verizo_engine.h"
+#include "archive/archive_feed.h"
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
 
@@ -26,8 +28,26 @@ std::string ConsoleText(const std::string& text) {
 
 }  // namespace
 
+CArchiveSource BoardSource(int board) {
+    CArchiveSource source;
+    source.m_strVersion = ZEVODU_PROGRAM_VERSION;
+    const CSimLibraryConfig& config = SimBoardConfiguration();
+    if (board < 0 || board >= static_cast<int>(config.m_boards.size())) {
+        return source;
+    }
+    const CSimBoardConfig& kind = config.m_boards[static_cast<std::size_t>(board)];
+    source.m_strBoardKind = kind.m_strKind;
+    if (const CBoardSection::CEntry* device = kind.m_section.Find("Device")) {
+        source.m_strBoardDevice = device->m_strValue;
+    } else {
+        source.m_strBoardDevice = kind.m_strRecording;
+    }
+    return source;
+}
+
 int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& request,
-                       CRunTime& time, std::ostream& out, std::ostream& err) {
+                       CRunTime& time, std::ostream& out, std::ostream& err,
+                       const CArchiveOpener& openArchive) {
     const CEngineSettings settings = CEngineSettings::Read(profile);
     const auto problems = settings.Problems();
     if (!problems.empty()) {
@@ -82,6 +102,38 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
     };
     CRunInputs inputs;
     inputs.m_bRetry = true;
+    std::unique_ptr<CArchive> archive;
+    if (openArchive) {
+        const CArchiveSource source = BoardSource(board);
+        const CArchiveBands bands{settings.m_nFirst12k, settings.m_nWidth12k, settings.m_nFirst25k,
+                                  settings.m_nWidth25k};
+        // The archive never stops a run: its failure is told once and the runs go on.
+        inputs.m_finished = [&archive, &openArchive, &request, source, bands, &err, told = false](
+                                bool test, std::time_t started, std::time_t ended,
+                                const CSampleList& samples, const CSampleList& reference,
+                                const CJudge& judge) mutable {
+            try {
+                if (!archive) {
+                    archive = openArchive();
+                }
+                // The server is tried after the last run, never between two.
+                const bool last = test || !request.m_bTest;
+                archive->Save({RunRecord(test ? ERunKind::Test : ERunKind::Reference, started,
+                                         ended, samples, reference, judge, bands, source)},
+                              last ? CArchive::ESend::now : CArchive::ESend::later);
+                if (const std::string problem = archive->ServerProblem();
+                    !problem.empty() && !told) {
+                    err << "Zevodu: the run waits in the archive's queue: " << problem << "\n";
+                    told = true;
+                }
+            } catch (const CArchiveError& error) {
+                if (!told) {
+                    err << "Zevodu: the run was not archived: " << error.what() << "\n";
+                    told = true;
+                }
+            }
+        };
+    }
     inputs.m_reference = capture(referenceInput);
     if (request.m_bTest) {
         inputs.m_test = capture(testInput);

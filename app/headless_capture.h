@@ -2,6 +2,8 @@
 // page (and then the Test page) does, with the run's timing from the settings.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -9,6 +11,7 @@
 
 namespace zv {
 
+class CArchive;
 class CProfileReader;
 
 struct CCaptureRequest {
@@ -19,8 +22,16 @@ struct CCaptureRequest {
 
 // Prints what the headless replay prints. Returns the process exit code: 0, or 2 after an error
 // on err (settings that cannot be used, a board that cannot be opened, a capture file that
-// cannot be written, or a board that failed for kGiveUpMs in a row).
+// cannot be written, or a board that failed for kGiveUpMs in a row). With an archive (opened
+// when the first run is judged), each judged run is kept in it; an archive that fails changes
+// neither the output nor the exit code, it is said once on err.
+using CArchiveOpener = std::function<std::unique_ptr<CArchive>()>;
 int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& request,
-                       CRunTime& time, std::ostream& out, std::ostream& err);
+                       CRunTime& time, std::ostream& out, std::ostream& err,
+                       const CArchiveOpener& openArchive = {});
+
+// The board's kind and device as the archive records them.
+struct CArchiveSource;
+CArchiveSource BoardSource(int board);
 
 }  // namespace zv

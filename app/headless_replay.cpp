@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <thread>
 
@@ -138,9 +139,11 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
         CVerizoTest referenceEngine;
         settings.ApplyTo(referenceEngine);
         referenceEngine.SetSpectrumPath(spectrum);
+        const std::time_t referenceStart = std::time(nullptr);
         const CSampleList referenceSeries =
             Capture(referenceEngine, settings, inputs.m_reference,
                     {"reference", ReadReferencePoints(profile)}, time, inputs.m_bRetry, out);
+        const std::time_t referenceEnd = std::time(nullptr);
         if (SpectrumLost(referenceEngine, err)) {
             return 2;
         }
@@ -151,14 +154,19 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
             return 2;
         }
         out << "status\t" << LoadString(kIdsStatusOk + reference.m_nStatus) << "\n";
+        if (inputs.m_finished) {
+            inputs.m_finished(false, referenceStart, referenceEnd, referenceSeries, {}, judge);
+        }
 
         if (inputs.m_test.m_take) {
             CVerizoTest testEngine;
             settings.ApplyTo(testEngine);
             testEngine.SetSpectrumPath(spectrum);
+            const std::time_t testStart = std::time(nullptr);
             const CSampleList testSeries =
                 Capture(testEngine, settings, inputs.m_test, {"test", settings.m_nPoints}, time,
                         inputs.m_bRetry, out);
+            const std::time_t testEnd = std::time(nullptr);
             if (SpectrumLost(testEngine, err)) {
                 return 2;
             }
@@ -166,6 +174,9 @@ int RunCaptureRuns(const CProfileReader& profile, const CEngineSettings& setting
             if (judgement.m_nTestInput == kStatusNone) {
                 err << "Zevodu: the test run stored no samples; nothing can be judged.\n";
                 return 2;
+            }
+            if (inputs.m_finished) {
+                inputs.m_finished(true, testStart, testEnd, testSeries, referenceSeries, judge);
             }
             if (judgement.ReferenceNotOk()) {
                 err << "Zevodu: the reference is " << LoadString(kIdsStatusOk + judgement.m_nStatus)

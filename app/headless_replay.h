@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "analysis/sample.h"
 #include "base/output_file.h"
 #include "base/tick_clock.h"
 
 namespace zv {
 
+class CJudge;
 class CProfileReader;
 class CVerizoTest;
 struct CEngineSettings;
@@ -53,6 +56,13 @@ struct CRunInputs {
     CRunInput m_test;
     // Failing acquisitions are tried again, as the page's timer does, rather than ending the run.
     bool m_bRetry = false;
+    // Told of each run that stored its series and was judged: whether it was the test, when it
+    // started and ended (calendar time), its samples, the reference a test was judged against,
+    // and the judge. May be empty.
+    std::function<void(bool test, std::time_t started, std::time_t ended,
+                       const CSampleList& samples, const CSampleList& reference,
+                       const CJudge& judge)>
+        m_finished;
 };
 
 // The exit code of a test run judged against a reference that is not OK: no verdict is given.

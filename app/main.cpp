@@ -9,7 +9,9 @@
 #include "acquisition/input_list.h"
 #include "acquisition/sig_exception.h"
 #include "acquisition/sim_boards.h"
+#include "analysis/engine_settings.h"
 #include "app_locale.h"
+#include "archive/archive_commands.h"
 #include "command_line.h"
 #include "headless_capture.h"
 #include "headless_export.h"
@@ -80,7 +82,25 @@ int main(int argc, char* argv[]) {
                 return 2;
             }
             zv::CRealRunTime time;
-            return zv::RunHeadlessCapture(settings, line.m_capture, time, std::cout, std::cerr);
+            const zv::CArchiveConfig archive = zv::CArchiveConfig::Read(settings);
+            return zv::RunHeadlessCapture(settings, line.m_capture, time, std::cout, std::cerr,
+                                          [&archive] { return zv::OpenArchive(archive); });
+        }
+        case zv::CCommandLine::Mode::Archive: {
+            QCoreApplication app(argc, argv);
+            zv::RestoreCLocale();
+            const zv::CSettingsStore settings(
+                zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            if (!SettingsReadable(settings)) {
+                return 2;
+            }
+            const zv::CArchiveConfig archive = zv::CArchiveConfig::Read(settings);
+            // Jobs taken in are judged as the window would judge them: by their own thresholds,
+            // else by those in force.
+            return zv::RunArchiveCommand(
+                line.m_archive, [&archive] { return zv::OpenArchive(archive); },
+                zv::CEngineSettings::Read(settings), {"", "", ZEVODU_VERSION}, std::cout,
+                std::cerr);
         }
         case zv::CCommandLine::Mode::ListInputs:
             return zv::ListInputs(std::cout, std::cerr);

@@ -42,19 +42,6 @@ std::string RatioText(double mean, const CTankInfo& tank, double baseline, doubl
     return LoadString(baseline == 0.0 ? kIdsRatioNotComputed : kIdsRatioOutOfRange);
 }
 
-// The mean of ratios whose sum may pass the largest double although each is finite.
-double MeanRatio(const CDataPointList& points, double sum) {
-    const double count = static_cast<double>(points.size());
-    if (std::isfinite(sum)) {
-        return sum / count;
-    }
-    double mean = 0.0;
-    for (const CDataPoint& point : points) {
-        mean += point.m_dY / count;
-    }
-    return mean;
-}
-
 // "City, ST 12345", leaving out what is empty: an empty field stays blank.
 std::string CityLine(const std::string& rawCity, const std::string& rawState,
                      const std::string& rawZip) {
@@ -224,27 +211,6 @@ std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo&
            (time.empty() ? "NOTIME" : time);
 }
 
-double ReferenceBaseline(const CSampleList& reference, double CSample::*band) {
-    if (reference.empty()) {
-        return 0.0;
-    }
-    double sum = 0.0;
-    double smallest = reference.front().*band;
-    double largest = smallest;
-    for (const CSample& sample : reference) {
-        const double value = sample.*band;
-        sum += value;
-        smallest = std::min(smallest, value);
-        largest = std::max(largest, value);
-    }
-    const double count = static_cast<double>(reference.size());
-    if (reference.size() > 2) {
-        return (sum - smallest - largest) / (count - 2);
-    }
-    // Too few values to drop the extremes: their plain mean.
-    return sum / count;
-}
-
 std::string ReportSizeProblem(const CTankInfo& tank) {
     if (tank.m_listReference.size() <= kMaxReportSamples &&
         tank.m_listTest.size() <= kMaxReportSamples) {
@@ -281,26 +247,20 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank,
 
     const double baseline12 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand12k);
     const double baseline25 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand25k);
-    constexpr double kNotComputed = std::numeric_limits<double>::quiet_NaN();
-    double sum12 = 0.0;
-    double sum25 = 0.0;
+    std::vector<double> ratios12;
+    std::vector<double> ratios25;
     double x = 0.0;
     for (const CSample& sample : tank.m_listTest) {
-        const double ratio12 = baseline12 != 0.0 ? sample.m_dBand12k / baseline12 : kNotComputed;
-        const double ratio25 = baseline25 != 0.0 ? sample.m_dBand25k / baseline25 : kNotComputed;
-        report.m_list12k.push_back({x, ratio12});
-        report.m_list25k.push_back({x, ratio25});
-        sum12 += ratio12;
-        sum25 += ratio25;
+        ratios12.push_back(TestRatio(sample.m_dBand12k, baseline12));
+        ratios25.push_back(TestRatio(sample.m_dBand25k, baseline25));
+        report.m_list12k.push_back({x, ratios12.back()});
+        report.m_list25k.push_back({x, ratios25.back()});
         x += 0.1;
     }
-    const double count = static_cast<double>(tank.m_listTest.size());
     texts[kTest12KHzRatio] =
-        RatioText(count > 0 ? MeanRatio(report.m_list12k, sum12) : kNotComputed, tank, baseline12,
-                  &CSample::m_dBand12k);
+        RatioText(MeanOfRatios(ratios12), tank, baseline12, &CSample::m_dBand12k);
     texts[kTest25KHzRatio] =
-        RatioText(count > 0 ? MeanRatio(report.m_list25k, sum25) : kNotComputed, tank, baseline25,
-                  &CSample::m_dBand25k);
+        RatioText(MeanOfRatios(ratios25), tank, baseline25, &CSample::m_dBand25k);
     return report;
 }
 

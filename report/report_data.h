@@ -13,6 +13,7 @@
 #include "analysis/sample.h"
 #include "base/string_table.h"
 #include "job/job_data.h"
+#include "job/test_ratios.h"
 #include "report/chart_axis.h"
 
 namespace zv {
@@ -153,10 +154,6 @@ std::string FourDigitYearDate(const std::string& text);
 // number (index + 1) and the test's date and time ("acme-T2-20011204-1405"). See the README
 // for how unusual names, dates and times are written.
 std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo& record);
-
-// The reference level one band's ratios are taken against: the mean without one smallest and
-// one largest value; with two values or one, their mean; 0 without any.
-double ReferenceBaseline(const CSampleList& reference, double CSample::*band);
 
 // The most samples of either series a report is made of. Its time and memory grow with the
 // samples (a few hundred bytes each); beyond this the report is refused before anything is made.

@@ -13,6 +13,7 @@
 
 #include "acquisition/board_fixture.h"
 #include "analysis/fake_profile.h"
+#include "archive/archive.h"
 #include "support/test_files.h"
 
 namespace zv {
@@ -193,6 +194,59 @@ TEST_F(HeadlessCaptureTest, AWriteThatFailsDuringTheRunNamesItsFile) {
     EXPECT_EQ(RunHeadlessCapture(FakeProfile{}, {false, "", raw}, time, m_out, m_err), 2);
     EXPECT_EQ(m_err.str(),
               "Zevodu: the capture file was not written whole: " + raw + " was not found.\n");
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(HeadlessCaptureTest, EachJudgedRunIsArchived) {
+    UseBoards("[Board2]\nPacing = off\nSignal = quiet\n");
+    testing::CTestDir dir;
+    const std::string file = (dir / "archive.sqlite").string();
+    const FakeProfile profile = FakeProfile{}.Int("Input", "Board", 2);
+    m_time = CJumpClock();
+    ASSERT_EQ(RunHeadlessCapture(profile, {true, "", ""}, m_time, m_out, m_err,
+                                 [&file] { return OpenSqliteArchive(file); }),
+              0)
+        << m_err.str();
+    EXPECT_EQ(m_err.str(), "");
+    const auto records = OpenSqliteArchive(file)->Search({});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].m_kind, ERunKind::Reference);
+    EXPECT_EQ(records[0].m_strStatus, "OK");
+    EXPECT_EQ(records[0].m_samples.size(), 11u);
+    EXPECT_EQ(records[1].m_kind, ERunKind::Test);
+    EXPECT_EQ(records[1].m_strStatus, "GOOD");
+    EXPECT_EQ(records[1].m_samples.size(), 20u);
+    EXPECT_EQ(records[1].m_reference.size(), 11u);
+    EXPECT_EQ(records[1].m_strBoardKind, "simulated");
+    EXPECT_TRUE(records[1].m_bands.has_value());
+    EXPECT_FALSE(records[1].m_strVersion.empty());
+}
+
+TEST_F(HeadlessCaptureTest, AnArchiveThatFailsNeitherStopsNorChangesTheRun) {
+    UseBoards("[Board2]\nPacing = off\nSignal = quiet\n");
+    const FakeProfile profile = FakeProfile{}.Int("Input", "Board", 2);
+    ASSERT_EQ(Run(profile, {true, "", ""}), 0);
+    const std::string unarchived = m_out.str();
+    UseBoards("[Board2]\nPacing = off\nSignal = quiet\n");  // the same signal from its start
+    m_out.str("");
+    m_err.str("");
+    m_time = CJumpClock();
+    int opened = 0;
+    EXPECT_EQ(RunHeadlessCapture(profile, {true, "", ""}, m_time, m_out, m_err,
+                                 [&opened]() -> std::unique_ptr<CArchive> {
+                                     ++opened;
+                                     throw CArchiveError("the archive /x could not be opened");
+                                 }),
+              0);
+    EXPECT_EQ(m_out.str(), unarchived);
+    EXPECT_EQ(m_err.str(),
+              "Zevodu: the run was not archived: the archive /x could not be opened\n");
+    EXPECT_EQ(opened, 2);  // tried again for the test run, told once
 }
 
 }  // namespace

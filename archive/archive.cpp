@@ -1,0 +1,679 @@
+#include "archive.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+#include "archive/sql_link.h"
+#include "archive/text_fold.h"
+#include "base/c_locale.h"
+#include "base/profile_reader.h"
+
+namespace zv {
+namespace {
+
+enum class EColumn { Text, Int, Real };
+
+struct CColumn {
+    const char* m_name;
+    EColumn m_type;
+};
+
+// The job's texts, in the order of their columns.
+struct CJobColumn {
+    const char* m_name;
+    std::string CJobData::*m_field;
+};
+constexpr CJobColumn kJobColumns[] = {
+    {"job_assignment", &CJobData::m_strJobAssignment},
+    {"customer", &CJobData::m_strCustName},
+    {"customer_address", &CJobData::m_strCustAddress},
+    {"customer_city", &CJobData::m_strCustCity},
+    {"customer_state", &CJobData::m_strCustState},
+    {"customer_zip", &CJobData::m_strCustZip},
+    {"customer_phone", &CJobData::m_strCustPhone},
+    {"contractor", &CJobData::m_strContName},
+    {"contractor_address", &CJobData::m_strContAddress},
+    {"contractor_city", &CJobData::m_strContCity},
+    {"contractor_state", &CJobData::m_strContState},
+    {"contractor_zip", &CJobData::m_strContZip},
+    {"contractor_phone", &CJobData::m_strContPhone},
+    {"operator", &CJobData::m_strOperator},
+    {"certificate", &CJobData::m_strCertification},
+    {"certificate_expiration", &CJobData::m_strExpiration},
+    {"site_address", &CJobData::m_strSiteAddress},
+    {"site_city", &CJobData::m_strSiteCity},
+    {"site_state", &CJobData::m_strSiteState},
+    {"site_zip", &CJobData::m_strSiteZip},
+};
+
+// Every column of a run after the key (user_file, tank, kind, started), in binding order.
+const std::vector<CColumn>& ValueColumns() {
+    static const std::vector<CColumn> columns = [] {
+        std::vector<CColumn> list = {{"ended", EColumn::Text}};
+        for (const CJobColumn& job : kJobColumns) {
+            list.push_back({job.m_name, EColumn::Text});
+        }
+        const CColumn rest[] = {
+            {"site", EColumn::Text},
+            {"customer_folded", EColumn::Text},
+            {"site_folded", EColumn::Text},
+            {"description", EColumn::Text},
+            {"begin_bottle_pressure", EColumn::Real},
+            {"end_bottle_pressure", EColumn::Real},
+            {"begin_tank_pressure", EColumn::Real},
+            {"end_tank_pressure", EColumn::Real},
+            {"status", EColumn::Text},
+            {"sample_count", EColumn::Int},
+            {"threshold_low", EColumn::Real},
+            {"threshold_high", EColumn::Real},
+            {"threshold_var", EColumn::Real},
+            {"threshold_max", EColumn::Int},
+            {"threshold_leak", EColumn::Real},
+            {"reference_points", EColumn::Int},
+            {"test_points", EColumn::Int},
+            {"band_first_12k", EColumn::Int},
+            {"band_width_12k", EColumn::Int},
+            {"band_first_25k", EColumn::Int},
+            {"band_width_25k", EColumn::Int},
+            {"mean_ratio_12k", EColumn::Real},
+            {"mean_ratio_25k", EColumn::Real},
+            {"board_kind", EColumn::Text},
+            {"board_device", EColumn::Text},
+            {"program_version", EColumn::Text},
+        };
+        list.insert(list.end(), std::begin(rest), std::end(rest));
+        return list;
+    }();
+    return columns;
+}
+
+constexpr const char* kKeyColumns = "user_file, tank, kind, started";
+constexpr std::size_t kKeyCount = 4;
+
+std::string RunColumns() {
+    std::string names = kKeyColumns;
+    for (const CColumn& column : ValueColumns()) {
+        names += std::string(", ") + column.m_name;
+    }
+    return names;
+}
+
+// What a record is read from: the run's columns, then its samples, kept apart so that a search
+// scans small rows.
+std::string SelectRecords() {
+    std::string names = "SELECT runs.user_file, runs.tank, runs.kind, runs.started";
+    for (const CColumn& column : ValueColumns()) {
+        names += std::string(", runs.") + column.m_name;
+    }
+    return names +
+           ", samples.samples, samples.reference_samples FROM runs LEFT JOIN run_samples samples "
+           "ON samples.run_id = runs.id";
+}
+
+std::string SqlType(EColumn type, ESqlDialect dialect) {
+    switch (type) {
+        case EColumn::Int:
+            return "INTEGER";
+        case EColumn::Real:
+            return dialect == ESqlDialect::Sqlite ? "REAL" : "DOUBLE PRECISION";
+        case EColumn::Text:
+            break;
+    }
+    return "TEXT";
+}
+
+// Samples as text, exactly: "%.17g" gives back the very double.
+std::string SamplesText(const CSampleList& samples) {
+    std::string text;
+    text.reserve(samples.size() * 40);
+    for (const CSample& sample : samples) {
+        text += FormatC("%.17g %.17g\n", sample.m_dBand12k, sample.m_dBand25k);
+    }
+    return text;
+}
+
+CSampleList SamplesFromText(const std::string& text) {
+    CSampleList samples;
+    const char* at = text.c_str();
+    const char* const end = at + text.size();
+    while (at < end) {
+        char* next = nullptr;
+        const double band12 = StrToDC(at, &next);
+        if (next == at) {
+            break;
+        }
+        at = next;
+        const double band25 = StrToDC(at, &next);
+        if (next == at) {
+            break;
+        }
+        at = next;
+        samples.push_back({band12, band25});
+        while (at < end && (*at == '\n' || *at == ' ')) {
+            ++at;
+        }
+    }
+    return samples;
+}
+
+std::vector<CSqlValue> KeyValues(const CArchiveRecord& record) {
+    return {CSqlValue::Text(record.m_job.m_strUserFile), CSqlValue::Int(record.m_nTank),
+            CSqlValue::Text(RunKindWord(record.m_kind)), CSqlValue::Text(record.m_strStarted)};
+}
+
+std::vector<CSqlValue> RowValues(const CArchiveRecord& record) {
+    std::vector<CSqlValue> values = KeyValues(record);
+    values.push_back(CSqlValue::Text(record.m_strEnded));
+    for (const CJobColumn& job : kJobColumns) {
+        values.push_back(CSqlValue::Text(record.m_job.*job.m_field));
+    }
+    const std::string site = SiteLine(record.m_job);
+    const auto optionalInt = [&record](int CArchiveBands::*field) {
+        return record.m_bands ? CSqlValue::Int((*record.m_bands).*field) : CSqlValue::Null();
+    };
+    const CJudgementThresholds& t = record.m_thresholds;
+    const CSqlValue rest[] = {
+        CSqlValue::Text(site),
+        CSqlValue::Text(FoldCase(record.m_job.m_strCustName)),
+        CSqlValue::Text(FoldCase(site)),
+        CSqlValue::Text(record.m_strDescription),
+        CSqlValue::Real(record.m_dBeginBottlePressure),
+        CSqlValue::Real(record.m_dEndBottlePressure),
+        CSqlValue::Real(record.m_dBeginTankPressure),
+        CSqlValue::Real(record.m_dEndTankPressure),
+        CSqlValue::Text(record.m_strStatus),
+        CSqlValue::Int(static_cast<long long>(record.m_samples.size())),
+        CSqlValue::Real(t.m_dLow),
+        CSqlValue::Real(t.m_dHigh),
+        CSqlValue::Real(t.m_dVar),
+        CSqlValue::Int(t.m_nMax),
+        CSqlValue::Real(t.m_dLeak),
+        CSqlValue::Int(t.m_nReferencePoints),
+        CSqlValue::Int(t.m_nPoints),
+        optionalInt(&CArchiveBands::m_nFirst12k),
+        optionalInt(&CArchiveBands::m_nWidth12k),
+        optionalInt(&CArchiveBands::m_nFirst25k),
+        optionalInt(&CArchiveBands::m_nWidth25k),
+        CSqlValue::Real(record.m_dMeanRatio12k),
+        CSqlValue::Real(record.m_dMeanRatio25k),
+        CSqlValue::Text(record.m_strBoardKind),
+        CSqlValue::Text(record.m_strBoardDevice),
+        CSqlValue::Text(record.m_strVersion),
+    };
+    values.insert(values.end(), std::begin(rest), std::end(rest));
+    return values;
+}
+
+CArchiveRecord RecordFromRow(const CSqlRow& row) {
+    CArchiveRecord record;
+    std::size_t at = 0;
+    auto next = [&row, &at]() -> const CSqlValue& { return row.at(at++); };
+    record.m_job.m_strUserFile = next().AsText();
+    record.m_nTank = static_cast<int>(next().AsInt());
+    record.m_kind = RunKindFromWord(next().AsText()).value_or(ERunKind::Reference);
+    record.m_strStarted = next().AsText();
+    record.m_strEnded = next().AsText();
+    for (const CJobColumn& job : kJobColumns) {
+        record.m_job.*job.m_field = next().AsText();
+    }
+    at += 3;  // the site line and the folded texts are made from the fields
+    record.m_strDescription = next().AsText();
+    record.m_dBeginBottlePressure = next().AsReal();
+    record.m_dEndBottlePressure = next().AsReal();
+    record.m_dBeginTankPressure = next().AsReal();
+    record.m_dEndTankPressure = next().AsReal();
+    record.m_strStatus = next().AsText();
+    ++at;  // the sample count is the samples'
+    CJudgementThresholds& t = record.m_thresholds;
+    t.m_dLow = next().AsReal();
+    t.m_dHigh = next().AsReal();
+    t.m_dVar = next().AsReal();
+    t.m_nMax = static_cast<int>(next().AsInt());
+    t.m_dLeak = next().AsReal();
+    t.m_nReferencePoints = static_cast<int>(next().AsInt());
+    t.m_nPoints = static_cast<int>(next().AsInt());
+    if (!row.at(at).IsNull()) {
+        CArchiveBands bands;
+        bands.m_nFirst12k = static_cast<int>(row.at(at).AsInt());
+        bands.m_nWidth12k = static_cast<int>(row.at(at + 1).AsInt());
+        bands.m_nFirst25k = static_cast<int>(row.at(at + 2).AsInt());
+        bands.m_nWidth25k = static_cast<int>(row.at(at + 3).AsInt());
+        record.m_bands = bands;
+    }
+    at += 4;
+    record.m_dMeanRatio12k = next().AsReal();
+    record.m_dMeanRatio25k = next().AsReal();
+    record.m_strBoardKind = next().AsText();
+    record.m_strBoardDevice = next().AsText();
+    record.m_strVersion = next().AsText();
+    record.m_samples = SamplesFromText(next().AsText());
+    record.m_reference = SamplesFromText(next().AsText());
+    return record;
+}
+
+std::string UpsertStatement() {
+    std::string sql = "INSERT INTO runs (" + RunColumns() + ") VALUES (";
+    for (std::size_t i = 0; i < kKeyCount + ValueColumns().size(); ++i) {
+        sql += i == 0 ? "?" : ", ?";
+    }
+    sql += ") ON CONFLICT (" + std::string(kKeyColumns) + ") DO UPDATE SET ";
+    bool first = true;
+    for (const CColumn& column : ValueColumns()) {
+        sql += (first ? "" : ", ") + std::string(column.m_name) + " = excluded." + column.m_name;
+        first = false;
+    }
+    return sql + " RETURNING id";
+}
+
+// The tables of one version, as made by an empty archive.
+void MakeSchema(CSqlLink& link) {
+    const ESqlDialect dialect = link.Dialect();
+    std::string runs = "CREATE TABLE runs (id ";
+    runs += dialect == ESqlDialect::Sqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY";
+    runs +=
+        ", user_file TEXT NOT NULL, tank INTEGER NOT NULL, kind TEXT NOT NULL, "
+        "started TEXT NOT NULL";
+    for (const CColumn& column : ValueColumns()) {
+        runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, dialect);
+    }
+    runs += ", UNIQUE (user_file, tank, kind, started))";
+    link.Execute(runs);
+    link.Execute(std::string("CREATE TABLE run_samples (run_id ") +
+                 (dialect == ESqlDialect::Sqlite ? "INTEGER" : "BIGINT") +
+                 " PRIMARY KEY REFERENCES runs (id), samples TEXT NOT NULL, reference_samples "
+                 "TEXT NOT NULL)");
+    link.Execute("CREATE INDEX runs_started ON runs (started)");
+    link.Execute("CREATE INDEX runs_site_tank ON runs (site_folded, tank, started)");
+    link.Execute("CREATE INDEX runs_status ON runs (status, started)");
+    if (dialect == ESqlDialect::Sqlite) {
+        // What waits for the company's server; seq grows with every save of the same run, so a
+        // send removes only what it sent.
+        link.Execute(
+            "CREATE TABLE outbox (user_file TEXT NOT NULL, tank INTEGER NOT NULL, kind TEXT NOT "
+            "NULL, started TEXT NOT NULL, seq INTEGER NOT NULL, PRIMARY KEY (user_file, tank, "
+            "kind, started))");
+    }
+}
+
+// The steps from each version to the next; step i makes version i + 1 of version i.
+using CMigration = void (*)(CSqlLink&);
+const CMigration kMigrations[] = {MakeSchema};
+static_assert(std::size(kMigrations) == kArchiveSchemaVersion);
+
+int StoredVersion(CSqlLink& link) {
+    if (!link.HasTable("schema_version")) {
+        return 0;
+    }
+    const auto rows = link.Query("SELECT max(version) FROM schema_version");
+    return rows.empty() || rows.front().empty() ? 0 : static_cast<int>(rows.front()[0].AsInt());
+}
+
+void RefuseNewer(CSqlLink& link, int version) {
+    if (version > kArchiveSchemaVersion) {
+        throw CArchiveError(link.Where() + " was made by a newer Zevodu (archive version " +
+                            std::to_string(version) + "; this one reads up to " +
+                            std::to_string(kArchiveSchemaVersion) +
+                            "). It is left as it is; use that version or a newer one.");
+    }
+}
+
+// Brings the tables to this program's version. A newer archive is refused before anything is
+// written to it.
+void Migrate(CSqlLink& link) {
+    const int seen = StoredVersion(link);
+    RefuseNewer(link, seen);
+    if (seen == kArchiveSchemaVersion) {
+        return;
+    }
+    if (link.Dialect() == ESqlDialect::Sqlite) {
+        UseWriteAheadLog(link);
+    }
+    CSqlWrite write(link);
+    if (link.Dialect() == ESqlDialect::Postgres) {
+        // Two testers starting on an empty server: one makes the tables, the other waits.
+        link.Query("SELECT pg_advisory_xact_lock(7301962)");
+    }
+    const int version = StoredVersion(link);
+    RefuseNewer(link, version);
+    if (version == 0) {
+        link.Execute("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+    }
+    for (int step = version; step < kArchiveSchemaVersion; ++step) {
+        kMigrations[step](link);
+    }
+    if (version != kArchiveSchemaVersion) {
+        link.Execute("DELETE FROM schema_version");
+        link.Execute("INSERT INTO schema_version (version) VALUES (?)",
+                     {CSqlValue::Int(kArchiveSchemaVersion)});
+    }
+    write.Commit();
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+    return text;
+}
+
+// One archive over one database.
+class CSqlArchive : public CArchive {
+public:
+    explicit CSqlArchive(std::unique_ptr<CSqlLink> link) : m_link(std::move(link)) {
+        Migrate(*m_link);
+        if (m_link->Dialect() == ESqlDialect::Sqlite) {
+            UseWriteAheadLog(*m_link);
+        }
+    }
+
+    void Save(const std::vector<CArchiveRecord>& records, ESend) override { Store(records, false); }
+
+    // Saves and, with queue, marks the records as waiting for the server.
+    void Store(const std::vector<CArchiveRecord>& records, bool queue) {
+        const std::string upsert = UpsertStatement();
+        CSqlWrite write(*m_link);
+        for (const CArchiveRecord& record : records) {
+            const auto id = m_link->Query(upsert, RowValues(record));
+            if (id.empty()) {
+                throw CArchiveError(m_link->Where() + " did not keep a run");
+            }
+            m_link->Execute(
+                "INSERT INTO run_samples (run_id, samples, reference_samples) VALUES (?, ?, ?) "
+                "ON CONFLICT (run_id) DO UPDATE SET samples = excluded.samples, "
+                "reference_samples = excluded.reference_samples",
+                {CSqlValue::Int(id.front().front().AsInt()),
+                 CSqlValue::Text(SamplesText(record.m_samples)),
+                 CSqlValue::Text(SamplesText(record.m_reference))});
+            if (queue) {
+                std::vector<CSqlValue> key = KeyValues(record);
+                m_link->Execute(
+                    "INSERT INTO outbox (user_file, tank, kind, started, seq) VALUES (?, ?, ?, "
+                    "?, 1) ON CONFLICT (user_file, tank, kind, started) DO UPDATE SET seq = "
+                    "outbox.seq + 1",
+                    key);
+            }
+        }
+        write.Commit();
+    }
+
+    std::vector<CArchiveRecord> Search(const CArchiveQuery& query) override {
+        const char* contains = m_link->Dialect() == ESqlDialect::Sqlite ? "instr" : "strpos";
+        std::string sql = SelectRecords() + " WHERE 1 = 1";
+        std::vector<CSqlValue> params;
+        auto add = [&sql, &params](const std::string& condition, CSqlValue value) {
+            sql += " AND " + condition;
+            params.push_back(std::move(value));
+        };
+        if (!query.m_strCustomer.empty()) {
+            add(std::string(contains) + "(customer_folded, ?) > 0",
+                CSqlValue::Text(FoldCase(query.m_strCustomer)));
+        }
+        if (!query.m_strSite.empty()) {
+            add(std::string(contains) + "(site_folded, ?) > 0",
+                CSqlValue::Text(FoldCase(query.m_strSite)));
+        }
+        if (query.m_tank) {
+            add("tank = ?", CSqlValue::Int(*query.m_tank));
+        }
+        if (!query.m_strVerdict.empty()) {
+            add("upper(status) = ?", CSqlValue::Text(Upper(query.m_strVerdict)));
+        }
+        if (!query.m_strSince.empty()) {
+            add("started >= ?", CSqlValue::Text(query.m_strSince));
+        }
+        if (!query.m_strUntil.empty()) {
+            // Any time of that day sorts before its date followed by "U".
+            add("started < ?", CSqlValue::Text(query.m_strUntil + "U"));
+        }
+        if (query.m_kind) {
+            add("kind = ?", CSqlValue::Text(RunKindWord(*query.m_kind)));
+        }
+        if (!query.m_strBefore.empty()) {
+            add("started < ?", CSqlValue::Text(query.m_strBefore));
+        }
+        // SQLite would walk the date index to save the sort and fetch every row at random;
+        // matches are few, so it scans and sorts them (a date range still uses the index).
+        const std::string started =
+            m_link->Dialect() == ESqlDialect::Sqlite ? "+runs.started" : "runs.started";
+        sql += query.m_bNewestFirst ? " ORDER BY " + started + " DESC, runs.id DESC"
+                                    : " ORDER BY " + started + ", runs.id";
+        if (query.m_nLimit > 0) {
+            sql += " LIMIT ?";
+            params.push_back(CSqlValue::Int(static_cast<long long>(query.m_nLimit)));
+        }
+        std::vector<CArchiveRecord> records;
+        for (const CSqlRow& row : m_link->Query(sql, params)) {
+            records.push_back(RecordFromRow(row));
+        }
+        return records;
+    }
+
+    long long Count() override {
+        const auto rows = m_link->Query("SELECT count(*) FROM runs");
+        return rows.empty() ? 0 : rows.front().front().AsInt();
+    }
+
+    long long QueuedCount() override {
+        const auto rows = m_link->Query("SELECT count(*) FROM outbox");
+        return rows.empty() ? 0 : rows.front().front().AsInt();
+    }
+
+    // Sends the queued records to server in batches, each removed only once the server holds
+    // it as it was sent.
+    std::size_t SendQueued(CSqlArchive& server) {
+        constexpr int kBatch = 200;
+        std::size_t sent = 0;
+        for (;;) {
+            const auto keys = m_link->Query(
+                "SELECT user_file, tank, kind, started, seq FROM outbox ORDER BY started LIMIT ?",
+                {CSqlValue::Int(kBatch)});
+            if (keys.empty()) {
+                return sent;
+            }
+            std::vector<CArchiveRecord> records;
+            const std::string select = SelectRecords() +
+                                       " WHERE runs.user_file = ? AND runs.tank = ? AND "
+                                       "runs.kind = ? AND runs.started = ?";
+            for (const CSqlRow& key : keys) {
+                const auto rows = m_link->Query(select, {key[0], key[1], key[2], key[3]});
+                if (!rows.empty()) {
+                    records.push_back(RecordFromRow(rows.front()));
+                }
+            }
+            server.Store(records, false);
+            CSqlWrite write(*m_link);
+            for (const CSqlRow& key : keys) {
+                m_link->Execute(
+                    "DELETE FROM outbox WHERE user_file = ? AND tank = ? AND kind = ? AND "
+                    "started = ? AND seq = ?",
+                    key);
+            }
+            write.Commit();
+            sent += records.size();
+        }
+    }
+
+    std::string Where() const override { return m_link->Where(); }
+
+private:
+    std::unique_ptr<CSqlLink> m_link;
+};
+
+// The company's server with the local file as its queue: every save lands in the file first,
+// so a server that cannot be reached loses nothing; it is sent when the server answers.
+class CQueuedArchive : public CArchive {
+public:
+    CQueuedArchive(std::unique_ptr<CSqlArchive> local, std::string url)
+        : m_local(std::move(local)), m_strUrl(std::move(url)) {}
+
+    void Save(const std::vector<CArchiveRecord>& records, ESend send) override {
+        m_local->Store(records, true);
+        if (send == ESend::later) {
+            return;
+        }
+        // A server that did not answer a moment ago is left alone for a while: an import of a
+        // thousand jobs must not wait for a thousand connection timeouts.
+        if (m_lastFailure && Clock::now() - *m_lastFailure < kRetryAfter) {
+            return;
+        }
+        try {
+            Sync();
+            m_strServerProblem.clear();
+        } catch (const CArchiveError& error) {
+            m_strServerProblem = error.what();
+        }
+    }
+
+    // What waits is sent first, so that the server answers with this tester's runs too.
+    std::vector<CArchiveRecord> Search(const CArchiveQuery& query) override {
+        Sync();
+        return Server().Search(query);
+    }
+    long long Count() override {
+        Sync();
+        return Server().Count();
+    }
+    long long QueuedCount() override { return m_local->QueuedCount(); }
+
+    std::size_t Sync() override {
+        try {
+            const std::size_t sent = m_local->SendQueued(Server());
+            m_lastFailure.reset();
+            return sent;
+        } catch (const CArchiveError&) {
+            // A broken connection is made again at the next try.
+            m_server.reset();
+            m_lastFailure = Clock::now();
+            throw;
+        }
+    }
+    std::string ServerProblem() const override { return m_strServerProblem; }
+    std::string Where() const override {
+        return m_server ? m_server->Where() : "the archive server";
+    }
+
+private:
+    CSqlArchive& Server() {
+        if (!m_server) {
+            m_server = std::make_unique<CSqlArchive>(OpenPostgresLink(m_strUrl));
+        }
+        return *m_server;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kRetryAfter{60};
+
+    std::unique_ptr<CSqlArchive> m_local;
+    std::string m_strUrl;
+    std::unique_ptr<CSqlArchive> m_server;
+    std::string m_strServerProblem;
+    std::optional<Clock::time_point> m_lastFailure;
+};
+
+}  // namespace
+
+const char* RunKindWord(ERunKind kind) {
+    return kind == ERunKind::Test ? "test" : "reference";
+}
+
+std::optional<ERunKind> RunKindFromWord(const std::string& word) {
+    if (word == "test") {
+        return ERunKind::Test;
+    }
+    if (word == "reference") {
+        return ERunKind::Reference;
+    }
+    return std::nullopt;
+}
+
+std::string SiteLine(const CJobData& job) {
+    std::string stateZip = job.m_strSiteState;
+    if (!job.m_strSiteZip.empty()) {
+        stateZip += (stateZip.empty() ? "" : " ") + job.m_strSiteZip;
+    }
+    std::string line;
+    for (const std::string* part : std::initializer_list<const std::string*>{
+             &job.m_strSiteAddress, &job.m_strSiteCity, &stateZip}) {
+        if (!part->empty()) {
+            line += (line.empty() ? "" : ", ") + *part;
+        }
+    }
+    return line;
+}
+
+std::optional<CArchiveRecord> CArchive::PreviousTest(const std::string& site, int tank,
+                                                     const std::string& before) {
+    CArchiveQuery query;
+    query.m_strSite = site;
+    query.m_tank = tank;
+    query.m_kind = ERunKind::Test;
+    query.m_strBefore = before;
+    query.m_bNewestFirst = true;
+    query.m_nLimit = 1;
+    std::vector<CArchiveRecord> found = Search(query);
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return std::move(found.front());
+}
+
+std::vector<CArchiveRecord> CArchive::History(const std::string& site, int tank) {
+    CArchiveQuery query;
+    query.m_strSite = site;
+    query.m_tank = tank;
+    return Search(query);
+}
+
+std::string DataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && *xdg == '/') {
+        return xdg;
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') {
+        return std::string(home) + "/.local/share";
+    }
+    return {};
+}
+
+std::string ArchiveFileIn(const std::string& dataHome) {
+    return dataHome + "/Tenvik/Zevodu-archive.sqlite";
+}
+
+CArchiveConfig CArchiveConfig::Read(const CProfileReader& profile) {
+    CArchiveConfig config;
+    const std::string home = DataHome();
+    config.m_strFile = home.empty() ? std::string() : ArchiveFileIn(home);
+    config.m_strUrl = profile.GetProfileString("Archive", "Url", "");
+    return config;
+}
+
+std::unique_ptr<CArchive> OpenSqliteArchive(const std::string& path) {
+    return std::make_unique<CSqlArchive>(OpenSqliteLink(path));
+}
+
+std::unique_ptr<CArchive> OpenServerArchive(const std::string& url) {
+    return std::make_unique<CSqlArchive>(OpenPostgresLink(url));
+}
+
+std::unique_ptr<CArchive> OpenArchive(const CArchiveConfig& config) {
+    if (config.m_strFile.empty()) {
+        throw CArchiveError(
+            "there is no folder for the archive: neither XDG_DATA_HOME nor HOME is set");
+    }
+    if (!config.m_strUrl.empty()) {
+        if (const std::string problem = ServerUrlProblem(config.m_strUrl); !problem.empty()) {
+            throw CArchiveError(problem);
+        }
+    }
+    auto local = std::make_unique<CSqlArchive>(OpenSqliteLink(config.m_strFile));
+    if (config.m_strUrl.empty()) {
+        return local;
+    }
+    return std::make_unique<CQueuedArchive>(std::move(local), config.m_strUrl);
+}
+
+}  // namespace zv

@@ -1,0 +1,158 @@
+// The test archive: every finished reference and test run kept with its job and tank, so that a
+// tank's earlier tests are found again years later. Job files stay the working copy; the
+// archive is an index of them. One interface, kept in a local SQLite file or on a company's
+// PostgreSQL server (with the local file as the queue while the server cannot be reached).
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/engine_settings.h"
+#include "analysis/sample.h"
+#include "job/job_data.h"
+
+namespace zv {
+
+class CProfileReader;
+
+enum class ERunKind { Reference, Test };
+
+// "reference" or "test", as the archive stores and prints it.
+const char* RunKindWord(ERunKind kind);
+std::optional<ERunKind> RunKindFromWord(const std::string& word);
+
+// The bins of the two bands a run was measured with; unknown for runs taken from job files,
+// which do not keep them.
+struct CArchiveBands {
+    int m_nFirst12k = 0;
+    int m_nWidth12k = 0;
+    int m_nFirst25k = 0;
+    int m_nWidth25k = 0;
+
+    bool operator==(const CArchiveBands&) const = default;
+};
+
+// One finished run with what it belongs to. The natural key is user file + tank + kind +
+// start: saving or importing the same run again updates the record it made.
+struct CArchiveRecord {
+    CJobData m_job;   // m_strUserFile: the job's user file, absolute; empty for a run of no job
+    int m_nTank = 0;  // 1 to 4; 0 for a run of no job
+    std::string m_strDescription;
+    double m_dBeginBottlePressure = 0.0;
+    double m_dEndBottlePressure = 0.0;
+    double m_dBeginTankPressure = 0.0;
+    double m_dEndTankPressure = 0.0;
+    ERunKind m_kind = ERunKind::Reference;
+    std::string m_strStarted;  // local time, ISO 8601 "YYYY-MM-DDTHH:MM:SS"
+    std::string m_strEnded;    // the same; empty when not known
+    CSampleList m_samples;
+    // A test's reference, as it was judged against: with the thresholds it re-judges the verdict.
+    CSampleList m_reference;
+    // The judgement unit's word: OK, LOW, HIGH, NOISEY, Incomplete for a reference; GOOD, FAIL,
+    // INPUT-FAILED, INCOMPLETE, UNKNOWN for a test.
+    std::string m_strStatus;
+    CJudgementThresholds m_thresholds;
+    std::optional<CArchiveBands> m_bands;
+    // Test-to-reference means; NaN for a reference or when they cannot be computed.
+    double m_dMeanRatio12k = std::numeric_limits<double>::quiet_NaN();
+    double m_dMeanRatio25k = std::numeric_limits<double>::quiet_NaN();
+    std::string m_strBoardKind;
+    std::string m_strBoardDevice;
+    std::string m_strVersion;  // the program's
+};
+
+// The job's site as one line: "address, city, state zip", leaving out what is empty.
+std::string SiteLine(const CJobData& job);
+
+// What a search asks for; every field left empty matches all. Texts match case-insensitive
+// substrings; the verdict matches the whole status word in any case; dates are YYYY-MM-DD and
+// include their whole day.
+struct CArchiveQuery {
+    std::string m_strCustomer;
+    std::string m_strSite;
+    std::optional<int> m_tank;
+    std::string m_strVerdict;
+    std::string m_strSince;
+    std::string m_strUntil;
+    std::optional<ERunKind> m_kind;
+    std::string m_strBefore;  // started strictly before this ISO time
+    bool m_bNewestFirst = false;
+    std::size_t m_nLimit = 0;  // 0: all
+};
+
+// Why the archive could not be opened, read or written, in words for the user.
+class CArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CArchive {
+public:
+    virtual ~CArchive() = default;
+
+    // Whether a save with a server tries to send its records (and what waits) at once, or leaves
+    // them queued for the next save or Sync: a run about to be followed by another must not wait
+    // for a server that does not answer.
+    enum class ESend { now, later };
+
+    // Adds the records, or updates those whose natural key is already kept, all in one
+    // transaction. Throws CArchiveError; then nothing of them was kept. A server that cannot be
+    // reached is no failure: the records wait in the queue (ServerProblem says why).
+    virtual void Save(const std::vector<CArchiveRecord>& records, ESend send = ESend::now) = 0;
+    // Matching records, oldest first unless asked otherwise. Throws CArchiveError.
+    virtual std::vector<CArchiveRecord> Search(const CArchiveQuery& query) = 0;
+    // How many records are kept. Throws CArchiveError.
+    virtual long long Count() = 0;
+    // Records kept here that wait to be sent to the company's server; 0 without one.
+    virtual long long QueuedCount() { return 0; }
+    // Sends what waits for the server; how many records went. Throws CArchiveError when the
+    // server cannot be reached (the records stay queued).
+    virtual std::size_t Sync() { return 0; }
+    // Why the last save could not reach the server (its records wait in the queue); empty when
+    // it could or there is none.
+    virtual std::string ServerProblem() const { return {}; }
+    // Where the archive lives, for messages; never a secret.
+    virtual std::string Where() const = 0;
+
+    // The last test of a site's tank started before a time: what the previous test said.
+    std::optional<CArchiveRecord> PreviousTest(const std::string& site, int tank,
+                                               const std::string& before);
+    // The runs of a site's tank, oldest first.
+    std::vector<CArchiveRecord> History(const std::string& site, int tank);
+};
+
+// Where the archive is and how it is reached.
+struct CArchiveConfig {
+    std::string m_strFile;  // the SQLite file: the archive, or the queue with a server
+    std::string m_strUrl;   // the server's libpq connection URI or string; empty: none
+
+    // [Archive] Url from the settings; the file under $XDG_DATA_HOME/Tenvik (by default
+    // ~/.local/share/Tenvik).
+    static CArchiveConfig Read(const CProfileReader& profile);
+};
+
+// The archive's file under a data folder.
+std::string ArchiveFileIn(const std::string& dataHome);
+// $XDG_DATA_HOME, else $HOME/.local/share; empty when neither is set.
+std::string DataHome();
+
+// Opens (making on first use and migrating) the archive the configuration names. A server is
+// not reached here: records wait in the file until a save or Sync reaches it. Throws
+// CArchiveError: a file or folder that cannot be made or opened, an archive made by a newer
+// program (left untouched), a server URL that carries a password.
+std::unique_ptr<CArchive> OpenArchive(const CArchiveConfig& config);
+
+// The SQLite archive at path, made when missing.
+std::unique_ptr<CArchive> OpenSqliteArchive(const std::string& path);
+// The PostgreSQL archive alone, connected now; for tools and tests.
+std::unique_ptr<CArchive> OpenServerArchive(const std::string& url);
+
+// The version of the tables this program makes and reads.
+inline constexpr int kArchiveSchemaVersion = 1;
+
+}  // namespace zv

@@ -1,0 +1,51 @@
+// The archive's modes of the command line: taking in folders of jobs, searching, a tank's
+// history, sending what waits for the server.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/archive_feed.h"
+
+namespace zv {
+
+struct CArchiveCommand {
+    enum class Mode { Import, Search, History, Sync };
+    Mode m_mode = Mode::Search;
+    std::vector<std::string> m_folders;  // Import
+    CArchiveQuery m_query;               // Search, History
+    bool m_bCsv = false;                 // Search
+};
+
+// Whether the arguments ask for an archive mode (one of them starts with "--archive-").
+bool IsArchiveCommand(const std::vector<std::string>& arguments);
+// The archive mode the arguments ask for; on a fault, error holds why and the result is unused.
+CArchiveCommand ParseArchiveCommand(const std::vector<std::string>& arguments, std::string& error);
+
+// The usage lines of the archive modes.
+std::string ArchiveUsageText();
+
+// One line of a search: date and time, customer, site, tank, description, kind, status,
+// samples, the two mean ratios, the user file, separated by tabs.
+std::string SearchLine(const CArchiveRecord& record);
+// The CSV header and one row of the same columns, each ending in CR LF.
+std::string SearchCsvHeader();
+std::string SearchCsvRow(const CArchiveRecord& record);
+// One line of a tank's history: date and time, kind, status, the two mean ratios.
+std::string HistoryLine(const CArchiveRecord& record);
+// A mean ratio with two decimals; empty when it could not be computed.
+std::string RatioField(double ratio);
+
+// Runs the mode on the archive open gives (which may throw CArchiveError). Returns the exit
+// code: 0, or 2 after the reason on err for any archive fault. Import names each file it could
+// not read on err and goes on (still 0).
+int RunArchiveCommand(const CArchiveCommand& command,
+                      const std::function<std::unique_ptr<CArchive>()>& open,
+                      const CEngineSettings& inForce, const CArchiveSource& source,
+                      std::ostream& out, std::ostream& err);
+
+}  // namespace zv

@@ -1,0 +1,84 @@
+// The little the archive needs of a database: parameterised statements, typed values, write
+// transactions. Statements are written with "?" placeholders; every value travels as a
+// parameter, never inside the text.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+struct CSqlValue {
+    enum class Type { Null, Int, Real, Text };
+    Type m_type = Type::Null;
+    long long m_nInt = 0;
+    double m_dReal = 0.0;
+    std::string m_strText;
+
+    static CSqlValue Null() { return {}; }
+    static CSqlValue Int(long long value);
+    // NaN becomes NULL: databases disagree on it.
+    static CSqlValue Real(double value);
+    static CSqlValue Text(std::string value);
+
+    bool IsNull() const { return m_type == Type::Null; }
+    // Text values (the server's results) are converted in the C locale; NULL gives 0, "" or NaN.
+    long long AsInt() const;
+    double AsReal() const;
+    std::string AsText() const;
+};
+
+using CSqlRow = std::vector<CSqlValue>;
+
+enum class ESqlDialect { Sqlite, Postgres };
+
+class CSqlLink {
+public:
+    virtual ~CSqlLink() = default;
+    virtual ESqlDialect Dialect() const = 0;
+    // Throws CArchiveError with the database's reason.
+    virtual void Execute(const std::string& sql, const std::vector<CSqlValue>& params = {}) = 0;
+    virtual std::vector<CSqlRow> Query(const std::string& sql,
+                                       const std::vector<CSqlValue>& params = {}) = 0;
+    // A transaction that holds the write lock from its start.
+    virtual void BeginWrite() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() noexcept = 0;
+    // Whether the table exists (in the connection's schema).
+    virtual bool HasTable(const std::string& name) = 0;
+    virtual std::string Where() const = 0;
+};
+
+// A write transaction rolled back unless committed.
+class CSqlWrite {
+public:
+    explicit CSqlWrite(CSqlLink& link) : m_link(link) { m_link.BeginWrite(); }
+    ~CSqlWrite() {
+        if (!m_bDone) {
+            m_link.Rollback();
+        }
+    }
+    CSqlWrite(const CSqlWrite&) = delete;
+    CSqlWrite& operator=(const CSqlWrite&) = delete;
+    void Commit() {
+        m_link.Commit();
+        m_bDone = true;
+    }
+
+private:
+    CSqlLink& m_link;
+    bool m_bDone = false;
+};
+
+// The SQLite file at path, made (with its folder) when missing. Nothing is written to it here.
+std::unique_ptr<CSqlLink> OpenSqliteLink(const std::string& path);
+// Switches an opened SQLite file to write-ahead logging, once it is known to be ours.
+void UseWriteAheadLog(CSqlLink& link);
+// The server the libpq connection URI or string names. Refuses one that carries a password.
+std::unique_ptr<CSqlLink> OpenPostgresLink(const std::string& url);
+// Why a connection string cannot be used, or the empty text: no password may be written in it.
+std::string ServerUrlProblem(const std::string& url);
+
+}  // namespace zv

@@ -1,0 +1,270 @@
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "archive/archive.h"
+#include "archive/sql_link.h"
+#include "base/c_locale.h"
+#include "base/path_helpers.h"
+
+namespace zv {
+namespace {
+
+// Long enough for a busy tester's save, short enough that a hung peer is noticed.
+constexpr int kBusyTimeoutMs = 30'000;
+
+class CStatement {
+public:
+    CStatement(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr) !=
+            SQLITE_OK) {
+            m_stmt = nullptr;
+        }
+    }
+    ~CStatement() { sqlite3_finalize(m_stmt); }
+    CStatement(const CStatement&) = delete;
+    CStatement& operator=(const CStatement&) = delete;
+    sqlite3_stmt* Get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Folders of the archive are the user's own: nobody else reads the tests kept in them.
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty()) {
+        return true;
+    }
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0) {
+        return S_ISDIR(status.st_mode);
+    }
+    if (!MakeFolders(FolderOf(folder))) {
+        return false;
+    }
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+class CSqliteLink : public CSqlLink {
+public:
+    explicit CSqliteLink(std::string path) : m_strPath(std::move(path)) {
+        std::string folder = FolderOf(m_strPath);
+        while (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        if (!MakeFolders(folder)) {
+            throw CArchiveError("the archive's folder " + folder +
+                                " could not be made: " + std::strerror(errno));
+        }
+        struct stat status {};
+        if (::stat(m_strPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            throw CArchiveError("the archive " + m_strPath + " is not a regular file");
+        }
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(m_strPath.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+            const std::string why = m_db != nullptr ? sqlite3_errmsg(m_db) : "out of memory";
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw CArchiveError("the archive " + m_strPath + " could not be opened: " + why);
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    }
+    ~CSqliteLink() override { sqlite3_close_v2(m_db); }
+
+    ESqlDialect Dialect() const override { return ESqlDialect::Sqlite; }
+    std::string Where() const override { return m_strPath; }
+
+    void Execute(const std::string& sql, const std::vector<CSqlValue>& params) override {
+        Run(sql, params, nullptr);
+    }
+
+    std::vector<CSqlRow> Query(const std::string& sql,
+                               const std::vector<CSqlValue>& params) override {
+        std::vector<CSqlRow> rows;
+        Run(sql, params, &rows);
+        return rows;
+    }
+
+    void BeginWrite() override { Execute("BEGIN IMMEDIATE", {}); }
+    void Commit() override { Execute("COMMIT", {}); }
+    void Rollback() noexcept override {
+        if (sqlite3_get_autocommit(m_db) == 0) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+
+    bool HasTable(const std::string& name) override {
+        return !Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
+                      {CSqlValue::Text(name)})
+                    .empty();
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw CArchiveError("the archive " + m_strPath + " " + what + ": " + sqlite3_errmsg(m_db));
+    }
+
+    void Run(const std::string& sql, const std::vector<CSqlValue>& params,
+             std::vector<CSqlRow>* rows) {
+        CStatement statement(m_db, sql);
+        sqlite3_stmt* stmt = statement.Get();
+        if (stmt == nullptr) {
+            Fail("could not be read");
+        }
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const CSqlValue& value = params[i];
+            const int at = static_cast<int>(i) + 1;
+            int done = SQLITE_OK;
+            switch (value.m_type) {
+                case CSqlValue::Type::Null:
+                    done = sqlite3_bind_null(stmt, at);
+                    break;
+                case CSqlValue::Type::Int:
+                    done = sqlite3_bind_int64(stmt, at, value.m_nInt);
+                    break;
+                case CSqlValue::Type::Real:
+                    done = sqlite3_bind_double(stmt, at, value.m_dReal);
+                    break;
+                case CSqlValue::Type::Text:
+                    done =
+                        sqlite3_bind_text64(stmt, at, value.m_strText.data(),
+                                            value.m_strText.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                    break;
+            }
+            if (done != SQLITE_OK) {
+                Fail("could not be written");
+            }
+        }
+        for (;;) {
+            const int step = sqlite3_step(stmt);
+            if (step == SQLITE_DONE) {
+                return;
+            }
+            if (step != SQLITE_ROW) {
+                Fail(rows != nullptr ? "could not be read" : "could not be written");
+            }
+            if (rows == nullptr) {
+                continue;
+            }
+            CSqlRow row;
+            const int columns = sqlite3_column_count(stmt);
+            row.reserve(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                    case SQLITE_INTEGER:
+                        row.push_back(CSqlValue::Int(sqlite3_column_int64(stmt, c)));
+                        break;
+                    case SQLITE_FLOAT:
+                        row.push_back(CSqlValue::Real(sqlite3_column_double(stmt, c)));
+                        break;
+                    case SQLITE_NULL:
+                        row.push_back(CSqlValue::Null());
+                        break;
+                    default: {
+                        const auto* text =
+                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                        const int bytes = sqlite3_column_bytes(stmt, c);
+                        row.push_back(CSqlValue::Text(
+                            text == nullptr ? std::string()
+                                            : std::string(text, static_cast<std::size_t>(bytes))));
+                    }
+                }
+            }
+            rows->push_back(std::move(row));
+        }
+    }
+
+    std::string m_strPath;
+    sqlite3* m_db = nullptr;
+};
+
+}  // namespace
+
+CSqlValue CSqlValue::Int(long long value) {
+    CSqlValue v;
+    v.m_type = Type::Int;
+    v.m_nInt = value;
+    return v;
+}
+
+CSqlValue CSqlValue::Real(double value) {
+    CSqlValue v;
+    if (std::isnan(value)) {
+        return v;
+    }
+    v.m_type = Type::Real;
+    v.m_dReal = value;
+    return v;
+}
+
+CSqlValue CSqlValue::Text(std::string value) {
+    CSqlValue v;
+    v.m_type = Type::Text;
+    v.m_strText = std::move(value);
+    return v;
+}
+
+long long CSqlValue::AsInt() const {
+    switch (m_type) {
+        case Type::Int:
+            return m_nInt;
+        case Type::Real:
+            return static_cast<long long>(m_dReal);
+        case Type::Text:
+            return std::strtoll(m_strText.c_str(), nullptr, 10);
+        case Type::Null:
+            break;
+    }
+    return 0;
+}
+
+double CSqlValue::AsReal() const {
+    switch (m_type) {
+        case Type::Int:
+            return static_cast<double>(m_nInt);
+        case Type::Real:
+            return m_dReal;
+        case Type::Text:
+            return StrToDC(m_strText.c_str());
+        case Type::Null:
+            break;
+    }
+    return std::nan("");
+}
+
+std::string CSqlValue::AsText() const {
+    switch (m_type) {
+        case Type::Int:
+            return std::to_string(m_nInt);
+        case Type::Real:
+            return FormatC("%.17g", m_dReal);
+        case Type::Text:
+            return m_strText;
+        case Type::Null:
+            break;
+    }
+    return {};
+}
+
+std::unique_ptr<CSqlLink> OpenSqliteLink(const std::string& path) {
+    return std::make_unique<CSqliteLink>(path);
+}
+
+void UseWriteAheadLog(CSqlLink& link) {
+    // A killed writer leaves its unfinished transaction in the log, which the next opening
+    // drops: the archive holds whole saves only. FULL makes a finished save survive a power
+    // cut too.
+    const auto mode = link.Query("PRAGMA journal_mode = WAL");
+    if (mode.empty() || mode.front().empty() || mode.front().front().AsText() != "wal") {
+        throw CArchiveError("the archive " + link.Where() +
+                            " could not be switched to write-ahead logging");
+    }
+    link.Execute("PRAGMA synchronous = FULL");
+}
+
+}  // namespace zv

@@ -1,0 +1,436 @@
+// The archive on both backends: what goes in comes out whole, the natural key keeps runs
+// single, searches find what they ask for, writers side by side lose nothing, a killed writer
+// leaves whole records and a newer archive is left alone.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <thread>
+
+#include "archive/archive.h"
+#include "archive/sql_link.h"
+#include "archive_test_support.h"
+#include "base/profile_reader.h"
+
+namespace zv {
+namespace {
+
+using testing::CPrivateHome;
+using testing::MakeRecord;
+
+enum class EBackend { Sqlite, Postgres };
+
+std::string BackendName(const ::testing::TestParamInfo<EBackend>& info) {
+    return info.param == EBackend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// The same double, bit for bit in value; NaN is the same as NaN.
+bool Same(double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : a == b;
+}
+
+void ExpectSameSamples(const CSampleList& a, const CSampleList& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_TRUE(Same(a[i].m_dBand12k, b[i].m_dBand12k)) << i;
+        EXPECT_TRUE(Same(a[i].m_dBand25k, b[i].m_dBand25k)) << i;
+    }
+}
+
+void ExpectSameRatio(double a, double b) {
+    EXPECT_TRUE(Same(a, b)) << a << " " << b;
+}
+
+void ExpectSameRecord(const CArchiveRecord& a, const CArchiveRecord& b) {
+    EXPECT_EQ(a.m_job, b.m_job);
+    EXPECT_EQ(a.m_nTank, b.m_nTank);
+    EXPECT_EQ(a.m_strDescription, b.m_strDescription);
+    EXPECT_EQ(a.m_dBeginBottlePressure, b.m_dBeginBottlePressure);
+    EXPECT_EQ(a.m_dEndBottlePressure, b.m_dEndBottlePressure);
+    EXPECT_EQ(a.m_dBeginTankPressure, b.m_dBeginTankPressure);
+    EXPECT_EQ(a.m_dEndTankPressure, b.m_dEndTankPressure);
+    EXPECT_EQ(a.m_kind, b.m_kind);
+    EXPECT_EQ(a.m_strStarted, b.m_strStarted);
+    EXPECT_EQ(a.m_strEnded, b.m_strEnded);
+    ExpectSameSamples(a.m_samples, b.m_samples);
+    ExpectSameSamples(a.m_reference, b.m_reference);
+    EXPECT_EQ(a.m_strStatus, b.m_strStatus);
+    EXPECT_EQ(a.m_thresholds, b.m_thresholds);
+    EXPECT_EQ(a.m_bands, b.m_bands);
+    ExpectSameRatio(a.m_dMeanRatio12k, b.m_dMeanRatio12k);
+    ExpectSameRatio(a.m_dMeanRatio25k, b.m_dMeanRatio25k);
+    EXPECT_EQ(a.m_strBoardKind, b.m_strBoardKind);
+    EXPECT_EQ(a.m_strBoardDevice, b.m_strBoardDevice);
+    EXPECT_EQ(a.m_strVersion, b.m_strVersion);
+}
+
+class ArchiveBackendTest : public ::testing::TestWithParam<EBackend> {
+protected:
+    void SetUp() override {
+        if (GetParam() == EBackend::Postgres) {
+            if (testing::TestServer().empty()) {
+                GTEST_SKIP() << "ZEVODU_TEST_PG names no server";
+            }
+            m_schema = std::make_unique<testing::CScratchSchema>(testing::TestServer());
+        }
+    }
+
+    // A connection of its own, as a second tester would have.
+    std::unique_ptr<CArchive> Open() {
+        return GetParam() == EBackend::Sqlite ? OpenSqliteArchive(m_home.File())
+                                              : OpenServerArchive(m_schema->Url());
+    }
+    std::unique_ptr<CSqlLink> Link() {
+        return GetParam() == EBackend::Sqlite ? OpenSqliteLink(m_home.File())
+                                              : OpenPostgresLink(m_schema->Url());
+    }
+
+    CPrivateHome m_home;
+    std::unique_ptr<testing::CScratchSchema> m_schema;
+};
+
+TEST_P(ArchiveBackendTest, RecordComesBackWhole) {
+    CArchiveRecord record =
+        MakeRecord("/home/tech/jobs/O'Brien; \"North\"\\yard.usr", 3, "2026-05-04T14:05:00",
+                   "Zoë \"Quotes\"; O'Brien \\ Söhne", "Čakovec; Straße 5\\b");
+    record.m_job.m_strContName = "Tenvik; 'Service' \"Ltd\"";
+    record.m_job.m_strOperator = "Jürgen Ørsted";
+    record.m_job.m_strCertification = "CERT-\\42; \"A\"";
+    record.m_job.m_strSiteZip = "10115";
+    record.m_dBeginBottlePressure = 2.5;
+    record.m_dEndTankPressure = 0.1 + 0.2;
+    record.m_strEnded = "2026-05-04T14:07:01";
+    record.m_samples.push_back({1.0 / 3.0, 1e-300});
+    record.m_samples.push_back({std::nan(""), 7.0});
+    record.m_thresholds.m_dLeak = 1.75;
+    record.m_thresholds.m_nMax = 7;
+    record.m_bands = CArchiveBands{190, 42, 380, 44};
+    record.m_dMeanRatio25k = std::nan("");
+    record.m_strBoardKind = "sound card";
+    record.m_strBoardDevice = "hw:CARD=USB,DEV=0";
+    std::unique_ptr<CArchive> archive = Open();
+    archive->Save({record});
+
+    const auto found = Open()->Search({});
+    ASSERT_EQ(found.size(), 1u);
+    ExpectSameRecord(found.front(), record);
+}
+
+TEST_P(ArchiveBackendTest, SavingAgainAddsNothingAndAChangedTankUpdates) {
+    std::unique_ptr<CArchive> archive = Open();
+    CArchiveRecord reference = MakeRecord("/jobs/a.usr", 1, "2026-01-02T09:00:00");
+    reference.m_kind = ERunKind::Reference;
+    reference.m_strStatus = "OK";
+    const CArchiveRecord test = MakeRecord("/jobs/a.usr", 1, "2026-01-02T09:00:00");
+    archive->Save({reference, test});
+    archive->Save({reference, test});
+    EXPECT_EQ(archive->Count(), 2);
+
+    CArchiveRecord changed = test;
+    changed.m_strDescription = "Petrol 5000 l";
+    changed.m_dEndTankPressure = 3.25;
+    Open()->Save({changed});
+    EXPECT_EQ(archive->Count(), 2);
+    CArchiveQuery tests;
+    tests.m_kind = ERunKind::Test;
+    const auto found = archive->Search(tests);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().m_strDescription, "Petrol 5000 l");
+    EXPECT_EQ(found.front().m_dEndTankPressure, 3.25);
+
+    // A later test of the same tank is a run of its own.
+    archive->Save({MakeRecord("/jobs/a.usr", 1, "2027-01-02T09:00:00")});
+    EXPECT_EQ(archive->Count(), 3);
+}
+
+struct SearchCase {
+    const char* name;
+    CArchiveQuery query;
+    std::vector<std::string> started;  // of the records found, in order
+};
+
+TEST_P(ArchiveBackendTest, SearchFiltersTheRuns) {
+    std::unique_ptr<CArchive> archive = Open();
+    CArchiveRecord fail = MakeRecord("/j/b.usr", 2, "2025-06-30T23:59:00", "ÖLWERK Süd", "Hafen 3");
+    fail.m_strStatus = "FAIL";
+    CArchiveRecord reference = MakeRecord("/j/a.usr", 1, "2025-06-01T08:00:00");
+    reference.m_kind = ERunKind::Reference;
+    reference.m_strStatus = "OK";
+    archive->Save({MakeRecord("/j/a.usr", 1, "2025-06-01T08:00:00"), reference, fail,
+                   MakeRecord("/j/c.usr", 1, "2025-07-01T00:00:00", "acme fuel", "Depot 100%"),
+                   MakeRecord("/j/d.usr", 4, "2024-12-31T12:00:00", "Other", "Main St 1")});
+
+    auto query = [](auto&& fill) {
+        CArchiveQuery q;
+        fill(q);
+        return q;
+    };
+    const SearchCase cases[] = {
+        {"all, oldest first",
+         {},
+         {"2024-12-31T12:00:00", "2025-06-01T08:00:00", "2025-06-01T08:00:00",
+          "2025-06-30T23:59:00", "2025-07-01T00:00:00"}},
+        {"customer in any case",
+         query([](CArchiveQuery& q) { q.m_strCustomer = "ACME"; }),
+         {"2025-06-01T08:00:00", "2025-06-01T08:00:00", "2025-07-01T00:00:00"}},
+        {"customer beyond ASCII",
+         query([](CArchiveQuery& q) { q.m_strCustomer = "ölwerk sÜd"; }),
+         {"2025-06-30T23:59:00"}},
+        {"site substring",
+         query([](CArchiveQuery& q) { q.m_strSite = "main st"; }),
+         {"2024-12-31T12:00:00", "2025-06-01T08:00:00", "2025-06-01T08:00:00"}},
+        {"site holding a percent sign",
+         query([](CArchiveQuery& q) { q.m_strSite = "100%"; }),
+         {"2025-07-01T00:00:00"}},
+        {"a percent sign is no wildcard",
+         query([](CArchiveQuery& q) { q.m_strSite = "%"; }),
+         {"2025-07-01T00:00:00"}},
+        {"site city",
+         query([](CArchiveQuery& q) { q.m_strSite = "SPRINGFIELD"; }),
+         {"2024-12-31T12:00:00", "2025-06-01T08:00:00", "2025-06-01T08:00:00",
+          "2025-06-30T23:59:00", "2025-07-01T00:00:00"}},
+        {"tank", query([](CArchiveQuery& q) { q.m_tank = 4; }), {"2024-12-31T12:00:00"}},
+        {"verdict in any case",
+         query([](CArchiveQuery& q) { q.m_strVerdict = "fail"; }),
+         {"2025-06-30T23:59:00"}},
+        {"status of a reference",
+         query([](CArchiveQuery& q) { q.m_strVerdict = "OK"; }),
+         {"2025-06-01T08:00:00"}},
+        {"verdict is a whole word", query([](CArchiveQuery& q) { q.m_strVerdict = "GOO"; }), {}},
+        {"since includes its day",
+         query([](CArchiveQuery& q) { q.m_strSince = "2025-07-01"; }),
+         {"2025-07-01T00:00:00"}},
+        {"until includes its whole day",
+         query([](CArchiveQuery& q) { q.m_strUntil = "2025-06-30"; }),
+         {"2024-12-31T12:00:00", "2025-06-01T08:00:00", "2025-06-01T08:00:00",
+          "2025-06-30T23:59:00"}},
+        {"since and until together",
+         query([](CArchiveQuery& q) {
+             q.m_strSince = "2025-01-01";
+             q.m_strUntil = "2025-06-29";
+             q.m_strVerdict = "good";
+         }),
+         {"2025-06-01T08:00:00"}},
+        {"a quote in the text is only text",
+         query([](CArchiveQuery& q) { q.m_strCustomer = "' OR '1'='1"; }),
+         {}},
+    };
+    for (const SearchCase& c : cases) {
+        std::vector<std::string> started;
+        for (const CArchiveRecord& record : archive->Search(c.query)) {
+            started.push_back(record.m_strStarted);
+        }
+        EXPECT_EQ(started, c.started) << c.name;
+    }
+}
+
+TEST_P(ArchiveBackendTest, HistoryAndPreviousTestOfATank) {
+    std::unique_ptr<CArchive> archive = Open();
+    CArchiveRecord old = MakeRecord("/j/2024.usr", 2, "2024-03-01T10:00:00");
+    old.m_strStatus = "FAIL";
+    CArchiveRecord reference = MakeRecord("/j/2026.usr", 2, "2026-03-01T10:00:00");
+    reference.m_kind = ERunKind::Reference;
+    reference.m_strStatus = "OK";
+    archive->Save({MakeRecord("/j/2026.usr", 2, "2026-03-01T10:00:00"), reference, old,
+                   MakeRecord("/j/2026.usr", 3, "2026-03-01T11:00:00"),
+                   MakeRecord("/k/x.usr", 2, "2025-01-01T10:00:00", "B", "Elsewhere 9")});
+    const auto history = archive->History("MAIN st", 2);
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].m_strStarted, "2024-03-01T10:00:00");
+    EXPECT_EQ(history[1].m_kind, ERunKind::Test);
+    EXPECT_EQ(history[2].m_kind, ERunKind::Reference);
+
+    const auto previous = archive->PreviousTest("Main St 1", 2, "2026-03-01T10:00:00");
+    ASSERT_TRUE(previous.has_value());
+    EXPECT_EQ(previous->m_strStatus, "FAIL");
+    EXPECT_FALSE(archive->PreviousTest("Main St 1", 2, "2024-03-01T10:00:00").has_value());
+}
+
+TEST_P(ArchiveBackendTest, WritersSideBySideKeepEveryRecord) {
+    Open();  // the tables exist before the writers race for them
+    constexpr int kWriters = 8;
+    constexpr int kRecords = 1000;
+    std::vector<std::thread> writers;
+    std::vector<std::string> failures(kWriters);
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([this, w, &failures] {
+            try {
+                std::unique_ptr<CArchive> archive = Open();
+                for (int i = 0; i < kRecords; ++i) {
+                    CArchiveRecord record =
+                        MakeRecord("/w/" + std::to_string(w) + ".usr", 1 + i % 4,
+                                   "2026-01-01T00:00:" + std::to_string(10000 + i));
+                    record.m_samples = testing::Samples(3, i);
+                    archive->Save({record});
+                }
+            } catch (const CArchiveError& error) {
+                failures[static_cast<std::size_t>(w)] = error.what();
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    for (const std::string& failure : failures) {
+        EXPECT_EQ(failure, "");
+    }
+    std::unique_ptr<CArchive> archive = Open();
+    EXPECT_EQ(archive->Count(), kWriters * kRecords);
+    std::set<std::string> keys;
+    for (const CArchiveRecord& record : archive->Search({})) {
+        keys.insert(record.m_job.m_strUserFile + record.m_strStarted);
+    }
+    EXPECT_EQ(keys.size(), static_cast<std::size_t>(kWriters * kRecords));
+}
+
+TEST_P(ArchiveBackendTest, NewerArchiveIsRefusedAndLeftAlone) {
+    {
+        std::unique_ptr<CSqlLink> link = Link();
+        link->Execute("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+        link->Execute("INSERT INTO schema_version (version) VALUES (?)",
+                      {CSqlValue::Int(kArchiveSchemaVersion + 1)});
+        link->Execute("CREATE TABLE runs (future TEXT)");
+    }
+    const std::string before =
+        GetParam() == EBackend::Sqlite ? testing::ReadFile(m_home.File()) : std::string();
+    try {
+        Open();
+        ADD_FAILURE() << "a newer archive was opened";
+    } catch (const CArchiveError& error) {
+        EXPECT_NE(std::string(error.what()).find("newer Zevodu"), std::string::npos)
+            << error.what();
+    }
+    if (GetParam() == EBackend::Sqlite) {
+        EXPECT_EQ(testing::ReadFile(m_home.File()), before);
+        EXPECT_FALSE(std::filesystem::exists(m_home.File() + "-wal"));
+    }
+    std::unique_ptr<CSqlLink> link = Link();
+    const auto rows = link->Query("SELECT version FROM schema_version");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].AsInt(), kArchiveSchemaVersion + 1);
+    EXPECT_FALSE(link->HasTable("outbox"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveBackendTest,
+                         ::testing::Values(EBackend::Sqlite, EBackend::Postgres), BackendName);
+
+TEST(SqliteArchiveTest, MadeOnFirstUseUnderTheDataFolder) {
+    CPrivateHome home;
+    const CArchiveConfig config = CArchiveConfig::Read(CDefaultProfile());
+    EXPECT_EQ(config.m_strFile, (home.Dir().Path() / "data/Tenvik/Zevodu-archive.sqlite").string());
+    EXPECT_TRUE(config.m_strUrl.empty());
+    OpenArchive(config)->Save({MakeRecord("/j/a.usr", 1, "2026-01-01T00:00:00")});
+    ASSERT_TRUE(std::filesystem::is_regular_file(config.m_strFile));
+    std::unique_ptr<CSqlLink> link = OpenSqliteLink(config.m_strFile);
+    EXPECT_EQ(link->Query("PRAGMA journal_mode")[0][0].AsText(), "wal");
+    EXPECT_EQ(link->Query("SELECT version FROM schema_version")[0][0].AsInt(),
+              kArchiveSchemaVersion);
+}
+
+TEST(SqliteArchiveTest, WithoutAnyHomeItSaysWhy) {
+    CPrivateHome home;
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    const CArchiveConfig config = CArchiveConfig::Read(CDefaultProfile());
+    EXPECT_THROW(OpenArchive(config), CArchiveError);
+}
+
+TEST(SqliteArchiveTest, AFolderInPlaceOfTheFileIsRefused) {
+    CPrivateHome home;
+    std::filesystem::create_directories(home.File());
+    EXPECT_THROW(OpenSqliteArchive(home.File()), CArchiveError);
+}
+
+// A writer killed at any moment: the archive opens and holds whole records only.
+TEST(SqliteArchiveTest, AKilledWriterLeavesWholeRecords) {
+    CPrivateHome home;
+    OpenSqliteArchive(home.File());
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        try {
+            std::unique_ptr<CArchive> archive = OpenSqliteArchive(home.File());
+            for (int i = 0;; ++i) {
+                std::vector<CArchiveRecord> batch;
+                for (int k = 0; k < 4; ++k) {
+                    const std::size_t count = 5 + static_cast<std::size_t>((i + k) % 50);
+                    CArchiveRecord record = MakeRecord("/k/" + std::to_string(i) + ".usr", k + 1,
+                                                       "2026-01-01T00:00:00");
+                    record.m_strDescription = std::to_string(count);
+                    record.m_samples = testing::Samples(count, i);
+                    record.m_reference = testing::Samples(count, k);
+                    batch.push_back(std::move(record));
+                }
+                archive->Save(batch);
+            }
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    // Let it write a while, then kill it wherever it is.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    long long seen = 0;
+    while (seen < 200 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        try {
+            seen = OpenSqliteArchive(home.File())->Count();
+        } catch (const CArchiveError&) {
+        }
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped before it was killed";
+
+    std::unique_ptr<CSqlLink> link = OpenSqliteLink(home.File());
+    EXPECT_EQ(link->Query("PRAGMA integrity_check")[0][0].AsText(), "ok");
+    std::unique_ptr<CArchive> archive = OpenSqliteArchive(home.File());
+    const auto records = archive->Search({});
+    EXPECT_GE(records.size(), 200u);
+    EXPECT_EQ(records.size() % 4, 0u) << "a save was kept in part";
+    for (const CArchiveRecord& record : records) {
+        const std::size_t count = std::stoul(record.m_strDescription);
+        EXPECT_EQ(record.m_samples.size(), count);
+        EXPECT_EQ(record.m_reference.size(), count);
+        EXPECT_EQ(record.m_strStatus, "GOOD");
+    }
+    // And it takes new records.
+    archive->Save({MakeRecord("/after.usr", 1, "2026-02-02T00:00:00")});
+    EXPECT_EQ(archive->Count(), static_cast<long long>(records.size()) + 1);
+}
+
+TEST(ServerUrlTest, APasswordInTheUrlIsRefused) {
+    for (const char* url :
+         {"postgresql://tech:secret@db.example.com/tests", "host=db user=tech password=secret",
+          "postgres://db/tests?password=secret"}) {
+        const std::string problem = ServerUrlProblem(url);
+        EXPECT_NE(problem.find("password"), std::string::npos) << url;
+        EXPECT_EQ(problem.find("secret"), std::string::npos) << url;
+    }
+    for (const char* url : {"postgresql://tech@db.example.com/tests?sslmode=verify-full",
+                            "host=/run/zv dbname=tests sslmode=disable", ""}) {
+        EXPECT_EQ(ServerUrlProblem(url), "") << url;
+    }
+    EXPECT_NE(ServerUrlProblem("host='unterminated"), "");
+}
+
+TEST(ServerUrlTest, OpeningRefusesAPasswordBeforeAnythingIsMade) {
+    CPrivateHome home;
+    CArchiveConfig config;
+    config.m_strFile = home.File();
+    config.m_strUrl = "postgresql://tech:secret@localhost/tests";
+    try {
+        OpenArchive(config);
+        ADD_FAILURE() << "opened";
+    } catch (const CArchiveError& error) {
+        EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.File()));
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,133 @@
+// What the archive tests share: a private data folder (so no test touches the user's archive),
+// records made to order, and a scratch PostgreSQL schema on the server the test run names.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/sql_link.h"
+#include "support/test_files.h"
+
+extern char** environ;
+
+namespace zv::testing {
+
+// HOME and XDG_DATA_HOME pointed at a scratch folder for the test's life.
+class CPrivateHome {
+public:
+    CPrivateHome() {
+        Keep("HOME");
+        Keep("XDG_DATA_HOME");
+        ::setenv("HOME", m_dir.Path().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (m_dir.Path() / "data").c_str(), 1);
+    }
+    ~CPrivateHome() {
+        for (const auto& [name, value] : m_saved) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+    const CTestDir& Dir() const { return m_dir; }
+    std::string File() const { return ArchiveFileIn((m_dir.Path() / "data").string()); }
+
+private:
+    void Keep(const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    CTestDir m_dir;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+inline CSampleList Samples(std::size_t count, double base) {
+    CSampleList samples;
+    for (std::size_t i = 0; i < count; ++i) {
+        samples.push_back({base + 0.1 * static_cast<double>(i), 2 * base + 0.01 * i});
+    }
+    return samples;
+}
+
+// A test record of a job file's tank at a given start.
+inline CArchiveRecord MakeRecord(const std::string& userFile, int tank, const std::string& started,
+                                 const std::string& customer = "Acme Fuel",
+                                 const std::string& site = "Main St 1") {
+    CArchiveRecord record;
+    record.m_job.m_strUserFile = userFile;
+    record.m_job.m_strCustName = customer;
+    record.m_job.m_strSiteAddress = site;
+    record.m_job.m_strSiteCity = "Springfield";
+    record.m_nTank = tank;
+    record.m_strDescription = "Diesel 10000 l";
+    record.m_kind = ERunKind::Test;
+    record.m_strStarted = started;
+    record.m_samples = Samples(20, 10.0);
+    record.m_reference = Samples(11, 9.0);
+    record.m_strStatus = "GOOD";
+    record.m_dMeanRatio12k = 1.11;
+    record.m_dMeanRatio25k = 1.05;
+    record.m_strVersion = "1.4.0.0";
+    return record;
+}
+
+// The server the test run started, as a libpq key=value string; empty when none was.
+inline std::string TestServer() {
+    const char* server = std::getenv("ZEVODU_TEST_PG");
+    return server != nullptr ? server : "";
+}
+
+// A schema of its own on the test server, dropped afterwards; tests running side by side never
+// see each other's tables.
+class CScratchSchema {
+public:
+    explicit CScratchSchema(const std::string& server) : m_strServer(server) {
+        std::random_device seed;
+        m_strName = "zv_test_" + std::to_string(seed()) + "_" + std::to_string(seed());
+        m_admin = OpenPostgresLink(server);
+        m_admin->Execute("CREATE SCHEMA " + m_strName);
+    }
+    ~CScratchSchema() {
+        // A connection of its own: the test may have restarted the server meanwhile.
+        try {
+            m_admin.reset();
+            OpenPostgresLink(m_strServer)->Execute("DROP SCHEMA " + m_strName + " CASCADE");
+        } catch (const CArchiveError&) {
+        }
+    }
+    std::string Url() const { return m_strServer + " options='-csearch_path=" + m_strName + "'"; }
+
+private:
+    std::string m_strServer;
+    std::string m_strName;
+    std::unique_ptr<CSqlLink> m_admin;
+};
+
+// Runs a program with arguments, no shell; its exit status, -1 when it could not start.
+inline int RunProgram(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+}  // namespace zv::testing
