@@ -41,9 +41,9 @@
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
 #include "report/report_page_renderer.h"
-#include "session_state.h"
 #include "tanks_ppg.h"
 #include "user_info_ppg.h"
+#include "window_state.h"
 #include "wizard/graphs_ppg.h"
 
 namespace zv {
@@ -851,8 +851,8 @@ void CVerizoPsh::UpdateTitleDate() {
     setWindowTitle(Text(kIdsSheetTitle) + " - " + QString::fromLocal8Bit(date));
 }
 
-void CVerizoPsh::SetSessionState(CSessionState* state) {
-    m_pSessionState = state;
+void CVerizoPsh::SetWindowState(CWindowState* state) {
+    m_pWindowState = state;
     m_pRecentJobs->SetState(state);
     if (state != nullptr && !state->Geometry().empty()) {
         restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state->Geometry())));
@@ -871,13 +871,13 @@ void CVerizoPsh::closeEvent(QCloseEvent* event) {
 }
 
 void CVerizoPsh::KeepWindowPosition() {
-    if (m_pSessionState == nullptr) {
+    if (m_pWindowState == nullptr) {
         return;
     }
-    m_pSessionState->SetGeometry(saveGeometry().toBase64().toStdString());
+    m_pWindowState->SetGeometry(saveGeometry().toBase64().toStdString());
     // Where the window stood is a convenience: failing to keep it must not keep it open.
-    if (!m_pSessionState->Save()) {
-        std::cerr << "Zevodu: the window's position could not be kept: " << m_pSessionState->Error()
+    if (!m_pWindowState->Save()) {
+        std::cerr << "Zevodu: the window's position could not be kept: " << m_pWindowState->Error()
                   << "\n";
     }
 }

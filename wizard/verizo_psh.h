@@ -35,7 +35,7 @@ class CGraphsPpg;
 class CPrintPreviewer;
 class CRecentJobsMenu;
 class CReferencePpg;
-class CSessionState;
+class CWindowState;
 class CTestPpg;
 class CLockKeyState;
 class CTanksPpg;
@@ -90,7 +90,7 @@ public:
     void ReloadSettings();
     // Where the recent jobs and the window's position are kept (not owned; none: nothing is
     // remembered). Restores the position, so set it before the window is shown.
-    void SetSessionState(CSessionState* state);
+    void SetWindowState(CWindowState* state);
 
     // CPageHost
     void OnPageChanged(CVerizoPpg& page) override;
@@ -235,7 +235,7 @@ private:
     QAction* m_pSettingsAction = nullptr;
     QAction* m_pInputAction = nullptr;
     CRecentJobsMenu* m_pRecentJobs = nullptr;
-    CSessionState* m_pSessionState = nullptr;
+    CWindowState* m_pWindowState = nullptr;
     QTimer* m_pDateTimer = nullptr;
 
     int m_nActivePage = -1;
