@@ -19,7 +19,7 @@
 #include "report/headless_report.h"
 #include "settings_store.h"
 #include "verizo_app.h"
-#include "wizard/session_state.h"
+#include "wizard/window_state.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ int main(int argc, char* argv[]) {
     zv::RestoreCLocale();
     zv::CVerizoApp::COptions options;
     options.m_initLibrary = [] { zv::SigInitLibrary(); };
-    options.m_strSessionState = zv::DefaultSessionStatePath(
+    options.m_strWindowState = zv::DefaultWindowStatePath(
         zv::SettingsApplicationName(QCoreApplication::applicationFilePath()).toStdString());
     return zv::CVerizoApp(app, options).InitInstance();
 }

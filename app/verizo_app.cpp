@@ -12,8 +12,8 @@
 #include "settings_store.h"
 #include "splash_dlg.h"
 #include "wizard/prompter.h"
-#include "wizard/session_state.h"
 #include "wizard/verizo_psh.h"
+#include "wizard/window_state.h"
 
 namespace zv {
 
@@ -44,15 +44,15 @@ int CVerizoApp::InitInstance() {
             CSplashDlg splash(nullptr, m_options.m_nSplashMs);
             splash.exec();
         }
-        CSessionState session(m_options.m_strSessionState);
-        session.Load();
-        if (!session.Error().empty()) {
+        CWindowState windowState(m_options.m_strWindowState);
+        windowState.Load();
+        if (!windowState.Error().empty()) {
             std::cerr << "Zevodu: the recent jobs and the window's position were not read: "
-                      << session.Error() << "\n";
+                      << windowState.Error() << "\n";
         }
         CVerizoPsh sheet(*m_pSettings);
-        if (!m_options.m_strSessionState.empty()) {
-            sheet.SetSessionState(&session);
+        if (!m_options.m_strWindowState.empty()) {
+            sheet.SetWindowState(&windowState);
         }
         const std::string module = QCoreApplication::applicationFilePath().toStdString();
         sheet.SetAboutHandler([&sheet, module] {

@@ -23,7 +23,7 @@ public:
         // Who shows start-up failures (none: a message box on screen).
         CPrompter* m_pPrompter = nullptr;
         // The file of the recent jobs and the window's position (empty: nothing is remembered).
-        std::string m_strSessionState;
+        std::string m_strWindowState;
     };
 
     CVerizoApp(QApplication& application, COptions options);

@@ -69,6 +69,66 @@ std::string ResetTestQuestion(const CTankInfo& tank) {
                                                 : FormatString(kIdsResetTest, LoadString(word));
 }
 
+CResetOutcome ResetReference(CTankInfo& tank) {
+    CResetOutcome outcome;
+    outcome.m_bCleared = tank.ClearReference();
+    // The test was judged against the reference just discarded.
+    outcome.m_bTestOutdated = outcome.m_bCleared && tank.HasTest();
+    return outcome;
+}
+
+CResetOutcome ResetTest(CTankInfo& tank) {
+    CResetOutcome outcome;
+    outcome.m_bCleared = tank.ClearTest();
+    return outcome;
+}
+
+std::string NewReferenceQuestion(const CTankInfo& tank) {
+    // A test was judged against the reference this run replaces: the user hears so first.
+    return tank.HasTest() ? LoadString(kIdsNewReference) : std::string();
+}
+
+CReferenceRunEnd EndReferenceRun(CTankInfo& tank, const CEngineSettings& settings,
+                                 const std::optional<CResampledRun>& resampled) {
+    CReferenceRunEnd end;
+    tank.m_judgedWith = settings.Thresholds();
+    tank.m_referenceResampled = resampled;
+    end.m_judgement = CJudge(settings).JudgeReference(tank.m_listReference);
+    tank.m_nReferenceStatus = end.m_judgement.m_nStatus;
+    // The stored test was judged against the reference just replaced.
+    end.m_bTestOutdated = tank.HasTest();
+    return end;
+}
+
+void EndTestRun(CTankInfo& tank, const CEngineSettings& settings,
+                const std::optional<CResampledRun>& resampled, std::optional<std::time_t> ranAt) {
+    tank.m_judgedWith = settings.Thresholds();
+    tank.m_testResampled = resampled;
+    ApplyJudgement(tank, settings);
+    if (ranAt) {
+        tank.StampTestTime(*ranAt);
+    }
+}
+
+CJudgement JudgeStoredReference(CTankInfo& tank, const CEngineSettings& inForce) {
+    const CJudgement judgement = JudgeFor(tank, inForce).JudgeReference(tank.m_listReference);
+    tank.m_nReferenceStatus = judgement.m_nStatus;
+    return judgement;
+}
+
+int ReferenceStatusId(const CJudgement& judgement) {
+    if (judgement.m_nStatus >= 0) {
+        return kIdsStatusOk + judgement.m_nStatus;
+    }
+    // Too few samples, or thresholds that cannot judge: no status.
+    return judgement.m_bReferenceIncomplete || !judgement.Refused() ? kIdsIncomplete : 0;
+}
+
+int TestStatusId(const CTankInfo& tank) {
+    const int word = ResultWordId(tank.m_nTestResult);
+    return word != 0 ? word : kIdsIncomplete;
+}
+
 bool CJobSession::IsReferenceOk() const {
     const CTankInfo* tank = GetCurTank();
     return tank != nullptr && tank->m_nReferenceStatus == kStatusOk;

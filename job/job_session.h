@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "analysis/engine_settings.h"
 #include "job/job_data.h"
+#include "job/judgement.h"
+#include "job/tank_info.h"
 #include "job/user_file.h"
 
 namespace zv {
@@ -32,6 +35,49 @@ public:
 // judged against it along.
 std::string ResetReferenceQuestion(const CTankInfo& tank);
 std::string ResetTestQuestion(const CTankInfo& tank);
+
+// What a Reset of a series did to its tank.
+struct CResetOutcome {
+    // Samples were discarded (an empty series discards nothing and changes no job).
+    bool m_bCleared = false;
+    // A test is stored that was judged against the reference just discarded: the job session
+    // clears it (CJobSession::ClearOutdatedTest).
+    bool m_bTestOutdated = false;
+};
+// Empties the reference and its status; the test judged against it is outdated.
+CResetOutcome ResetReference(CTankInfo& tank);
+// Empties the test and its verdict.
+CResetOutcome ResetTest(CTankInfo& tank);
+
+// The question a new reference run asks first: a stored test was judged against the reference
+// the run replaces. Empty when there is none.
+std::string NewReferenceQuestion(const CTankInfo& tank);
+
+// A finished reference run: the judgement of the new series, and whether a stored test, judged
+// against the reference it replaced, is outdated now.
+struct CReferenceRunEnd {
+    CJudgement m_judgement;
+    bool m_bTestOutdated = false;
+};
+// Stores what a finished reference run leaves in its tank: the thresholds that judge it, the
+// run's resampling and the series' status.
+CReferenceRunEnd EndReferenceRun(CTankInfo& tank, const CEngineSettings& settings,
+                                 const std::optional<CResampledRun>& resampled);
+// Stores what a finished test run leaves in its tank: the thresholds, the run's resampling, the
+// verdict and, when known, the time the test ran, which the report states in place of the
+// time the job was made.
+void EndTestRun(CTankInfo& tank, const CEngineSettings& settings,
+                const std::optional<CResampledRun>& resampled, std::optional<std::time_t> ranAt);
+// The stored reference classified again with the thresholds that judged it (those in force for
+// a record that does not keep them), so that it reads as it did when it was recorded; the status
+// is stored.
+CJudgement JudgeStoredReference(CTankInfo& tank, const CEngineSettings& inForce);
+
+// The string id of the status line under a reference: its status, else "Incomplete" (too few
+// samples), or 0 (no status) when thresholds that cannot judge gave none.
+int ReferenceStatusId(const CJudgement& judgement);
+// The string id of the status line under a test: its verdict, else "Incomplete".
+int TestStatusId(const CTankInfo& tank);
 
 class CJobSession {
 public:

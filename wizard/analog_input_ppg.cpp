@@ -376,7 +376,7 @@ void CAnalogInputPpg::StopCapture(bool cancelled) {
         Prompter().MessageBox(failure, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
     }
     if (cancelled) {
-        SetStatusText(m_listSamples->GetItemCount() > 0 ? 129 : 0);
+        SetStatusText(m_listSamples->GetItemCount() > 0 ? kIdsIncomplete : 0);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "leak_test_ppg.h"
 
 #include <QPushButton>
+#include <ctime>
+#include <optional>
 
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
@@ -53,8 +55,7 @@ void CTestPpg::UpdateButtons() {
 }
 
 void CTestPpg::ShowResult() {
-    const int word = ResultWordId(m_pTank->m_nTestResult);
-    SetStatusText(word != 0 ? word : kIdsIncomplete);
+    SetStatusText(TestStatusId(*m_pTank));
 }
 
 std::string CTestPpg::GetValueStatus(const double values[2], int band) {
@@ -69,7 +70,7 @@ std::string CTestPpg::ResetQuestion() const {
 }
 
 void CTestPpg::ClearSeries() {
-    if (m_pTank != nullptr && m_pTank->ClearTest()) {
+    if (m_pTank != nullptr && ResetTest(*m_pTank).m_bCleared) {
         SetModified(true);
         if (GetSheet() != nullptr) {
             GetSheet()->RefreshTankStatus();
@@ -81,14 +82,9 @@ void CTestPpg::ClearSeries() {
 void CTestPpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
-        const CEngineSettings settings = Settings();
-        m_pTank->m_judgedWith = settings.Thresholds();
-        m_pTank->m_testResampled = ResampledRun();
-        ApplyJudgement(*m_pTank, settings);
-        // The report states when the test ran, not when the job was made.
-        if (GetSheet() != nullptr) {
-            m_pTank->StampTestTime(GetSheet()->Now());
-        }
+        const std::optional<std::time_t> ranAt =
+            GetSheet() != nullptr ? std::optional<std::time_t>(GetSheet()->Now()) : std::nullopt;
+        EndTestRun(*m_pTank, Settings(), ResampledRun(), ranAt);
         SetModified(true);
         ShowResult();
         if (GetSheet() != nullptr) {

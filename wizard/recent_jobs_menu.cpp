@@ -8,7 +8,7 @@
 
 #include "base/string_table.h"
 #include "prompter.h"
-#include "session_state.h"
+#include "window_state.h"
 
 namespace zv {
 
@@ -21,7 +21,7 @@ CRecentJobsMenu::CRecentJobsMenu(QWidget* parent, CPrompter& prompter,
     Rebuild();
 }
 
-void CRecentJobsMenu::SetState(CSessionState* state) {
+void CRecentJobsMenu::SetState(CWindowState* state) {
     m_pState = state;
     Rebuild();
 }

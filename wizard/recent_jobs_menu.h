@@ -1,4 +1,4 @@
-// File > Open Recent: the jobs opened or saved last, latest first, kept in the session state.
+// File > Open Recent: the jobs opened or saved last, latest first, kept in the window state.
 // Picking one opens it through the sheet; one that has gone meanwhile is offered for creation
 // like a new name typed in the Open box, and dropped from the list when the offer is declined.
 #pragma once
@@ -13,7 +13,7 @@ class QWidget;
 namespace zv {
 
 class CPrompter;
-class CSessionState;
+class CWindowState;
 
 class CRecentJobsMenu : public QObject {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
 
     QMenu* Menu() const { return m_pMenu; }
     // Where the list is kept (not owned; none: the menu stays empty and disabled).
-    void SetState(CSessionState* state);
+    void SetState(CWindowState* state);
     // Puts the job first in the list and keeps the list.
     void Remember(const std::string& path);
     // Opens the entry as if it had been picked from the menu.
@@ -38,7 +38,7 @@ private:
     QMenu* m_pMenu;
     CPrompter& m_prompter;
     std::function<void(const std::string&)> m_open;
-    CSessionState* m_pState = nullptr;
+    CWindowState* m_pState = nullptr;
 };
 
 }  // namespace zv

@@ -20,12 +20,7 @@ CReferencePpg::CReferencePpg(CTimerSource& timers, const CTickClock& clock, QWid
 void CReferencePpg::LoadSeries(const CSampleList& series) {
     CAnalogInputPpg::LoadSeries(series);
     if (!series.empty() && m_pTank != nullptr) {
-        // Classified again with the thresholds that judged it (those in force for a record
-        // that does not keep them), so that it reads as it did when it was recorded.
-        const CJudgement judgement =
-            JudgeFor(*m_pTank, Settings()).JudgeReference(m_pTank->m_listReference);
-        m_pTank->m_nReferenceStatus = judgement.m_nStatus;
-        ShowStatus(judgement);
+        SetStatusText(ReferenceStatusId(JudgeStoredReference(*m_pTank, Settings())));
     } else {
         SetStatusText(0);
     }
@@ -42,16 +37,6 @@ void CReferencePpg::StoreSample(int sample, const double values[2]) {
     CAnalogInputPpg::StoreSample(sample, values);
 }
 
-void CReferencePpg::ShowStatus(const CJudgement& judgement) {
-    if (judgement.m_nStatus >= 0) {
-        SetStatusText(kIdsStatusOk + judgement.m_nStatus);
-    } else {
-        // Too few samples, or thresholds that cannot judge: no status.
-        SetStatusText(judgement.m_bReferenceIncomplete || !judgement.Refused() ? kIdsIncomplete
-                                                                               : 0);
-    }
-}
-
 std::string CReferencePpg::GetValueStatus(const double values[2], int band) {
     return m_test.GetBandStatus(values, band);
 }
@@ -61,21 +46,21 @@ std::string CReferencePpg::ResetQuestion() const {
 }
 
 void CReferencePpg::ClearSeries() {
-    if (m_pTank != nullptr && m_pTank->ClearReference()) {
+    const CResetOutcome reset = m_pTank != nullptr ? ResetReference(*m_pTank) : CResetOutcome{};
+    if (reset.m_bCleared) {
         SetModified(true);
-        // The test was judged against the reference just discarded.
-        if (m_pTank->HasTest() && GetSheet() != nullptr) {
-            GetSheet()->ClearTankTest();
-        }
+    }
+    if (reset.m_bTestOutdated && GetSheet() != nullptr) {
+        GetSheet()->ClearTankTest();
     }
     CAnalogInputPpg::ClearSeries();
 }
 
 void CReferencePpg::StartCapture() {
-    // A test was judged against the reference this run replaces: the user hears so first.
-    if (m_pTank != nullptr && m_pTank->HasTest() &&
-        Prompter().MessageBox(LoadString(kIdsNewReference), CPrompter::Icon::Question,
-                              CPrompter::Buttons::OkCancel) != CPrompter::Answer::Ok) {
+    const std::string question = m_pTank != nullptr ? NewReferenceQuestion(*m_pTank) : "";
+    if (!question.empty() &&
+        Prompter().MessageBox(question, CPrompter::Icon::Question, CPrompter::Buttons::OkCancel) !=
+            CPrompter::Answer::Ok) {
         return;
     }
     m_nKeep = ReadReferencePoints(Profile());
@@ -85,14 +70,9 @@ void CReferencePpg::StartCapture() {
 void CReferencePpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
-        const CEngineSettings settings = Settings();
-        m_pTank->m_judgedWith = settings.Thresholds();
-        m_pTank->m_referenceResampled = ResampledRun();
-        const CJudgement judgement = CJudge(settings).JudgeReference(m_pTank->m_listReference);
-        m_pTank->m_nReferenceStatus = judgement.m_nStatus;
-        ShowStatus(judgement);
-        // The stored test was judged against the reference just replaced.
-        if (m_pTank->HasTest() && GetSheet() != nullptr) {
+        const CReferenceRunEnd end = EndReferenceRun(*m_pTank, Settings(), ResampledRun());
+        SetStatusText(ReferenceStatusId(end.m_judgement));
+        if (end.m_bTestOutdated && GetSheet() != nullptr) {
             GetSheet()->ClearTankTest();
         }
     }

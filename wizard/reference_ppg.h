@@ -8,8 +8,6 @@
 
 namespace zv {
 
-struct CJudgement;
-
 class CReferencePpg : public CAnalogInputPpg {
     Q_OBJECT
 
@@ -27,8 +25,6 @@ protected:
     void StoreSample(int sample, const double values[2]) override;
 
 private:
-    void ShowStatus(const CJudgement& judgement);
-
     int m_nKeep = 0;
 };
 

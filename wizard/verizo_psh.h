@@ -1,7 +1,7 @@
 // The test sheet: the tester's main window and the owner of the job in memory. Above the seven
-// tabbed pages it shows the list of the job's four tanks, below them a status bar; it moves the
-// selected tank's values between its record and the pages, tracks whether the job changed and
-// asks to save before the job is replaced or the window closes.
+// tabbed pages it shows the list of the job's four tanks, below them a status bar. It wires its
+// parts: the tank list and its veto, the menus, the binding of the pages to the job, the job
+// files and the reports; and it asks to save before the job is replaced or the window closes.
 #pragma once
 
 #include <QWidget>
@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "job/error_reporter.h"
@@ -17,11 +16,11 @@
 #include "job/job_session.h"
 #include "page_host.h"
 #include "report/report_data.h"
+#include "tank_list.h"
 #include "wizard/graphs_ppg.h"
 
 class QAction;
 class QLabel;
-class QMenuBar;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
@@ -32,14 +31,18 @@ class CBeginPressPpg;
 class CDlgStatusBar;
 class CEndPressPpg;
 class CGraphsPpg;
+class CLockKeyState;
+class CPageJobBinding;
 class CPrintPreviewer;
 class CRecentJobsMenu;
 class CReferencePpg;
-class CSessionState;
-class CTestPpg;
-class CLockKeyState;
+class CSheetJobFiles;
+class CSheetMenus;
+class CSheetReports;
 class CTanksPpg;
+class CTestPpg;
 class CUserInfoPpg;
+class CWindowState;
 
 class CTickClock;
 class CTimerSource;
@@ -57,13 +60,10 @@ class CVerizoPsh : public QWidget,
                    public CPageHost,
                    public CErrorReporter,
                    public CReportSheet,
-                   public CGraphsHost {
+                   public CTankSelectionVeto {
     Q_OBJECT
 
 public:
-    // The tank list's control number.
-    static constexpr int kTankListId = 100;
-
     // profile: the settings (contractor defaults of a new job); prompter: who answers the
     // message boxes and file dialogs (none: the boxes on screen); services: timers, clock and
     // boards of the capture pages, which must outlive the sheet.
@@ -90,7 +90,7 @@ public:
     void ReloadSettings();
     // Where the recent jobs and the window's position are kept (not owned; none: nothing is
     // remembered). Restores the position, so set it before the window is shown.
-    void SetSessionState(CSessionState* state);
+    void SetWindowState(CWindowState* state);
 
     // CPageHost
     void OnPageChanged(CVerizoPpg& page) override;
@@ -111,8 +111,8 @@ public:
 
     // CReportSheet
     bool IsTankListReady() const override;
-    int GetSelectedRow() const override { return SelectedRow(); }
-    int GetRowTank(int row) const override;
+    int GetSelectedRow() const override { return m_listTanks->SelectedRow(); }
+    int GetRowTank(int row) const override { return m_listTanks->RowTank(row); }
     const CTankInfo& GetTank(int tank) const override;
     const CJobData& GetJobData() const override;
     bool StoreForReport(int tank) override;
@@ -120,16 +120,10 @@ public:
 
     // Whether a report of the selected tank can be made; fills text (when given) with the
     // sentence the Graphs page shows.
-    bool CanGenerateGraph(std::string* text) const override;
-    std::string GraphTankTitle() const override { return SelectedTankTitle(*this); }
+    bool CanGenerateGraph(std::string* text) const;
     // Makes the selected tank's report and shows it; returns when the preview is closed. False
     // when no report was made.
-    bool GenerateGraph() override;
-    bool CanExportSamples() const override { return zv::CanExportSamples(*this); }
-    // Both take the job's file as the User Info page holds it; the table's values are labelled
-    // with the thresholds of the settings, as the capture pages label them.
-    std::string SamplesCsvPath() override;
-    std::string ExportSamples(const std::string& path) override;
+    bool GenerateGraph();
 
     bool UpdateAllPages(bool saveAndValidate);
     bool NewJob(const std::string& path);
@@ -149,8 +143,13 @@ public:
 
     // Cancels a capture run in progress, as leaving its page does.
     void CancelRun();
-    // True while a capture run holds the tank list and the tabs.
-    bool IsSelectionLocked() const { return m_bSelectionLocked; }
+
+    // CTankSelectionVeto: while a capture run holds the tank list and the tabs, the selection
+    // stands; a row losing the selection stores the pages into its tank, a row gaining it
+    // loads its tank.
+    bool IsSelectionLocked() const override { return m_bSelectionLocked; }
+    bool OnTankLosingSelection(int row) override;
+    bool OnTankGainingSelection(int row) override;
 
     bool IsModified() const { return m_session.IsModified(); }
     int CurrentTankIndex() const { return m_session.CurTank(); }
@@ -167,15 +166,10 @@ public:
     CGraphsPpg& GraphsPage() { return *m_pageGraphs; }
     QTreeWidget* TankList() { return m_listTanks; }
     QTabWidget* Tabs() { return m_tabs; }
-    QAction* AboutAction() { return m_pAboutAction; }
-    QAction* SettingsAction() { return m_pSettingsAction; }
-    QAction* InputAction() { return m_pInputAction; }
-    CRecentJobsMenu& RecentJobs() { return *m_pRecentJobs; }
-
-    // The selection protocol of the tank list: a row losing the selection stores the pages into
-    // its tank, a row gaining it loads its tank; false refuses the change.
-    bool OnTankLosingSelection(int row);
-    bool OnTankGainingSelection(int row);
+    QAction* AboutAction();
+    QAction* SettingsAction();
+    QAction* InputAction();
+    CRecentJobsMenu& RecentJobs();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -187,13 +181,6 @@ private:
     void OnInitDialog();
     void AddTankList();
     void OnCurrentTabChanged(int index);
-    // The job-level texts between the pages and the session, through m_jobFields.
-    void PagesToJob();
-    void JobToPages();
-    void BindFields();
-    void SetRowCells(int row, const CTankInfo& tank);
-    int SelectedRow() const;
-    void SizeTankColumns();
     void KeepWindowPosition();
 
     const CProfileReader& m_profile;
@@ -201,10 +188,8 @@ private:
     CPrompter* m_pPrompter;
     std::unique_ptr<CLockKeyState> m_pOwnLockState;
     std::function<std::time_t()> m_clock;
-    std::function<void()> m_showAbout;
-    std::function<void()> m_showSettings;
-    std::function<void()> m_showInput;
     CJobSession m_session;
+    std::unique_ptr<CSheetReports> m_pReports;
 
     CUserInfoPpg* m_pageUserInfo;
     CTanksPpg* m_pageTanks;
@@ -214,34 +199,21 @@ private:
     CEndPressPpg* m_pageEndPress;
     CGraphsPpg* m_pageGraphs;
     std::vector<CVerizoPpg*> m_pages;  // in tab order
-
-    // Every field a page edits, beside the field of the job or the tank record it edits: the
-    // one place where pages and records meet.
-    std::vector<std::pair<std::string CJobData::*, std::string*>> m_jobFields;
-    std::vector<std::pair<std::string CTankInfo::*, std::string*>> m_tankTexts;
-    std::vector<std::pair<double CTankInfo::*, double*>> m_tankPressures;
-
-    std::unique_ptr<CPrintPreviewer> m_pOwnPreviewer;
-    CPrintPreviewer* m_pPreviewer = nullptr;
-    std::function<bool(std::string&)> m_reportVersion;
+    std::unique_ptr<CPageJobBinding> m_pBinding;
+    std::unique_ptr<CSheetJobFiles> m_pJobFiles;
 
     CDlgStatusBar* m_statusBar = nullptr;
     int m_nLastMessageId = 0;
-    QTreeWidget* m_listTanks = nullptr;
+    CTankList* m_listTanks = nullptr;
     QLabel* m_labelTanks = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QMenuBar* m_pMenuBar = nullptr;
-    QAction* m_pAboutAction = nullptr;
-    QAction* m_pSettingsAction = nullptr;
-    QAction* m_pInputAction = nullptr;
-    CRecentJobsMenu* m_pRecentJobs = nullptr;
-    CSessionState* m_pSessionState = nullptr;
+    CSheetMenus* m_pMenus = nullptr;
+    CWindowState* m_pWindowState = nullptr;
     QTimer* m_pDateTimer = nullptr;
 
     int m_nActivePage = -1;
     bool m_bRevertingTab = false;
     bool m_bCloseConfirmed = false;
-    bool m_bRebuildingList = false;
     bool m_bSelectionLocked = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include "analysis/verizo_engine.h"
 #include "base/framework_exceptions.h"
+#include "base/string_table.h"
 #include "job_test_support.h"
 
 namespace zv {
@@ -140,6 +141,170 @@ TEST(ResetQuestionTest, AsksOnlyWhenAResultWouldGo) {
         EXPECT_NE(reference.find(c.referenceMentions), std::string::npos) << c.name << reference;
         EXPECT_EQ(test.empty(), *c.testMentions == '\0') << c.name << ": " << test;
         EXPECT_NE(test.find(c.testMentions), std::string::npos) << c.name << test;
+    }
+}
+
+// A reference at rest of the default length, both bands near 50.
+CSampleList QuietReference() {
+    CSampleList series;
+    for (int i = 0; i < 11; ++i) {
+        series.push_back({50.0 + i, 48.0 + i});
+    }
+    return series;
+}
+
+// A Reset discards its own series; a reference Reset also outdates the test judged against it,
+// which the session then clears. Nothing is discarded from an empty series.
+TEST(CaptureOutcomeTest, ResetsSayWhatTheyDiscard) {
+    struct Case {
+        const char* name;
+        std::size_t reference;
+        std::size_t test;
+        int result;
+        bool referenceCleared;
+        bool testOutdated;
+        bool testCleared;
+    };
+    const Case cases[] = {
+        {"nothing stored", 0, 0, kResultNone, false, false, false},
+        {"a reference alone", 11, 0, kResultNone, true, false, false},
+        {"a reference and a judged test", 11, 20, kResultGood, true, true, true},
+        {"a test cut short", 11, 5, kResultNone, true, true, true},
+        {"a verdict read without samples", 11, 0, kResultFail, true, true, false},
+        {"a test without a reference", 0, 20, kResultFail, false, false, true},
+    };
+    for (const Case& c : cases) {
+        CTankInfo tank(0);
+        tank.m_listReference.resize(c.reference);
+        tank.m_nReferenceStatus = c.reference > 0 ? kStatusOk : kStatusNone;
+        tank.m_listTest.resize(c.test);
+        tank.m_nTestResult = c.result;
+
+        CTankInfo referenceReset = tank;
+        const CResetOutcome reference = ResetReference(referenceReset);
+        EXPECT_EQ(reference.m_bCleared, c.referenceCleared) << c.name;
+        EXPECT_EQ(reference.m_bTestOutdated, c.testOutdated) << c.name;
+        EXPECT_TRUE(referenceReset.m_listReference.empty()) << c.name;
+        EXPECT_EQ(referenceReset.m_nReferenceStatus, kStatusNone) << c.name;
+        // The test itself goes through the session, which marks the job modified.
+        EXPECT_EQ(referenceReset.m_listTest.size(), c.test) << c.name;
+
+        CTankInfo testReset = tank;
+        const CResetOutcome test = ResetTest(testReset);
+        EXPECT_EQ(test.m_bCleared, c.testCleared) << c.name;
+        EXPECT_FALSE(test.m_bTestOutdated) << c.name;
+        EXPECT_TRUE(testReset.m_listTest.empty()) << c.name;
+        EXPECT_EQ(testReset.m_listReference.size(), c.reference) << c.name;
+    }
+}
+
+TEST(CaptureOutcomeTest, ANewReferenceAsksOnlyOverAStoredTest) {
+    CTankInfo tank(0);
+    tank.m_listReference = QuietReference();
+    tank.m_nReferenceStatus = kStatusOk;
+    EXPECT_EQ(NewReferenceQuestion(tank), "");
+    tank.m_listTest.resize(3);
+    EXPECT_EQ(NewReferenceQuestion(tank), LoadString(kIdsNewReference));
+    // A verdict read from a file without samples is a test too.
+    tank.m_listTest.clear();
+    tank.m_nTestResult = kResultFail;
+    EXPECT_EQ(NewReferenceQuestion(tank), LoadString(kIdsNewReference));
+}
+
+TEST(CaptureOutcomeTest, AReferenceRunKeepsItsThresholdsResamplingAndStatus) {
+    CEngineSettings settings;
+    settings.m_dHigh = 300.0;
+    const CResampledRun resampled{48000, 62500};
+
+    CTankInfo tank(0);
+    tank.m_listReference = QuietReference();
+    tank.m_listTest.resize(20);
+    tank.m_nTestResult = kResultGood;
+    const CReferenceRunEnd end = EndReferenceRun(tank, settings, resampled);
+    EXPECT_EQ(tank.m_judgedWith, std::optional(settings.Thresholds()));
+    EXPECT_EQ(tank.m_referenceResampled, std::optional(resampled));
+    EXPECT_EQ(end.m_judgement.m_nStatus, kStatusOk);
+    EXPECT_EQ(tank.m_nReferenceStatus, kStatusOk);
+    EXPECT_TRUE(end.m_bTestOutdated);
+    EXPECT_EQ(ReferenceStatusId(end.m_judgement), kIdsStatusOk);
+
+    // A run without resampling forgets the earlier run's; too few samples give no status.
+    CTankInfo shortRun(0);
+    shortRun.m_listReference.resize(4, {50.0, 50.0});
+    shortRun.m_referenceResampled = resampled;
+    const CReferenceRunEnd cut = EndReferenceRun(shortRun, settings, std::nullopt);
+    EXPECT_EQ(shortRun.m_referenceResampled, std::nullopt);
+    EXPECT_EQ(shortRun.m_nReferenceStatus, kStatusNone);
+    EXPECT_FALSE(cut.m_bTestOutdated);
+    EXPECT_EQ(ReferenceStatusId(cut.m_judgement), kIdsIncomplete);
+}
+
+TEST(CaptureOutcomeTest, AStoredReferenceReadsAsItDidWhenRecorded) {
+    CTankInfo tank(0);
+    tank.m_listReference = QuietReference();
+    CJudgementThresholds kept;
+    kept.m_dHigh = 55.0;
+    tank.m_judgedWith = kept;
+    const CEngineSettings inForce;
+    EXPECT_EQ(JudgeStoredReference(tank, inForce).m_nStatus, kStatusHigh);
+    EXPECT_EQ(tank.m_nReferenceStatus, kStatusHigh);
+    // A record that kept none is judged with the thresholds in force.
+    tank.m_judgedWith.reset();
+    EXPECT_EQ(JudgeStoredReference(tank, inForce).m_nStatus, kStatusOk);
+    EXPECT_EQ(tank.m_nReferenceStatus, kStatusOk);
+}
+
+TEST(CaptureOutcomeTest, ATestRunKeepsItsVerdictAndWhenItRan) {
+    const CEngineSettings settings;
+    CTankInfo tank(0);
+    tank.m_listReference = QuietReference();
+    tank.m_nReferenceStatus = kStatusOk;
+    tank.m_listTest = CSampleList(20, CSample{55.0, 55.0});
+    const std::string madeOn = tank.m_strTestDate;
+
+    CTankInfo unknownTime = tank;
+    EndTestRun(unknownTime, settings, std::nullopt, std::nullopt);
+    EXPECT_EQ(unknownTime.m_nTestResult, kResultGood);
+    EXPECT_EQ(unknownTime.m_strTestDate, madeOn);
+    EXPECT_EQ(TestStatusId(unknownTime), kIdsResultGood);
+
+    const CResampledRun resampled{44100, 62500};
+    EndTestRun(tank, settings, resampled, kMoment);
+    EXPECT_EQ(tank.m_judgedWith, std::optional(settings.Thresholds()));
+    EXPECT_EQ(tank.m_testResampled, std::optional(resampled));
+    EXPECT_EQ(tank.m_strTestDate, FormatTankDate(kMoment));
+    EXPECT_EQ(tank.m_strTestTime, FormatTankTime(kMoment));
+
+    // Samples without a verdict (a cancelled run) read "Incomplete".
+    tank.m_listTest.resize(5);
+    EndTestRun(tank, settings, std::nullopt, kMoment);
+    EXPECT_EQ(tank.m_nTestResult, kResultNone);
+    EXPECT_EQ(TestStatusId(tank), kIdsIncomplete);
+}
+
+TEST(CaptureOutcomeTest, TheReferenceStatusLine) {
+    struct Case {
+        const char* name;
+        int status;
+        bool incomplete;
+        bool refused;
+        int id;
+    };
+    const Case cases[] = {
+        {"classified NOISEY", kStatusNoisey, false, false, kIdsStatusNoisey},
+        {"too few samples", kStatusNone, true, false, kIdsIncomplete},
+        {"too few samples, thresholds refused", kStatusNone, true, true, kIdsIncomplete},
+        {"thresholds refused", kStatusNone, false, true, 0},
+        {"not judged", kStatusNone, false, false, kIdsIncomplete},
+    };
+    for (const Case& c : cases) {
+        CJudgement judgement;
+        judgement.m_nStatus = c.status;
+        judgement.m_bReferenceIncomplete = c.incomplete;
+        if (c.refused) {
+            judgement.m_problems.push_back("High below Low");
+        }
+        EXPECT_EQ(ReferenceStatusId(judgement), c.id) << c.name;
     }
 }
 

@@ -1,5 +1,5 @@
 // What the window remembers between sessions (File > Open Recent, its position) and what it says
-// when it refuses something: the session state file and the sheet driven through its widgets,
+// when it refuses something: the window state file and the sheet driven through its widgets,
 // with a state file of the test's own.
 #include <sys/stat.h>
 #include <QAction>
@@ -18,13 +18,13 @@
 #include "sheet_services.h"
 #include "wizard/press_ppg.h"
 #include "wizard/recent_jobs_menu.h"
-#include "wizard/session_state.h"
 #include "wizard/user_info_ppg.h"
 #include "wizard/verizo_psh.h"
+#include "wizard/window_state.h"
 
 using zv::CPrompter;
-using zv::CSessionState;
 using zv::CVerizoPsh;
+using zv::CWindowState;
 using zv::testing::FakeProfile;
 using zv::testing::ScriptedPrompter;
 using Answer = CPrompter::Answer;
@@ -70,10 +70,10 @@ private:
 
     std::string Path(const char* name) const { return m_dir.filePath(name).toStdString(); }
 
-    std::unique_ptr<CVerizoPsh> MakeSheet(CSessionState* state) {
+    std::unique_ptr<CVerizoPsh> MakeSheet(CWindowState* state) {
         auto sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, m_services.Get());
         sheet->SetClock([] { return kJuly4th2011; });
-        sheet->SetSessionState(state);
+        sheet->SetWindowState(state);
         return sheet;
     }
 
@@ -88,7 +88,7 @@ private slots:
     // --- the state file
 
     void stateKeepsRecentJobsAndGeometry() {
-        CSessionState state(Path("state/Zevodu.state"));
+        CWindowState state(Path("state/Zevodu.state"));
         state.Load();
         QVERIFY(state.Error().empty());
         QVERIFY(state.RecentJobs().empty());
@@ -100,7 +100,7 @@ private slots:
         state.SetGeometry("AdnQywADAAA=");
         QVERIFY2(state.Save(), state.Error().c_str());
 
-        CSessionState again(Path("state/Zevodu.state"));
+        CWindowState again(Path("state/Zevodu.state"));
         again.Load();
         QVERIFY(again.Error().empty());
         // Latest first, each once, no more than the limit; a name with a line break is not kept.
@@ -129,7 +129,7 @@ private slots:
         } else {
             std::ofstream(path) << "recent=/jobs/a.usr\n" << std::string(200 * 1024, 'x');
         }
-        CSessionState state(path);
+        CWindowState state(path);
         state.Load();
         QVERIFY(state.RecentJobs().empty());
         QVERIFY(!state.Error().empty());
@@ -137,7 +137,7 @@ private slots:
 
     void stateThatCannotBeWrittenSaysSo() {
         std::ofstream(Path("blocker")) << "a file where the folder should be";
-        CSessionState state(Path("blocker/Zevodu.state"));
+        CWindowState state(Path("blocker/Zevodu.state"));
         state.AddRecentJob("/jobs/a.usr");
         QVERIFY(!state.Save());
         QVERIFY(!state.Error().empty());
@@ -145,12 +145,12 @@ private slots:
 
     void stateFileLivesInTheStateFolder() {
         qputenv("XDG_STATE_HOME", "/scratch/state");
-        QCOMPARE(zv::DefaultSessionStatePath("Zevodu"),
+        QCOMPARE(zv::DefaultWindowStatePath("Zevodu"),
                  std::string("/scratch/state/Tenvik/Zevodu.state"));
         // A relative XDG_STATE_HOME is to be ignored.
         qputenv("XDG_STATE_HOME", "relative");
         qputenv("HOME", "/home/tech");
-        QCOMPARE(zv::DefaultSessionStatePath("Zevodu"),
+        QCOMPARE(zv::DefaultWindowStatePath("Zevodu"),
                  std::string("/home/tech/.local/state/Tenvik/Zevodu.state"));
     }
 
@@ -161,7 +161,7 @@ private slots:
         const std::string second = Path("second.usr");
         WriteJob(first, "First Fuel");
         WriteJob(second, "Second Fuel");
-        CSessionState state(Path("state/Zevodu.state"));
+        CWindowState state(Path("state/Zevodu.state"));
         {
             auto sheet = MakeSheet(&state);
             QVERIFY(!RecentMenu(*sheet)->isEnabled());
@@ -174,7 +174,7 @@ private slots:
         }
 
         // Next session: the list is there, and picking an entry opens that job.
-        CSessionState next(Path("state/Zevodu.state"));
+        CWindowState next(Path("state/Zevodu.state"));
         next.Load();
         auto sheet = MakeSheet(&next);
         QMenu* menu = RecentMenu(*sheet);
@@ -198,7 +198,7 @@ private slots:
 
     void recentJobThatHasGoneIsOfferedOrDropped() {
         const std::string gone = Path("gone.usr");
-        CSessionState state(Path("state/Zevodu.state"));
+        CWindowState state(Path("state/Zevodu.state"));
         state.AddRecentJob(gone);
         auto sheet = MakeSheet(&state);
         QMenu* menu = RecentMenu(*sheet);
@@ -210,7 +210,7 @@ private slots:
                                                  "create it?"});
         QVERIFY(state.RecentJobs().empty());
         QVERIFY(!menu->isEnabled());
-        CSessionState kept(Path("state/Zevodu.state"));
+        CWindowState kept(Path("state/Zevodu.state"));
         kept.Load();
         QVERIFY(kept.RecentJobs().empty());
 
@@ -224,7 +224,7 @@ private slots:
     }
 
     void windowComesBackWhereItWas() {
-        CSessionState state(Path("state/Zevodu.state"));
+        CWindowState state(Path("state/Zevodu.state"));
         {
             auto sheet = MakeSheet(&state);
             sheet->show();
@@ -234,7 +234,7 @@ private slots:
             QVERIFY(sheet->close());
         }
         QVERIFY(!state.Geometry().empty());
-        CSessionState next(Path("state/Zevodu.state"));
+        CWindowState next(Path("state/Zevodu.state"));
         next.Load();
         QCOMPARE(next.Geometry(), state.Geometry());
         auto sheet = MakeSheet(&next);

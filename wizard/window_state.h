@@ -1,6 +1,6 @@
-// What the window remembers from one session to the next: the jobs opened last (File > Open
-// Recent) and where the window stood. It is kept apart from the settings, which the tester only
-// reads, in the per-user state folder ($XDG_STATE_HOME/Tenvik/<application>.state).
+// What the window remembers from one run of the program to the next: the jobs opened last
+// (File > Open Recent) and where the window stood. It is kept apart from the settings, which the
+// tester only reads, in the per-user state folder ($XDG_STATE_HOME/Tenvik/<application>.state).
 #pragma once
 
 #include <string>
@@ -8,13 +8,13 @@
 
 namespace zv {
 
-class CSessionState {
+class CWindowState {
 public:
     // How many jobs Open Recent lists.
     static constexpr std::size_t kMaxRecentJobs = 8;
 
     // The state kept in the given file; nothing is read until Load.
-    explicit CSessionState(std::string path);
+    explicit CWindowState(std::string path);
 
     // Reads the file. A missing file is an empty state; one that cannot be read (not a regular
     // file, too large, unreadable) is an empty state too, and Error says why.
@@ -45,6 +45,6 @@ private:
 // The state file of the application: $XDG_STATE_HOME/Tenvik/<application>.state, with
 // ~/.local/state standing in when XDG_STATE_HOME is unset or not an absolute path. Empty when
 // neither that nor HOME is known.
-std::string DefaultSessionStatePath(const std::string& application);
+std::string DefaultWindowStatePath(const std::string& application);
 
 }  // namespace zv

@@ -1,4 +1,4 @@
-#include "session_state.h"
+#include "window_state.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,9 +31,9 @@ bool FitsOnLine(const std::string& value) {
 
 }  // namespace
 
-CSessionState::CSessionState(std::string path) : m_strPath(std::move(path)) {}
+CWindowState::CWindowState(std::string path) : m_strPath(std::move(path)) {}
 
-void CSessionState::Load() {
+void CWindowState::Load() {
     m_recentJobs.clear();
     m_strGeometry.clear();
     m_strError.clear();
@@ -62,7 +62,7 @@ void CSessionState::Load() {
     }
 }
 
-bool CSessionState::Save() {
+bool CWindowState::Save() {
     m_strError.clear();
     if (m_strPath.empty()) {
         m_strError = "no folder to keep the window's state in (HOME is not set)";
@@ -93,7 +93,7 @@ bool CSessionState::Save() {
     return true;
 }
 
-void CSessionState::AddRecentJob(const std::string& path) {
+void CWindowState::AddRecentJob(const std::string& path) {
     if (!FitsOnLine(path)) {
         return;
     }
@@ -104,16 +104,16 @@ void CSessionState::AddRecentJob(const std::string& path) {
     }
 }
 
-void CSessionState::RemoveRecentJob(const std::string& path) {
+void CWindowState::RemoveRecentJob(const std::string& path) {
     m_recentJobs.erase(std::remove(m_recentJobs.begin(), m_recentJobs.end(), path),
                        m_recentJobs.end());
 }
 
-void CSessionState::SetGeometry(const std::string& geometry) {
+void CWindowState::SetGeometry(const std::string& geometry) {
     m_strGeometry = FitsOnLine(geometry) ? geometry : std::string();
 }
 
-std::string DefaultSessionStatePath(const std::string& application) {
+std::string DefaultWindowStatePath(const std::string& application) {
     std::string folder;
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state != nullptr && state[0] == '/') {

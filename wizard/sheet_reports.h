@@ -1,0 +1,58 @@
+// What the Graphs page asks of the sheet, answered from the sheet's job and selection: whether
+// a report of the selected tank can be made, making and showing it, and exporting its samples.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "wizard/graphs_ppg.h"
+
+class QWidget;
+
+namespace zv {
+
+class CPrintPreviewer;
+class CProfileReader;
+class CPrompter;
+class CReportProgress;
+class CReportSheet;
+
+class CSheetReports : public CGraphsHost {
+public:
+    // sheet: the job and the selection the reports are of; prompter: who answers; window: the
+    // parent of the print preview; pagesToJob: moves the job's texts from the pages into the
+    // job before a file name is made from them. All must outlive the facade.
+    CSheetReports(CReportSheet& sheet, const CProfileReader& profile, CPrompter& prompter,
+                  QWidget* window, std::function<void()> pagesToJob);
+    ~CSheetReports() override;
+
+    // Where reports are shown (default: the print preview dialog over the window); not owned.
+    void SetReportPreviewer(CPrintPreviewer* previewer) { m_pPreviewer = previewer; }
+    // Where the report engine's version comes from (default: CExcelGraph::GetExcelVersion).
+    void SetReportEngineVersion(std::function<bool(std::string&)> source);
+    // The report's "Generating graph" bar in the message pane.
+    static std::unique_ptr<CReportProgress> BeginReportProgress(const std::string& text);
+
+    // CGraphsHost
+    bool CanGenerateGraph(std::string* text) const override;
+    std::string GraphTankTitle() const override;
+    bool GenerateGraph() override;
+    bool CanExportSamples() const override;
+    // Both take the job's file as the User Info page holds it; the table's values are labelled
+    // with the thresholds of the settings, as the capture pages label them.
+    std::string SamplesCsvPath() override;
+    std::string ExportSamples(const std::string& path) override;
+    CPrompter& Prompter() override { return m_prompter; }
+
+private:
+    CReportSheet& m_sheet;
+    const CProfileReader& m_profile;
+    CPrompter& m_prompter;
+    std::function<void()> m_pagesToJob;
+    std::unique_ptr<CPrintPreviewer> m_pOwnPreviewer;
+    CPrintPreviewer* m_pPreviewer = nullptr;
+    std::function<bool(std::string&)> m_reportVersion;
+};
+
+}  // namespace zv
