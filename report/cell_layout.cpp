@@ -11,19 +11,6 @@ namespace {
 
 constexpr const char* kFontFamily = "Arial";
 
-}  // namespace
-
-QFont PageFont(const QPaintDevice* device, double points, bool bold, bool italic) {
-    QFont font(kFontFamily);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points * kPointsPerInch / device->logicalDpiY());
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
-
-namespace {
-
 // Room left inside a cell on each side, as the spreadsheet leaves it.
 constexpr double kCellPadding = 1.5;
 
@@ -56,6 +43,15 @@ double TextWidth(const CWorksheet& sheet, const CCellRange* merge, const CCellPo
 }
 
 }  // namespace
+
+QFont PageFont(const QPaintDevice* device, double points, bool bold, bool italic) {
+    QFont font(kFontFamily);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points * kPointsPerInch / device->logicalDpiY());
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
 
 std::map<int, double> FittedRowHeights(const CWorkbook& workbook, const CWorksheet& sheet,
                                        const QPaintDevice* device) {
