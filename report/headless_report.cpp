@@ -9,7 +9,7 @@
 #include "job/judgement.h"
 #include "job/user_file.h"
 #include "report/excel_graph.h"
-#include "report/report_page_renderer.h"
+#include "report/report_output.h"
 #include "report/xlsx_writer.h"
 
 namespace zv {

@@ -13,8 +13,8 @@
 
 #include "base/framework_exceptions.h"
 #include "job/mirror_file.h"
+#include "report/cell_layout.h"
 #include "report/chart_axis.h"
-#include "report/report_page_renderer.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"
 

@@ -13,7 +13,7 @@
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
 #include "report/report_data.h"
-#include "report/report_page_renderer.h"
+#include "report/report_output.h"
 
 namespace zv {
 namespace {

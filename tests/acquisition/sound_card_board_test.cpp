@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,16 +77,6 @@ struct CVerdicts {
     int result = kResultNone;
 };
 
-std::vector<std::uint16_t> ReadReadings(const fs::path& path) {
-    std::ifstream in(path);
-    std::vector<std::uint16_t> readings;
-    unsigned value = 0;
-    while (in >> value) {
-        readings.push_back(static_cast<std::uint16_t>(value));
-    }
-    return readings;
-}
-
 CSampleList KeepLast(CSampleList samples, std::size_t keep) {
     while (samples.size() > keep) {
         samples.pop_front();
@@ -148,8 +137,10 @@ TEST_F(SoundCardTest, RecordingsHeardThroughTheCardKeepTheirReplayedVerdicts) {
             replayed.result = engine.EvaluateTest(ReplayRun(engine, c.test, 20), replayedReference);
         }
         for (const char* name : names) {
-            m_pcms.Add("card", testing::ReadingsAsAudio(ReadReadings(ExamplesDir() / name),
-                                                        runReadings, kRate, 96000.0));
+            m_pcms.Add("card",
+                       testing::ReadingsAsAudio(
+                           LoadRecording((ExamplesDir() / name).string(), kRate).GetReadings(),
+                           runReadings, kRate, 96000.0));
             UseBoards("[Board0]\nKind = soundcard\nDevice = card\nRate = 96000\n");
             CSigAnalogInput channel;
             channel.OpenChannel(0, 0, kRate, 3);

@@ -14,21 +14,13 @@
 #include "acquisition/board_fixture.h"
 #include "analysis/fake_profile.h"
 #include "archive/archive.h"
+#include "job/text_lines.h"
 #include "support/test_files.h"
 
 namespace zv {
 namespace {
 
 using testing::FakeProfile;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class HeadlessCaptureTest : public BoardFixture {
 protected:
@@ -57,7 +49,7 @@ TEST_F(HeadlessCaptureTest, CapturesBothRunsOnTheBoardAndJudgesThem) {
         UseBoards(std::string("[Board2]\nPacing = off\nSignal = ") + c.signal + "\n");
         ASSERT_EQ(Run(FakeProfile{}.Int("Input", "Board", 2), {true, "", ""}), c.code)
             << m_err.str();
-        const auto lines = Lines(m_out.str());
+        const auto lines = SplitTextLines(m_out.str());
         ASSERT_EQ(lines.size(), 11u + 1u + 20u + (c.result != nullptr ? 1u : 0u)) << c.signal;
         EXPECT_EQ(lines[0].rfind("reference\t9\t", 0), 0u) << lines[0];
         EXPECT_EQ(lines[11], std::string("status\t") + c.status);
@@ -87,7 +79,7 @@ TEST_F(HeadlessCaptureTest, RunStandsStillWhileTheBoardFailsAndGivesUpAfterAMinu
         EXPECT_EQ(Run(FakeProfile{}, {false, "", ""}), c.exitCode) << c.fault;
         EXPECT_EQ(m_time.NowMs(), c.endsAt) << c.fault;
         if (c.exitCode == 0) {
-            const auto lines = Lines(m_out.str());
+            const auto lines = SplitTextLines(m_out.str());
             ASSERT_EQ(lines.size(), 12u);
             EXPECT_EQ(lines[11], "status\tOK");
         } else {

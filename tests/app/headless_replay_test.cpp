@@ -17,21 +17,13 @@
 #include "analysis/verizo_engine.h"
 #include "app/settings_store.h"
 #include "base/c_locale.h"
+#include "job/text_lines.h"
 #include "support/test_files.h"
 
 namespace zv {
 namespace {
 
 using testing::FakeProfile;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class HeadlessReplayTest : public ::testing::Test {
 protected:
@@ -59,7 +51,7 @@ TEST_F(HeadlessReplayTest, PrintsTheStoredSamplesAndTheVerdictsOfBothRuns) {
     const std::string reference = Recording("ref.raw", 1, 20);
     const std::string test = Recording("test.raw", 2, 400);
     ASSERT_EQ(Run(FakeProfile{}, {reference, test, ""}), 0) << m_err.str();
-    const auto lines = Lines(m_out.str());
+    const auto lines = SplitTextLines(m_out.str());
     ASSERT_EQ(lines.size(), 11u + 1u + 20u + 1u);
 
     EXPECT_EQ(lines[0].rfind("reference\t9\t", 0), 0u);
@@ -87,7 +79,7 @@ TEST_F(HeadlessReplayTest, PrintsEachRetainedSampleOfItsOwnAcquisition) {
         }
     }
     ASSERT_EQ(Run(FakeProfile{}, {path, "", ""}), 0) << m_err.str();
-    const auto lines = Lines(m_out.str());
+    const auto lines = SplitTextLines(m_out.str());
     ASSERT_EQ(lines.size(), 12u);
     for (int row = 0; row < 11; ++row) {
         const int sample = 9 + row;
@@ -130,7 +122,7 @@ TEST_F(HeadlessReplayTest, FollowsTheRunLengthSettings) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Run(c.profile, {reference, "", ""}), 0) << c.name;
-        const auto lines = Lines(m_out.str());
+        const auto lines = SplitTextLines(m_out.str());
         ASSERT_EQ(lines.size(), c.referenceLines + 1) << c.name;
         EXPECT_EQ(lines.front().rfind(c.first, 0), 0u) << c.name << ": " << lines.front();
     }
@@ -316,7 +308,7 @@ TEST(HeadlessReplayExamples, JudgeTheShippedRecordings) {
                 << err.str();
         }
         std::string verdicts;
-        for (const std::string& line : Lines(out.str())) {
+        for (const std::string& line : SplitTextLines(out.str())) {
             if (line.rfind("status\t", 0) == 0 || line.rfind("result\t", 0) == 0) {
                 verdicts += line + "\n";
             }

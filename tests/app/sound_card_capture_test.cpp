@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "acquisition/board_fixture.h"
+#include "acquisition/recording_file.h"
 #include "acquisition/sim_boards.h"
 #include "analysis/fake_profile.h"
 #include "app/headless_capture.h"
@@ -20,14 +20,9 @@
 namespace zv {
 namespace {
 
-std::vector<std::uint16_t> ReadReadings(const std::string& name) {
-    std::ifstream in(std::string(ZEVODU_EXAMPLES_DIR) + "/" + name);
-    std::vector<std::uint16_t> readings;
-    unsigned value = 0;
-    while (in >> value) {
-        readings.push_back(static_cast<std::uint16_t>(value));
-    }
-    return readings;
+// The readings of an example recording, read as the program reads a recording.
+std::vector<std::uint16_t> ExampleReadings(const std::string& name) {
+    return LoadRecording(std::string(ZEVODU_EXAMPLES_DIR) + "/" + name, 62500.0).GetReadings();
 }
 
 using SoundCardCaptureTest = BoardFixture;
@@ -38,9 +33,9 @@ TEST_F(SoundCardCaptureTest, QuietThenLeakingTankGiveOkAndFail) {
     // its acquisitions take in (the resampler reads somewhat ahead of the readings it gives).
     const std::size_t runReadings = 21 * 10 * 1024 + 21 * 1500;
     auto audio =
-        testing::ReadingsAsAudio(ReadReadings("quiet_tank.raw"), runReadings, 62500.0, 96000.0);
-    const auto leaking = testing::ReadingsAsAudio(ReadReadings("leaking_tank.raw"), 23 * 10 * 1024,
-                                                  62500.0, 96000.0);
+        testing::ReadingsAsAudio(ExampleReadings("quiet_tank.raw"), runReadings, 62500.0, 96000.0);
+    const auto leaking = testing::ReadingsAsAudio(ExampleReadings("leaking_tank.raw"),
+                                                  23 * 10 * 1024, 62500.0, 96000.0);
     audio.insert(audio.end(), leaking.begin(), leaking.end());
     pcms.Add("card", audio);
     UseBoards("[Board0]\nKind = soundcard\nDevice = card\nRate = 96000\n");

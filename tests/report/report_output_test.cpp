@@ -22,6 +22,8 @@
 
 #include "base/framework_exceptions.h"
 #include "qt_test_app.h"
+#include "report/pagination.h"
+#include "report/report_output.h"
 #include "report/report_page_renderer.h"
 #include "report/report_text.h"
 #include "report/xlsx_writer.h"

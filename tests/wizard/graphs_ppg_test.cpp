@@ -15,7 +15,7 @@
 #include "report/fake_report_sheet.h"
 #include "report/graph_generation.h"
 #include "report/report_files.h"
-#include "report/report_page_renderer.h"
+#include "report/report_output.h"
 #include "support/test_files.h"
 #include "wizard/graphs_ppg.h"
 #include "wizard/scripted_prompter.h"

@@ -1,0 +1,201 @@
+#include "report/chart_painting.h"
+
+#include <QBrush>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <variant>
+#include <vector>
+
+#include "report/cell_layout.h"
+#include "report/chart_axis.h"
+
+namespace zv {
+namespace {
+
+QColor Rgb(unsigned color) {
+    return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+// The 50 % pattern: a checkerboard of the colour on white, one square per point, so that it
+// shows as a pattern at printer resolution rather than melting into a flat grey.
+QBrush PatternBrush(unsigned color) {
+    QImage tile(2, 2, QImage::Format_RGB32);
+    const QRgb fg = Rgb(color).rgb();
+    const QRgb bg = qRgb(255, 255, 255);
+    tile.setPixel(0, 0, fg);
+    tile.setPixel(1, 1, fg);
+    tile.setPixel(1, 0, bg);
+    tile.setPixel(0, 1, bg);
+    QBrush brush(tile);
+    brush.setTransform(QTransform::fromScale(1.0, 1.0));
+    return brush;
+}
+
+struct CChartPoint {
+    QString m_strLabel;
+    double m_dValue = 0.0;
+};
+
+std::vector<CChartPoint> ChartData(const CWorkbook& workbook, const CSheetChart& chart) {
+    std::vector<CChartPoint> points;
+    const CWorksheet* catSheet = workbook.FindSheet(chart.m_categories.m_strSheet);
+    const CWorksheet* valSheet = workbook.FindSheet(chart.m_values.m_strSheet);
+    if (catSheet == nullptr || valSheet == nullptr) {
+        return points;
+    }
+    const int count = chart.m_values.m_last.m_nRow - chart.m_values.m_first.m_nRow + 1;
+    for (int i = 0; i < count; ++i) {
+        const CCellPos catPos{chart.m_categories.m_first.m_nRow + i,
+                              chart.m_categories.m_first.m_nCol};
+        const CCellPos valPos{chart.m_values.m_first.m_nRow + i, chart.m_values.m_first.m_nCol};
+        CChartPoint point;
+        const CCellValue category = workbook.Value(*catSheet, catPos);
+        if (const auto* number = std::get_if<double>(&category)) {
+            point.m_strLabel =
+                QString::fromStdString(FormatCellNumber(*number, chart.m_strCategoryFormat));
+        } else {
+            point.m_strLabel = QString::fromStdString(workbook.DisplayText(*catSheet, catPos));
+        }
+        // Blanks and texts plot as zero, as in the spreadsheet's area charts.
+        const CCellValue value = workbook.Value(*valSheet, valPos);
+        if (const auto* number = std::get_if<double>(&value); number && std::isfinite(*number)) {
+            point.m_dValue = *number;
+        }
+        points.push_back(point);
+    }
+    return points;
+}
+
+}  // namespace
+
+void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& chart,
+               const QRectF& area) {
+    painter.save();
+    painter.setClipRect(area);
+    painter.fillRect(area, Qt::white);
+
+    const QFont tickFont = PageFont(painter.device(), 8);
+    const QFont titleFont = PageFont(painter.device(), 9, true);
+    const QFontMetricsF tickMetrics(tickFont, painter.device());
+    const QFontMetricsF titleMetrics(titleFont, painter.device());
+    const std::vector<CChartPoint> points = ChartData(workbook, chart);
+
+    constexpr double kPad = 6.0;
+    constexpr double kTick = 3.0;
+    const CValueAxis axis = DrawableAxis(chart.m_dValueMin, chart.m_dValueMax, chart.m_dMajorUnit);
+    const std::vector<CAxisTick> ticks = AxisTicks(axis);
+    double valueLabelWidth = 0.0;
+    for (const CAxisTick& tick : ticks) {
+        valueLabelWidth =
+            std::max(valueLabelWidth,
+                     tickMetrics.horizontalAdvance(QString::fromStdString(tick.m_strLabel)));
+    }
+    double labelWidth = 0.0;
+    for (const CChartPoint& point : points) {
+        labelWidth = std::max(labelWidth, tickMetrics.horizontalAdvance(point.m_strLabel));
+    }
+
+    const double left =
+        area.left() + kPad + titleMetrics.height() + 4 + valueLabelWidth + kTick + 2;
+    const double right = area.right() - kPad - labelWidth / 2;
+    const double plotWidth = std::max(1.0, right - left);
+    const double spacing = points.size() > 1 ? plotWidth / (points.size() - 1) : plotWidth;
+    // Category labels turn upright when they would run into each other.
+    const bool upright = labelWidth > spacing * 0.9;
+    const double labelHeight = upright ? labelWidth : tickMetrics.height();
+    const double bottom =
+        area.bottom() - kPad - titleMetrics.height() - 4 - labelHeight - kTick - 2;
+    const double top = area.top() + kPad + tickMetrics.height() / 2;
+    const QRectF plot(QPointF(left, top), QPointF(right, std::max(top + 1, bottom)));
+
+    painter.fillRect(plot, Qt::white);
+    auto yOf = [&](double value) {
+        const double t = (PlottedValue(axis, value) - axis.m_dMin) / (axis.m_dMax - axis.m_dMin);
+        return plot.bottom() - t * plot.height();
+    };
+    auto xOf = [&](std::size_t i) {
+        return points.size() > 1 ? plot.left() + i * spacing : plot.center().x();
+    };
+
+    // The series: ratios above the axis maximum run off the top of the plot area.
+    if (!points.empty()) {
+        QPainterPath path;
+        const double base = yOf(std::clamp(0.0, axis.m_dMin, axis.m_dMax));
+        if (points.size() == 1) {
+            const double y = yOf(points[0].m_dValue);
+            path.addRect(QRectF(QPointF(plot.left(), y), QPointF(plot.right(), base)));
+        } else {
+            path.moveTo(xOf(0), base);
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                path.lineTo(xOf(i), yOf(points[i].m_dValue));
+            }
+            path.lineTo(xOf(points.size() - 1), base);
+            path.closeSubpath();
+        }
+        painter.save();
+        painter.setClipRect(plot, Qt::IntersectClip);
+        painter.setBrush(PatternBrush(chart.m_nPatternColor));
+        painter.setPen(QPen(Rgb(chart.m_nOutlineColor), 0.5));
+        painter.drawPath(path);
+        painter.restore();
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Rgb(chart.m_nPlotBorderColor), 0.75));
+    painter.drawRect(plot);
+
+    // Value axis with a tick and a label at every major unit.
+    painter.setPen(QPen(Qt::black, 0.75));
+    painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
+    painter.setFont(tickFont);
+    for (const CAxisTick& tick : ticks) {
+        const double y = yOf(tick.m_dValue);
+        painter.drawLine(QPointF(plot.left() - kTick, y), QPointF(plot.left(), y));
+        const QRectF box(plot.left() - kTick - 2 - valueLabelWidth, y - tickMetrics.height() / 2,
+                         valueLabelWidth, tickMetrics.height());
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
+                         QString::fromStdString(tick.m_strLabel));
+    }
+
+    // Category axis, crossing the value axis at the first category: a tick and a label at
+    // every category.
+    painter.drawLine(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double x = xOf(i);
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTick));
+        const double y = plot.bottom() + kTick + 2;
+        if (upright) {
+            painter.save();
+            painter.translate(x, y);
+            painter.rotate(-90);
+            painter.drawText(
+                QRectF(-labelWidth, -tickMetrics.height() / 2, labelWidth, tickMetrics.height()),
+                Qt::AlignRight | Qt::AlignVCenter, points[i].m_strLabel);
+            painter.restore();
+        } else {
+            painter.drawText(QRectF(x - spacing / 2, y, spacing, tickMetrics.height()),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                             points[i].m_strLabel);
+        }
+    }
+
+    // Axis titles: the value title turned 90 degrees.
+    painter.setFont(titleFont);
+    painter.drawText(QRectF(plot.left(), area.bottom() - kPad - titleMetrics.height(), plot.width(),
+                            titleMetrics.height()),
+                     Qt::AlignCenter | Qt::TextDontClip,
+                     QString::fromStdString(chart.m_strCategoryTitle));
+    painter.save();
+    painter.translate(area.left() + kPad, plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), titleMetrics.height()),
+                     Qt::AlignCenter | Qt::TextDontClip,
+                     QString::fromStdString(chart.m_strValueTitle));
+    painter.restore();
+    painter.restore();
+}
+
+}  // namespace zv

@@ -1,0 +1,56 @@
+// The report's pages leaving the program: written as a PDF file, or shown in the operator's
+// print preview, from which they are printed.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/report_data.h"
+#include "report/sheet_application.h"
+
+class QPrinter;
+class QWidget;
+
+namespace zv {
+
+// The sheets printed for pages: the active sheet is the plot, the sheet "Record" the record
+// (when the workbook has one). Throws CSheetException when none is left.
+std::vector<const CWorksheet*> PrintedSheets(const CWorkbook& workbook, CReportPages pages);
+
+// Writes the chosen pages as a PDF; throws CFileException when it cannot.
+void WriteSheetPdf(const CWorkbook& workbook, const std::string& path,
+                   CReportPages pages = CReportPages::All);
+
+// The operator's print preview (Qt's print preview dialog), from which the page is printed or
+// printed to a PDF file. Blocks until the operator closes it.
+class CQtPrintPreviewer : public CPrintPreviewer {
+public:
+    explicit CQtPrintPreviewer(QWidget* parent) : m_parent(parent) {}
+    void PrintPreview(const CWorkbook& workbook) override;
+    void SuggestFile(const std::string& path) override { m_strSuggested = path; }
+
+private:
+    QWidget* m_parent;
+    std::string m_strSuggested;
+};
+
+// Sets printer up for the page of sheet; suggested (when not empty) is the file the print
+// dialog offers for printing to a file, while a real printer stays the default.
+void SetUpReportPrinter(QPrinter& printer, const CWorksheet& sheet, const std::string& suggested);
+
+// Stands in for the preview where there is no operator: writes the pages to a PDF file.
+class CPdfPreviewer : public CPrintPreviewer {
+public:
+    explicit CPdfPreviewer(std::string path, CReportPages pages = CReportPages::All)
+        : m_strPath(std::move(path)), m_pages(pages) {}
+    void PrintPreview(const CWorkbook& workbook) override {
+        WriteSheetPdf(workbook, m_strPath, m_pages);
+    }
+
+private:
+    std::string m_strPath;
+    CReportPages m_pages;
+};
+
+}  // namespace zv
