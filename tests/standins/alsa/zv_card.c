@@ -222,6 +222,10 @@ static int card_poll_revents(snd_pcm_ioplug_t* io, struct pollfd* pfd, unsigned 
         return 0;
     }
     const int64_t ns = elapsed_ns(&card->start);
+    /* A stalled card raises no more interrupts: no wake-up until the waiter gives up. */
+    if (card->stallMs >= 0 && ns > (int64_t)card->stallMs * 1000000) {
+        arm_timer(card, 0);
+    }
     /* Due trouble is found by the next read, as after a wake-up by the driver. */
     if (overrun_due(card, ns) ||
         captured(card, ns) - (int64_t)io->appl_ptr >= (int64_t)io->period_size) {
