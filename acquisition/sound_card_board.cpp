@@ -1,6 +1,7 @@
 #include "sound_card_board.h"
 
 #include <alsa/asoundlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -374,8 +375,7 @@ int CSoundCardBoard::Capture(long count, std::vector<std::uint16_t>& out,
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-            const int waited =
-                snd_pcm_wait(m_pPcm, static_cast<int>(std::clamp<long long>(left, 1, 100)));
+            const int waited = WaitForFrames(static_cast<int>(std::clamp<long long>(left, 1, 100)));
             if (waited < 0) {
                 return FailDevice(waited, "stopped answering during the scan");
             }
@@ -397,6 +397,43 @@ int CSoundCardBoard::Capture(long count, std::vector<std::uint16_t>& out,
 
 bool CSoundCardBoard::Resampled() const {
     return !RateKept(static_cast<double>(m_nCardRate), static_cast<double>(m_nTargetRate));
+}
+
+// Waits at most timeoutMs for the card to have frames. A poll of its own rather than
+// snd_pcm_wait, which polls again after every wake-up that brings too few frames and so can
+// outlast its timeout without end; here each wake-up goes back to the read and the deadline.
+int CSoundCardBoard::WaitForFrames(int timeoutMs) {
+    pollfd fds[8];
+    const int count = snd_pcm_poll_descriptors(m_pPcm, fds, 8);
+    if (count < 0) {
+        return count;
+    }
+    const int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
+    if (ready < 0) {
+        return errno == EINTR ? 0 : -errno;
+    }
+    if (ready == 0) {
+        return 0;
+    }
+    unsigned short revents = 0;
+    const int error =
+        snd_pcm_poll_descriptors_revents(m_pPcm, fds, static_cast<unsigned>(count), &revents);
+    if (error < 0) {
+        return error;
+    }
+    if ((revents & (POLLERR | POLLNVAL)) != 0) {
+        switch (snd_pcm_state(m_pPcm)) {
+            case SND_PCM_STATE_XRUN:
+                return -EPIPE;
+            case SND_PCM_STATE_SUSPENDED:
+                return -ESTRPIPE;
+            case SND_PCM_STATE_DISCONNECTED:
+                return -ENODEV;
+            default:
+                return -EIO;
+        }
+    }
+    return 1;
 }
 
 std::size_t CSoundCardBoard::LeadReadings() const {

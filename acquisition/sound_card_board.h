@@ -53,6 +53,7 @@ private:
     int OpenDevice();
     int Configure(long targetRate);
     int StartCapture();
+    int WaitForFrames(int timeoutMs);
     int Capture(long count, std::vector<std::uint16_t>& out,
                 std::chrono::steady_clock::time_point deadline);
     bool Resampled() const;

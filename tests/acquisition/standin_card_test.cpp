@@ -163,17 +163,21 @@ TEST_F(StandInCardTest, CardThatKeepsOverrunningFailsTheScanAtItsDeadline) {
 }
 
 TEST_F(StandInCardTest, CardThatStopsDeliveringTimesOutAtTheDeadline) {
-    CCardBehaviour card = Tone(12500.0);
-    card.stallMs = 30;
-    UseCard(card);
-    const auto begin = Clock::now();
-    EXPECT_EQ(Scan(kScanCount), kErrScanTimeout);
-    const auto took = Clock::now() - begin;
-    // It waited for the card until the deadline, not beyond.
-    EXPECT_GE(took, ScanTimeout(kScanCount, kRate));
-    EXPECT_LE(took, ScanTimeout(kScanCount, kRate) + kSlack);
-    const std::string text = ErrorText(kErrScanTimeout);
-    EXPECT_NE(text.find("\"card\""), std::string::npos) << text;
+    // Quiet once stalled, or still waking the waiter with nothing to read: either way the scan
+    // waits for the card until its deadline, not beyond.
+    for (const bool wakes : {false, true}) {
+        CCardBehaviour card = Tone(12500.0);
+        card.stallMs = 30;
+        card.stallWakes = wakes;
+        UseCard(card);
+        const auto begin = Clock::now();
+        EXPECT_EQ(Scan(kScanCount), kErrScanTimeout) << wakes;
+        const auto took = Clock::now() - begin;
+        EXPECT_GE(took, ScanTimeout(kScanCount, kRate)) << wakes;
+        EXPECT_LE(took, ScanTimeout(kScanCount, kRate) + kSlack) << wakes;
+        const std::string text = ErrorText(kErrScanTimeout);
+        EXPECT_NE(text.find("\"card\""), std::string::npos) << text;
+    }
 }
 
 TEST_F(StandInCardTest, CardThatVanishesIsGoneUntilItComesBack) {

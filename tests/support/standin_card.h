@@ -18,11 +18,12 @@ namespace zv::testing {
 struct CCardBehaviour {
     double tone = 0.0;  // Hz; 0: silence
     double level = 0.5;
-    int toneChannel = -1;  // -1: every channel
-    long overrunMs = -1;   // after each start, the capture overruns this late
-    int overruns = 1;      // how many times; -1: every time
-    long stallMs = -1;     // after each start, the card stops delivering this late
-    long vanishMs = -1;    // after the first start, the card goes away for good this late
+    int toneChannel = -1;     // -1: every channel
+    long overrunMs = -1;      // after each start, the capture overruns this late
+    int overruns = 1;         // how many times; -1: every time
+    long stallMs = -1;        // after each start, the card stops delivering this late
+    bool stallWakes = false;  // stalled, it still wakes a waiter now and then with nothing
+    long vanishMs = -1;       // after the first start, the card goes away for good this late
 };
 
 class CStandInCards {
@@ -68,8 +69,9 @@ private:
             out << "pcm." << name << " {\n    type zvcard\n    tone " << card.tone << "\n    level "
                 << card.level << "\n    channel " << card.toneChannel << "\n    overrun_ms "
                 << card.overrunMs << "\n    overruns " << card.overruns << "\n    stall_ms "
-                << card.stallMs << "\n    vanish_ms " << card.vanishMs << "\n    gone \""
-                << GoneMark(name).string() << "\"\n}\n";
+                << card.stallMs << "\n    stall_wakes " << (card.stallWakes ? 1 : 0)
+                << "\n    vanish_ms " << card.vanishMs << "\n    gone \"" << GoneMark(name).string()
+                << "\"\n}\n";
         }
         out.close();
         setenv("ALSA_CONFIG_PATH", path.c_str(), 1);

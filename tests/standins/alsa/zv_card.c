@@ -24,6 +24,7 @@ typedef struct {
     long overrunMs;   /* after each start, overrun this late; -1: never */
     long overruns;    /* overruns left; -1: without end */
     long stallMs;     /* after each start, stop delivering this late; -1: never */
+    long stallWakes;  /* a stalled card still wakes its waiters, each time with nothing */
     long vanishMs;    /* after the first start, go away this late; -1: never */
     char* gonePath;   /* made when the card goes away; while it exists the card cannot be opened */
     int gone;
@@ -222,8 +223,8 @@ static int card_poll_revents(snd_pcm_ioplug_t* io, struct pollfd* pfd, unsigned 
         return 0;
     }
     const int64_t ns = elapsed_ns(&card->start);
-    /* A stalled card raises no more interrupts: no wake-up until the waiter gives up. */
-    if (card->stallMs >= 0 && ns > (int64_t)card->stallMs * 1000000) {
+    /* A stalled card raises no more interrupts, unless told to wake its waiters for nothing. */
+    if (card->stallMs >= 0 && ns > (int64_t)card->stallMs * 1000000 && !card->stallWakes) {
         arm_timer(card, 0);
     }
     /* Due trouble is found by the next read, as after a wake-up by the driver. */
@@ -280,7 +281,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zvcard) {
     (void)root;
     snd_config_iterator_t i, next;
     double tone = 0.0, level = 0.5, channel = -1, overrunMs = -1, overruns = 1, stallMs = -1,
-           vanishMs = -1;
+           stallWakes = 0, vanishMs = -1;
     const char* gone = NULL;
     snd_config_for_each(i, next, conf) {
         snd_config_t* node = snd_config_iterator_entry(i);
@@ -304,6 +305,8 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zvcard) {
             error = read_number(node, &overruns);
         } else if (strcmp(id, "stall_ms") == 0) {
             error = read_number(node, &stallMs);
+        } else if (strcmp(id, "stall_wakes") == 0) {
+            error = read_number(node, &stallWakes);
         } else if (strcmp(id, "vanish_ms") == 0) {
             error = read_number(node, &vanishMs);
         } else if (strcmp(id, "gone") == 0) {
@@ -334,6 +337,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zvcard) {
     card->overrunMs = lround(overrunMs);
     card->overruns = lround(overruns);
     card->stallMs = lround(stallMs);
+    card->stallWakes = lround(stallWakes);
     card->vanishMs = lround(vanishMs);
     if (gone != NULL && (card->gonePath = strdup(gone)) == NULL) {
         free(card);
