@@ -263,9 +263,7 @@ int CSoundCardBoard::Configure(long targetRate) {
         cardRate = static_cast<unsigned>(m_config.m_nRate);
         if (snd_pcm_hw_params_set_rate(pcm, hw.p, cardRate, 0) < 0) {
             return Fail(kErrBadRate, "cannot capture at " + std::to_string(cardRate) +
-                                         " Hz, the "
-                                         "rate its section names" +
-                                         fastestText);
+                                         " Hz, the rate its section names" + fastestText);
         }
     } else if (const unsigned kept = KeptRate(pcm, hw.p, trial.p, targetRate); kept > 0) {
         cardRate = kept;
