@@ -156,7 +156,10 @@ TEST_F(StandInCardTest, CardThatKeepsOverrunningFailsTheScanAtItsDeadline) {
     UseCard(card);
     const auto begin = Clock::now();
     EXPECT_EQ(Scan(kScanCount), kErrOverrun);
-    EXPECT_LE(Clock::now() - begin, ScanTimeout(kScanCount, kRate) + kSlack);
+    // It was taken afresh until the deadline, then given up.
+    const auto took = Clock::now() - begin;
+    EXPECT_GE(took, ScanTimeout(kScanCount, kRate));
+    EXPECT_LE(took, ScanTimeout(kScanCount, kRate) + kSlack);
     const std::string text = ErrorText(kErrOverrun);
     EXPECT_NE(text.find("\"card\""), std::string::npos) << text;
     EXPECT_NE(text.find("lost samples"), std::string::npos) << text;
