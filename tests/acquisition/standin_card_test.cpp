@@ -199,6 +199,7 @@ TEST_F(StandInCardTest, CardThatVanishesIsGoneUntilItComesBack) {
     text = ErrorText(kErrDeviceGone);
     EXPECT_NE(text.find("cannot open the capture device"), std::string::npos) << text;
     std::filesystem::remove(m_cards.GoneMark("card"));
+    m_cards.Add("card", Tone(12500.0));
     EXPECT_EQ(Scan(256), kNoErrors);
 }
 
