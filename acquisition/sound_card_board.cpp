@@ -1,6 +1,7 @@
 #include "sound_card_board.h"
 
 #include <alsa/asoundlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -51,6 +52,29 @@ struct CHwParams {
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
+}
+
+// A rate of the card that keeps the scan's rate: the rate itself, else the nearest within
+// kRateTolerance of it; 0 when the card has none.
+unsigned KeptRate(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, snd_pcm_hw_params_t* trial,
+                  long targetRate) {
+    if (snd_pcm_hw_params_test_rate(pcm, hw, static_cast<unsigned>(targetRate), 0) == 0) {
+        return static_cast<unsigned>(targetRate);
+    }
+    const double slack = kRateTolerance * static_cast<double>(targetRate);
+    unsigned low = static_cast<unsigned>(std::ceil(static_cast<double>(targetRate) - slack));
+    unsigned high = static_cast<unsigned>(std::floor(static_cast<double>(targetRate) + slack));
+    unsigned rate = static_cast<unsigned>(targetRate);
+    int lowDir = 0;
+    int highDir = 0;
+    int dir = 0;
+    snd_pcm_hw_params_copy(trial, hw);
+    if (snd_pcm_hw_params_set_rate_minmax(pcm, trial, &low, &lowDir, &high, &highDir) < 0 ||
+        snd_pcm_hw_params_set_rate_near(pcm, trial, &rate, &dir) < 0 ||
+        !RateKept(rate, static_cast<double>(targetRate))) {
+        return 0;
+    }
+    return rate;
 }
 
 }  // namespace
@@ -228,17 +252,21 @@ int CSoundCardBoard::Configure(long targetRate) {
     snd_pcm_hw_params_set_channels(pcm, hw.p, channels);
 
     // The card's own rate: the configured one when given, else the scan's rate when the card
-    // can do it, else the slowest rate it can do above that, so no band the scan's rate carries
-    // is lost.
-    unsigned cardRate = 0;
+    // keeps it (within kRateTolerance), else the slowest rate it can do above that, so no band
+    // the scan's rate carries is lost.
+    unsigned fastest = 0;
     int dir = 0;
+    snd_pcm_hw_params_get_rate_max(hw.p, &fastest, &dir);
+    const std::string fastestText = " (its fastest rate is " + std::to_string(fastest) + " Hz)";
+    unsigned cardRate = 0;
     if (m_config.m_nRate > 0) {
         cardRate = static_cast<unsigned>(m_config.m_nRate);
         if (snd_pcm_hw_params_set_rate(pcm, hw.p, cardRate, 0) < 0) {
-            return Fail(kErrBadRate, "cannot capture at " + std::to_string(cardRate) + " Hz");
+            return Fail(kErrBadRate, "cannot capture at " + std::to_string(cardRate) +
+                                         " Hz, the rate its section names" + fastestText);
         }
-    } else if (snd_pcm_hw_params_test_rate(pcm, hw.p, static_cast<unsigned>(targetRate), 0) == 0) {
-        cardRate = static_cast<unsigned>(targetRate);
+    } else if (const unsigned kept = KeptRate(pcm, hw.p, trial.p, targetRate); kept > 0) {
+        cardRate = kept;
         snd_pcm_hw_params_set_rate(pcm, hw.p, cardRate, 0);
     } else {
         snd_pcm_hw_params_copy(trial.p, hw.p);
@@ -246,13 +274,9 @@ int CSoundCardBoard::Configure(long targetRate) {
         dir = 0;
         if (snd_pcm_hw_params_set_rate_min(pcm, trial.p, &cardRate, &dir) < 0 ||
             snd_pcm_hw_params_set_rate_first(pcm, trial.p, &cardRate, &dir) < 0) {
-            unsigned fastest = 0;
-            snd_pcm_hw_params_get_rate_max(hw.p, &fastest, &dir);
             return Fail(kErrBadRate, "cannot capture at " + std::to_string(targetRate) +
-                                         " Hz or faster (its fastest rate is " +
-                                         std::to_string(fastest) + " Hz)");
+                                         " Hz or faster" + fastestText);
         }
-        dir = 0;
         snd_pcm_hw_params_set_rate(pcm, hw.p, cardRate, 0);
     }
 
@@ -275,8 +299,10 @@ int CSoundCardBoard::Configure(long targetRate) {
     m_nChunkFrames = std::clamp<long>(static_cast<long>(period), 64, 8192);
     m_frames.resize(static_cast<std::size_t>(m_nChunkFrames) *
                     static_cast<std::size_t>(snd_pcm_format_physical_width(format) / 8) * channels);
-    m_pReadings = std::make_unique<CAudioReadings>(static_cast<double>(cardRate),
-                                                   static_cast<double>(targetRate));
+    // A card that keeps the scan's rate gives its samples as they are, as every kind does.
+    const double sourceRate =
+        RateKept(cardRate, static_cast<double>(targetRate)) ? targetRate : cardRate;
+    m_pReadings = std::make_unique<CAudioReadings>(sourceRate, static_cast<double>(targetRate));
     m_nTargetRate = targetRate;
     return kNoErrors;
 }
@@ -347,15 +373,14 @@ int CSoundCardBoard::Capture(long count, std::vector<std::uint16_t>& out,
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-            const int waited =
-                snd_pcm_wait(m_pPcm, static_cast<int>(std::clamp<long long>(left, 1, 100)));
+            const int waited = WaitForFrames(static_cast<int>(std::clamp<long long>(left, 1, 100)));
             if (waited < 0) {
-                return FailDevice(waited, "stopped during the scan");
+                return FailDevice(waited, "stopped answering during the scan");
             }
             continue;
         }
         if (got < 0) {
-            return FailDevice(static_cast<int>(got), "capture failed");
+            return FailDevice(static_cast<int>(got), "stopped capturing during the scan");
         }
         m_samples.clear();
         AppendChannel(m_frames.data(), got, m_samples);
@@ -368,12 +393,53 @@ int CSoundCardBoard::Capture(long count, std::vector<std::uint16_t>& out,
     return kNoErrors;
 }
 
+bool CSoundCardBoard::Resampled() const {
+    return !RateKept(static_cast<double>(m_nCardRate), static_cast<double>(m_nTargetRate));
+}
+
+// Waits at most timeoutMs for the card to have frames. A poll of its own rather than
+// snd_pcm_wait, which polls again after every wake-up that brings too few frames and so can
+// outlast its timeout without end; here each wake-up goes back to the read and the deadline.
+int CSoundCardBoard::WaitForFrames(int timeoutMs) {
+    pollfd fds[8];
+    const int count = snd_pcm_poll_descriptors(m_pPcm, fds, 8);
+    if (count < 0) {
+        return count;
+    }
+    const int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
+    if (ready < 0) {
+        return errno == EINTR ? 0 : -errno;
+    }
+    if (ready == 0) {
+        return 0;
+    }
+    unsigned short revents = 0;
+    const int error =
+        snd_pcm_poll_descriptors_revents(m_pPcm, fds, static_cast<unsigned>(count), &revents);
+    if (error < 0) {
+        return error;
+    }
+    if ((revents & (POLLERR | POLLNVAL)) != 0) {
+        switch (snd_pcm_state(m_pPcm)) {
+            case SND_PCM_STATE_XRUN:
+                return -EPIPE;
+            case SND_PCM_STATE_SUSPENDED:
+                return -ESTRPIPE;
+            case SND_PCM_STATE_DISCONNECTED:
+                return -ENODEV;
+            default:
+                return -EIO;
+        }
+    }
+    return 1;
+}
+
 std::size_t CSoundCardBoard::LeadReadings() const {
-    return m_nCardRate == m_nTargetRate ? 0 : kResampleLeadReadings;
+    return Resampled() ? kResampleLeadReadings : 0;
 }
 
 long CSoundCardBoard::DeviceRate() const {
-    return m_nTargetRate > 0 && m_nCardRate != m_nTargetRate ? m_nCardRate : 0;
+    return m_nScanDeviceRate;
 }
 
 int CSoundCardBoard::AIn(int channel, int gain, std::uint16_t* value) {
@@ -398,6 +464,7 @@ int CSoundCardBoard::AIn(int channel, int gain, std::uint16_t* value) {
 int CSoundCardBoard::AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
                              std::uint16_t* buffer, int options) {
     (void)options;  // no option changes how a sound card captures
+    m_strDetail.clear();
     // The board has one analog input: the card channel its section names.
     if (lowChannel != 0 || highChannel != 0) {
         return kErrBadChannel;
@@ -421,27 +488,49 @@ int CSoundCardBoard::AInScan(int lowChannel, int highChannel, long count, long* 
     if (const int error = Configure(*rate)) {
         return error;
     }
-    // Drop whatever waited in the card and start afresh: the scan is of the input as it is
-    // now. Restarting, rather than reading the buffer empty, also ends for streams that no
-    // clock paces.
+    // An overrun leaves a gap in the readings, so the scan is taken afresh while its deadline
+    // allows; only a card that keeps overrunning fails it.
+    int overruns = 0;
+    int error = kNoErrors;
+    for (;;) {
+        error = StartCapture();
+        if (error == kNoErrors) {
+            error = Capture(count, m_readings, deadline);
+        }
+        if (error != kErrOverrun) {
+            break;
+        }
+        ++overruns;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+    }
+    // Stopped between scans, the stream cannot overrun while nobody reads it.
+    if (m_pPcm != nullptr) {
+        snd_pcm_drop(m_pPcm);
+    }
+    if (overruns > 0 && (error == kErrOverrun || error == kErrScanTimeout)) {
+        return Fail(kErrOverrun, "lost samples " + std::to_string(overruns) +
+                                     (overruns == 1 ? " time" : " times") +
+                                     " and had no time left to take the scan afresh");
+    }
+    if (error != kNoErrors) {
+        return error;
+    }
+    m_nScanDeviceRate = Resampled() ? m_nCardRate : 0;
+    std::copy_n(m_readings.begin() + static_cast<std::ptrdiff_t>(LeadReadings()), count, buffer);
+    return kNoErrors;
+}
+
+// Drops whatever waited in the card and starts afresh: the scan is of the input as it is now.
+// Restarting, rather than reading the buffer empty, also ends for streams that no clock paces.
+int CSoundCardBoard::StartCapture() {
     snd_pcm_drop(m_pPcm);
     int error = snd_pcm_prepare(m_pPcm);
     if (error == 0) {
         error = snd_pcm_start(m_pPcm);
     }
-    if (error < 0) {
-        return FailDevice(error, "cannot start capturing");
-    }
-    error = Capture(count, m_readings, deadline);
-    // Stopped between scans, the stream cannot overrun while nobody reads it.
-    if (m_pPcm != nullptr) {
-        snd_pcm_drop(m_pPcm);
-    }
-    if (error != kNoErrors) {
-        return error;
-    }
-    std::copy_n(m_readings.begin() + static_cast<std::ptrdiff_t>(LeadReadings()), count, buffer);
-    return kNoErrors;
+    return error < 0 ? FailDevice(error, "cannot start capturing") : kNoErrors;
 }
 
 int CSoundCardBoard::GetConfig(int item, int* value) {

@@ -52,8 +52,11 @@ public:
 private:
     int OpenDevice();
     int Configure(long targetRate);
+    int StartCapture();
+    int WaitForFrames(int timeoutMs);
     int Capture(long count, std::vector<std::uint16_t>& out,
                 std::chrono::steady_clock::time_point deadline);
+    bool Resampled() const;
     std::size_t LeadReadings() const;
     void AppendChannel(const unsigned char* frames, long frameCount, std::vector<float>& out) const;
     int Fail(int code, const std::string& what, int alsaError = 0);
@@ -61,12 +64,13 @@ private:
 
     CSoundCardConfig m_config;
     _snd_pcm* m_pPcm = nullptr;
-    bool m_bGone = false;      // the device went away; reopening it is tried at each call
-    long m_nTargetRate = 0;    // the readings' rate the device is configured for
-    long m_nCardRate = 0;      // the card's rate for it
-    int m_nFormat = -1;        // snd_pcm_format_t of a frame's samples
-    int m_nFrameChannels = 0;  // channels per frame
-    long m_nChunkFrames = 0;   // frames read at a time
+    bool m_bGone = false;        // the device went away; reopening it is tried at each call
+    long m_nTargetRate = 0;      // the readings' rate the device is configured for
+    long m_nCardRate = 0;        // the card's rate for it
+    long m_nScanDeviceRate = 0;  // DeviceRate() of the last successful scan
+    int m_nFormat = -1;          // snd_pcm_format_t of a frame's samples
+    int m_nFrameChannels = 0;    // channels per frame
+    long m_nChunkFrames = 0;     // frames read at a time
     std::unique_ptr<CAudioReadings> m_pReadings;
     std::vector<unsigned char> m_frames;
     std::vector<float> m_samples;

@@ -1,5 +1,6 @@
 // The headless capture on a sound card, through real alsa-lib with its file plugin playing the
-// card: a quiet tank and then a leaking one, heard at 96 kHz, give the verdicts of their replays.
+// card: a quiet tank and then a leaking one, heard at 96 kHz, give the verdicts of their replays;
+// and with the stand-in card plugin, a card that goes away during the run ends it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include "analysis/fake_profile.h"
 #include "app/headless_capture.h"
 #include "support/file_pcm.h"
+#include "support/standin_card.h"
 
 namespace zv {
 namespace {
@@ -94,6 +96,25 @@ TEST_F(SoundCardCaptureTest, CardBlockingInsideAlsaEndsTheCaptureByItsDeadline) 
         SimUseBoards(CSimLibraryConfig::BuiltIn());
     }
     SetDeviceDeadlines({});
+}
+
+TEST_F(SoundCardCaptureTest, CardThatVanishesEndsTheRunWithoutAVerdict) {
+    testing::CStandInCards cards(m_dir.Path());
+    testing::CCardBehaviour card;
+    card.tone = 12500.0;
+    card.vanishMs = 300;  // in the reference run's first acquisitions
+    cards.Add("card", card);
+    UseBoards("[Board0]\nKind = soundcard\nDevice = card\n");
+    CJumpClock time;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunHeadlessCapture(testing::FakeProfile{}, {true, "", ""}, time, out, err), 2);
+    // The run stood still while the card was tried again, then gave up on it.
+    EXPECT_GE(time.NowMs(), kGiveUpMs);
+    EXPECT_NE(err.str().find("Device gone"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("sound card \"card\""), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("No such device"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str().find("status\t"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("result\t"), std::string::npos) << out.str();
 }
 
 }  // namespace
