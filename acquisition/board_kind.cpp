@@ -20,6 +20,16 @@ const CBoardSection::CEntry* CBoardSection::Find(const std::string& key) const {
     return nullptr;
 }
 
+std::vector<CBoardSection::CEntry> CBoardSection::Keys() const {
+    std::vector<CEntry> keys;
+    for (const CEntry& entry : m_entries) {
+        if (Find(entry.m_strKey) == &entry && Lower(entry.m_strKey) != "kind") {
+            keys.push_back(entry);
+        }
+    }
+    return keys;
+}
+
 std::string CBoardSection::Problem(const CEntry& entry, const std::string& why) const {
     if (m_strFile.empty()) {
         return why;  // typed into a form: there is no line to name

@@ -28,6 +28,11 @@ struct CBoardSection {
 
     // The entry of a key (any case), or null.
     const CEntry* Find(const std::string& key) const;
+    // The entries a kind reads, in file order: each key once, from its last line (earlier lines
+    // of a repeated key are passed over unread), and Kind, which chose the kind, left out. Every
+    // kind reads its section through this, so all of them treat repeated keys alike; a key the
+    // kind does not know is refused with UnknownKey.
+    std::vector<CEntry> Keys() const;
     // "FILE line N: " plus why, for the entry's line; why alone for a section of no file.
     std::string Problem(const CEntry& entry, const std::string& why) const;
     // The standard refusals.

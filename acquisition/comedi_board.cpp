@@ -393,11 +393,8 @@ int CComediBoard::GetConfig(int item, int* value) {
 std::unique_ptr<CBoardKind> CreateComediBoard(const CBoardSection& section, std::string& problem) {
     CComediBoardConfig config;
     bool named = false;
-    for (const CBoardSection::CEntry& entry : section.m_entries) {
+    for (const CBoardSection::CEntry& entry : section.Keys()) {
         const std::string key = Lower(entry.m_strKey);
-        if (key == "kind") {
-            continue;
-        }
         if (key == "device") {
             // Only a comedi device file: the library sends its requests to whatever it opens.
             if (!ComediDeviceSubdevice(entry.m_strValue)) {

@@ -69,7 +69,7 @@ bool ParseSimulatedSection(const CBoardSection& section, CSimBoardConfig& config
     std::optional<bool> analogInput;
     const std::string anInteger = "an integer (decimal, or hexadecimal after 0x)";
 
-    for (const CBoardSection::CEntry& entry : section.m_entries) {
+    for (const CBoardSection::CEntry& entry : section.Keys()) {
         const std::string key = Lower(entry.m_strKey);
         const std::string& value = entry.m_strValue;
         auto integer = [&](long long low, long long high) -> std::optional<long long> {
@@ -92,9 +92,6 @@ bool ParseSimulatedSection(const CBoardSection& section, CSimBoardConfig& config
             return true;
         };
 
-        if (key == "kind") {
-            continue;
-        }
         if (key == "type" || key == "baseaddress" ||
             (key.size() > 4 && key.compare(0, 4, "item") == 0)) {
             int item = key == "type" ? 1 : 0;

@@ -83,15 +83,8 @@ bool ParseSoundCardSection(const CBoardSection& section, CSoundCardConfig& confi
                            std::string& problem) {
     config = {};
     bool haveDevice = false;
-    for (const CBoardSection::CEntry& entry : section.m_entries) {
-        const CBoardSection::CEntry* last = section.Find(entry.m_strKey);
-        if (last != &entry) {
-            continue;  // a repeated key counts from its last line
-        }
+    for (const CBoardSection::CEntry& entry : section.Keys()) {
         const std::string key = Lower(entry.m_strKey);
-        if (key == "kind") {
-            continue;
-        }
         if (key == "device") {
             if (entry.m_strValue.empty()) {
                 problem = section.BadValue(entry, "an ALSA capture device name");

@@ -91,6 +91,37 @@ TEST_F(BoardKindTest, KindKeyChoosesTheBoard) {
     }
 }
 
+// Every kind reads its section alike: a repeated key counts from its last line, the earlier
+// lines unread, and a key the kind does not know is refused with its line.
+TEST_F(BoardKindTest, EveryKindTakesARepeatedKeyFromItsLastLine) {
+    struct Case {
+        const char* text;
+        const char* problem;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"[Board0]\nChannels = 0\nChannels = 2\n", ""},
+        {"[Board0]\nChannels = 2\nChannels = 0\n", "b.ini line 3: \"Channels\" must be"},
+        {"[Board0]\nKind = soundcard\nDevice = hw:9\nChannel = x\nchannel = 1\n", ""},
+        {"[Board0]\nKind = soundcard\nDevice = hw:9\nChannel = 1\nCHANNEL = x\n",
+         "b.ini line 5: \"CHANNEL\" must be"},
+        {"[Board0]\nKind = comedi\nDevice = /tmp/x\nDevice = /dev/comedi0\n", ""},
+        {"[Board0]\nKind = comedi\nDevice = /dev/comedi0\nSubdevice = 900\nSubdevice = 1\n", ""},
+        {"[Board0]\nKind = comedi\nDevice = /dev/comedi0\nDevice = /tmp/x\n",
+         "b.ini line 4: \"Device\" must be"},
+        {"[Board0]\nKind = comedi\nDevice = /dev/comedi0\nGain = 1\n",
+         "b.ini line 4: unknown key \"Gain\" in [Board0]"},
+    };
+    for (const Case& c : cases) {
+        const CSimLibraryConfig config = CSimLibraryConfig::Parse(c.text, "b.ini", ".");
+        if (c.problem[0] == '\0') {
+            EXPECT_EQ(config.m_strProblem, "") << c.text;
+        } else {
+            EXPECT_EQ(config.m_strProblem.rfind(c.problem, 0), 0u)
+                << c.text << " gave: " << config.m_strProblem;
+        }
+    }
+}
+
 TEST_F(BoardKindTest, SectionKeepsItsLinesForTheKind) {
     const CSimLibraryConfig config = CSimLibraryConfig::Parse(
         "[Board2]\nSignal = leak\n\n[Board2]\nseed = 4\nSeed = 5\n", "/cfg/b.ini", "/cfg");
