@@ -415,6 +415,16 @@ public:
             add(std::string(contains) + "(site_folded, ?) > 0",
                 CSqlValue::Text(FoldCase(query.m_strSite)));
         }
+        if (!query.m_strText.empty()) {
+            // The description keeps no folded copy: lower() folds its ASCII letters.
+            const std::string any = std::string("(") + contains + "(customer_folded, ?) > 0 OR " +
+                                    contains + "(site_folded, ?) > 0 OR " + contains +
+                                    "(lower(description), ?) > 0)";
+            const std::string folded = FoldCase(query.m_strText);
+            add(any, CSqlValue::Text(folded));
+            params.push_back(CSqlValue::Text(folded));
+            params.push_back(CSqlValue::Text(folded));
+        }
         if (query.m_tank) {
             add("tank = ?", CSqlValue::Int(*query.m_tank));
         }

@@ -75,6 +75,8 @@ std::string SiteLine(const CJobData& job);
 struct CArchiveQuery {
     std::string m_strCustomer;
     std::string m_strSite;
+    // Any of customer, site and description holding this text (the window's one search box).
+    std::string m_strText;
     std::optional<int> m_tank;
     std::string m_strVerdict;
     std::string m_strSince;

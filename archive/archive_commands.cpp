@@ -203,10 +203,26 @@ std::string SearchLine(const CArchiveRecord& record) {
     return Joined(SearchFields(record), false);
 }
 
+std::vector<std::string> SearchColumnNames() {
+    return {"Date and time",
+            "Customer",
+            "Site",
+            "Tank",
+            "Description",
+            "Kind",
+            "Status",
+            "Samples",
+            "Mean ratio 12.5 kHz",
+            "Mean ratio 25 kHz",
+            "User file"};
+}
+
+std::vector<std::string> SearchColumnValues(const CArchiveRecord& record) {
+    return SearchFields(record);
+}
+
 std::string SearchCsvHeader() {
-    return Joined({"Date and time", "Customer", "Site", "Tank", "Description", "Kind", "Status",
-                   "Samples", "Mean ratio 12.5 kHz", "Mean ratio 25 kHz", "User file"},
-                  true);
+    return Joined(SearchColumnNames(), true);
 }
 
 std::string SearchCsvRow(const CArchiveRecord& record) {

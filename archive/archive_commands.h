@@ -29,6 +29,10 @@ CArchiveCommand ParseArchiveCommand(const std::vector<std::string>& arguments, s
 // The usage lines of the archive modes.
 std::string ArchiveUsageText();
 
+// The columns of a search, named as the CSV header names them, and one record's values in them.
+std::vector<std::string> SearchColumnNames();
+std::vector<std::string> SearchColumnValues(const CArchiveRecord& record);
+
 // One line of a search: date and time, customer, site, tank, description, kind, status,
 // samples, the two mean ratios, the user file, separated by tabs.
 std::string SearchLine(const CArchiveRecord& record);

@@ -131,6 +131,21 @@ enum EStringId : int {
     kIdsRecordReferenceResampled = 5421,
     kIdsRecordTestResampled = 5422,
     kIdsInputFailed = 5423,  // one placeholder: why
+    // The test archive in the window.
+    kIdsArchiveFault = 5440,    // one placeholder: why
+    kIdsArchiveWaiting = 5441,  // one placeholder: the number of records
+    kIdsArchiveWaitingOne = 5442,
+    kIdsArchiveMenu = 5443,
+    kIdsArchiveHistoryMenu = 5444,
+    kIdsRecordPreviousTest = 5445,  // one placeholder: date, time and verdict
+    kIdsArchiveUnavailable = 5446,
+    kIdsArchiveTitle = 5447,
+    kIdsArchiveSearchLabel = 5448,
+    kIdsArchiveHistoryTitle = 5449,  // one placeholder: the tank's number
+    kIdsArchiveHistoryNoSite = 5450,
+    kIdsArchiveFound = 5451,  // one placeholder: the number of runs
+    kIdsArchiveHistoryNone = 5452,
+    kIdsArchiveNoUserFile = 5453,
     kIdsExportNoSamples = 5500,
     kIdsReady = 57345,
     kIdsCaps = 59137,

@@ -165,6 +165,9 @@ bool CJobSession::Save(const std::string& path) {
     for (int i = 0; i < kTankCount; ++i) {
         m_tanks[i] = std::move(tanks[i]);
     }
+    if (m_saved) {
+        m_saved();
+    }
     return true;
 }
 

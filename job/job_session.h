@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "analysis/engine_settings.h"
 #include "job/job_data.h"
@@ -121,6 +122,9 @@ public:
     // gives the records their derived file names; a failed one changes nothing of the job.
     bool Save(const std::string& path);
 
+    // Called after every save that succeeded, whichever flow made it.
+    void SetSavedHandler(std::function<void()> saved) { m_saved = std::move(saved); }
+
     // "Save changes?" for a job without a user file, else "Save changes to <path>?".
     std::string SaveQuestion() const;
     // The save prompt: No goes on unsaved, Cancel stops, Yes saves (asking where when the job
@@ -137,6 +141,7 @@ private:
     CTankArray m_tanks;
     int m_nCurTank = -1;
     bool m_bModified = false;
+    std::function<void()> m_saved;
 };
 
 }  // namespace zv

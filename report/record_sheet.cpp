@@ -375,6 +375,9 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
     if (!f[kRecResampled].empty()) {
         layout.Line(f[kRecResampled], Format(8));
     }
+    if (!f[kRecPreviousTest].empty()) {
+        layout.Line(FormatString(kIdsRecordPreviousTest, f[kRecPreviousTest]), Format(8));
+    }
     layout.Line(FormatString(kIdsRecordVersion, f[kRecVersion]), Format(8));
     layout.Next(24);
     // Lines to sign and date on.

@@ -468,6 +468,7 @@ std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
         ReportNumber(sheet.GetJobData().m_strUserFile, tank, sheet.GetTank(tank));
     contents.m_record = BuildRecordContents(sheet.GetJobData(), tank, sheet.GetTank(tank), inForce,
                                             ProgramVersion());
+    contents.m_record->m_fields[kRecPreviousTest] = sheet.PreviousTestText(tank);
     return contents;
 }
 

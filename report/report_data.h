@@ -110,6 +110,9 @@ enum ERecordField {
     kRecLeakLimitLabel,
     kRecResampled,  // which runs' readings were resampled, and from what rate; empty when none
     kRecVersion,
+    // The tank's previous test as the archive holds it ("2025-03-04 14:05, GOOD"); empty when
+    // none is known.
+    kRecPreviousTest,
     kRecFieldCount
 };
 
@@ -203,6 +206,9 @@ public:
     virtual std::unique_ptr<CReportProgress> BeginReportProgress(const std::string& text) = 0;
     // Shows a failure while the report is made, once, in plain words.
     virtual void ReportError(const std::string& text) = 0;
+    // The tank's previous test as the record names it (date, time and verdict); empty when
+    // none is known.
+    virtual std::string PreviousTestText(int /*tank*/) { return {}; }
 };
 
 // Whether a report of the selected tank can be made; fills text (when given) with the sentence

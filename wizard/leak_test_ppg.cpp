@@ -89,6 +89,7 @@ void CTestPpg::StopCapture(bool cancelled) {
         ShowResult();
         if (GetSheet() != nullptr) {
             GetSheet()->RefreshTankStatus();
+            GetSheet()->OnRunEnded(true);
         }
     }
 }

@@ -41,6 +41,8 @@ public:
     // Clears the selected tank's test series and result, whose reference was replaced; the Test
     // page and the tank's row show it at once.
     virtual void ClearTankTest() = 0;
+    // A reference (test false) or test run ended and its tank holds what it left.
+    virtual void OnRunEnded(bool /*test*/) {}
 };
 
 }  // namespace zv

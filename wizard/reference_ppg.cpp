@@ -75,6 +75,9 @@ void CReferencePpg::StopCapture(bool cancelled) {
         if (end.m_bTestOutdated && GetSheet() != nullptr) {
             GetSheet()->ClearTankTest();
         }
+        if (GetSheet() != nullptr) {
+            GetSheet()->OnRunEnded(false);
+        }
     }
 }
 

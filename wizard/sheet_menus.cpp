@@ -25,6 +25,7 @@ CSheetMenus::CSheetMenus(QWidget* window, CPrompter& prompter,
     // No system menu to extend here: the About item lives in a Help menu and on F1.
     m_pMenuBar = new QMenuBar(window);
     QMenu* file = m_pMenuBar->addMenu(Text(kIdsFileMenu));
+    m_pFileMenu = file;
     m_pRecentJobs = new CRecentJobsMenu(window, prompter, std::move(openJob));
     file->addMenu(m_pRecentJobs->Menu());
     // The settings sit where desktop users look for them, on the usual preferences shortcut.

@@ -7,6 +7,7 @@
 #include <string>
 
 class QAction;
+class QMenu;
 class QMenuBar;
 class QWidget;
 
@@ -27,6 +28,7 @@ public:
                 std::function<void(int)> showMessage);
 
     QMenuBar* MenuBar() const { return m_pMenuBar; }
+    QMenu* FileMenu() const { return m_pFileMenu; }
     QAction* AboutAction() const { return m_pAboutAction; }
     QAction* SettingsAction() const { return m_pSettingsAction; }
     QAction* InputAction() const { return m_pInputAction; }
@@ -43,6 +45,7 @@ private:
     std::function<void()> m_showSettings;
     std::function<void()> m_showInput;
     QMenuBar* m_pMenuBar = nullptr;
+    QMenu* m_pFileMenu = nullptr;
     QAction* m_pAboutAction = nullptr;
     QAction* m_pSettingsAction = nullptr;
     QAction* m_pInputAction = nullptr;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "wizard/graphs_ppg.h"
 
@@ -31,6 +32,14 @@ public:
     void SetReportPreviewer(CPrintPreviewer* previewer) { m_pPreviewer = previewer; }
     // Where the report engine's version comes from (default: CExcelGraph::GetExcelVersion).
     void SetReportEngineVersion(std::function<bool(std::string&)> source);
+    // Where the record's previous test of a tank comes from (default: none).
+    void SetPreviousTestSource(std::function<std::string(int)> source) {
+        m_previousTest = std::move(source);
+    }
+    // The tank's previous test as the record names it; empty when none is known.
+    std::string PreviousTestText(int tank) const {
+        return m_previousTest ? m_previousTest(tank) : std::string();
+    }
     // The report's "Generating graph" bar in the message pane.
     static std::unique_ptr<CReportProgress> BeginReportProgress(const std::string& text);
 
@@ -53,6 +62,7 @@ private:
     std::unique_ptr<CPrintPreviewer> m_pOwnPreviewer;
     CPrintPreviewer* m_pPreviewer = nullptr;
     std::function<bool(std::string&)> m_reportVersion;
+    std::function<std::string(int)> m_previousTest;
 };
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 #include "verizo_psh.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include "prompter.h"
 #include "recent_jobs_menu.h"
 #include "reference_ppg.h"
+#include "sheet_archive.h"
 #include "sheet_job_files.h"
 #include "sheet_menus.h"
 #include "sheet_reports.h"
@@ -121,6 +123,23 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     m_statusBar = new CDlgStatusBar(this, m_pOwnLockState.get());
     layout->addWidget(m_statusBar);
 
+    m_pArchive = new CSheetArchive(
+        this, m_session, m_profile, *m_pPrompter, *m_statusBar, services.m_strArchiveFile,
+        [this](const std::string& path) { return OpenJobFile(path); },
+        [this] { m_pBinding->PagesToJob(); });
+    m_pMenus->FileMenu()->addAction(m_pArchive->ArchiveAction());
+    m_listTanks->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_listTanks->addAction(m_pArchive->HistoryAction());
+    connect(m_pArchive->HistoryAction(), &QAction::triggered, this, [this] {
+        const int tank = m_listTanks->RowTank(m_listTanks->SelectedRow());
+        if (tank >= 0) {
+            m_pArchive->ShowHistory(tank);
+        }
+    });
+    m_session.SetSavedHandler([this] { m_pArchive->OnSaved(); });
+    m_pReports->SetPreviousTestSource(
+        [this](int tank) { return m_pArchive->PreviousTestText(tank); });
+
     connect(m_pageUserInfo, &CUserInfoPpg::OpenJobRequested, this,
             [this](const std::string& path) { OpenJobFile(path); });
     connect(m_pageUserInfo, &CUserInfoPpg::SaveAndCloseRequested, this, &CVerizoPsh::SaveAndClose);
@@ -135,6 +154,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
         SimLoadBoards(services.m_strBoardFile);
     }
     OnInitDialog();
+    // The archive is opened once the window is up, so that a slow one never delays it.
+    QTimer::singleShot(0, m_pArchive, &CSheetArchive::Start);
 }
 
 CVerizoPsh::~CVerizoPsh() {
@@ -352,6 +373,10 @@ void CVerizoPsh::ClearTankTest() {
     }
 }
 
+void CVerizoPsh::OnRunEnded(bool test) {
+    m_pArchive->OnRunEnded(m_session.CurTank(), test);
+}
+
 void CVerizoPsh::CancelRun() {
     for (CAnalogInputPpg* page : {static_cast<CAnalogInputPpg*>(m_pageReference),
                                   static_cast<CAnalogInputPpg*>(m_pageTest)}) {
@@ -388,6 +413,10 @@ bool CVerizoPsh::StoreForReport(int tank) {
 
 std::unique_ptr<CReportProgress> CVerizoPsh::BeginReportProgress(const std::string& text) {
     return CSheetReports::BeginReportProgress(text);
+}
+
+std::string CVerizoPsh::PreviousTestText(int tank) {
+    return m_pReports->PreviousTestText(tank);
 }
 
 bool CVerizoPsh::CanGenerateGraph(std::string* text) const {

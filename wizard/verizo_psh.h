@@ -35,6 +35,7 @@ class CLockKeyState;
 class CPageJobBinding;
 class CPrintPreviewer;
 class CRecentJobsMenu;
+class CSheetArchive;
 class CReferencePpg;
 class CSheetJobFiles;
 class CSheetMenus;
@@ -54,6 +55,8 @@ struct CSheetServices {
     const CTickClock* m_pClock = nullptr;
     // A board configuration file read before any page opens its board.
     std::string m_strBoardFile;
+    // The test archive's file; empty: the one under the user's data folder.
+    std::string m_strArchiveFile;
 };
 
 class CVerizoPsh : public QWidget,
@@ -105,6 +108,7 @@ public:
     void RefreshTankStatus() override;
     std::time_t Now() const override { return m_clock(); }
     void ClearTankTest() override;
+    void OnRunEnded(bool test) override;
 
     // CErrorReporter and CReportSheet: file and report errors appear with the stop icon.
     void ReportError(const std::string& text) override;
@@ -117,6 +121,7 @@ public:
     const CJobData& GetJobData() const override;
     bool StoreForReport(int tank) override;
     std::unique_ptr<CReportProgress> BeginReportProgress(const std::string& text) override;
+    std::string PreviousTestText(int tank) override;
 
     // Whether a report of the selected tank can be made; fills text (when given) with the
     // sentence the Graphs page shows.
@@ -170,6 +175,8 @@ public:
     QAction* SettingsAction();
     QAction* InputAction();
     CRecentJobsMenu& RecentJobs();
+    // The test archive: File > Archive..., a tank's History..., the queue in the status bar.
+    CSheetArchive& Archive() { return *m_pArchive; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -208,6 +215,7 @@ private:
     QLabel* m_labelTanks = nullptr;
     QTabWidget* m_tabs = nullptr;
     CSheetMenus* m_pMenus = nullptr;
+    CSheetArchive* m_pArchive = nullptr;
     CWindowState* m_pWindowState = nullptr;
     QTimer* m_pDateTimer = nullptr;
 

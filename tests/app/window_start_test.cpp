@@ -45,6 +45,7 @@ private slots:
     void initTestCase() {
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
         qunsetenv("ZEVODU_BOARDS");
         QVERIFY(QDir().mkpath(m_home.filePath("config/Tenvik")));
     }

@@ -21,6 +21,8 @@ public:
         services.m_pTimers = &m_timers;
         services.m_pClock = &m_timers;
         services.m_strBoardFile = m_strBoardFile;
+        // Never the archive of the person running the tests.
+        services.m_strArchiveFile = (m_dir / "archive.sqlite").string();
         return services;
     }
     VirtualTimers& Timers() { return m_timers; }

@@ -1,0 +1,87 @@
+// The window's hold on the test archive: opened on first use, fed with every saved job and
+// finished run, asked for searches, a tank's history and its previous test. A fault never
+// stops the window's own work: it is told once, through the fault handler, and the archive is
+// tried again at its next use.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/engine_settings.h"
+#include "archive/archive.h"
+#include "archive/archive_feed.h"
+#include "job/job_data.h"
+#include "job/job_session.h"
+
+namespace zv {
+
+// What a search of the window found, or why it could not be made.
+struct CArchiveFindings {
+    std::vector<CArchiveRecord> m_records;
+    std::string m_strError;  // empty when the search was made
+};
+
+class CArchiveService {
+public:
+    using Opener = std::function<std::unique_ptr<CArchive>()>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // open: makes the archive (may throw CArchiveError); clock: when a failed server may be
+    // tried again (default: the steady clock).
+    CArchiveService(Opener open, CArchiveSource source, Clock clock = {});
+    ~CArchiveService();
+    CArchiveService(const CArchiveService&) = delete;
+    CArchiveService& operator=(const CArchiveService&) = delete;
+
+    // What the next records carry besides their run: the board and the program's version.
+    void SetSource(CArchiveSource source) { m_source = std::move(source); }
+    // Who is told, once, that the archive could not be opened or written.
+    void SetFaultHandler(std::function<void(const std::string&)> tell);
+
+    // The archive, opened now unless it is; false after a fault.
+    bool Open();
+    // The job the session just saved under its user file.
+    void RecordSaved(const CJobSession& session, const CEngineSettings& inForce);
+    // The run that just ended in tank (index 0 to 3) of the session's job; the job may have no
+    // user file yet.
+    void RecordRun(const CJobSession& session, int tank, ERunKind kind,
+                   const CEngineSettings& inForce);
+    // Sends what waits for the company's server, unless the server failed less than a minute
+    // ago; how many went. A server away is no fault: its records wait.
+    std::size_t Sync();
+    // Records waiting for the server; 0 without one or while the archive cannot be opened.
+    long long QueuedCount();
+
+    // Runs whose customer, site or description holds text (all with none), oldest first.
+    CArchiveFindings Search(const std::string& text);
+    // The runs of the tank (index 0 to 3) at the job's site, oldest first; none without a site.
+    CArchiveFindings History(const CJobData& job, int tank);
+    // "2025-03-04 14:05, GOOD": the last test of the tank at the job's site started before the
+    // record's own date and time; empty when the archive holds none or cannot be asked.
+    std::string PreviousTestText(const CJobData& job, int tank, const CTankInfo& record);
+
+    // Whether the fault was told.
+    bool FaultTold() const { return m_bFaultTold; }
+
+private:
+    void Fault(const std::string& why);
+
+    Opener m_open;
+    CArchiveSource m_source;
+    Clock m_clock;
+    std::function<void(const std::string&)> m_tell;
+    std::unique_ptr<CArchive> m_archive;
+    std::optional<std::chrono::steady_clock::time_point> m_lastServerFailure;
+    bool m_bFaultTold = false;
+};
+
+// "YYYY-MM-DD HH:MM" of an archive time; the text as it stands when it is no such time.
+std::string ArchiveTimeShown(const std::string& started);
+
+}  // namespace zv

@@ -1,0 +1,324 @@
+// The window's test archive, driven through the real sheet on virtual timers with an archive of
+// the test's own: saves and finished runs are recorded, a broken archive is told once and never
+// stops a save, the Archive dialog finds and opens a job, a tank's history and its previous test
+// come from the archive, and the status bar counts what waits for a server away.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+
+#include "analysis/fake_profile.h"
+#include "archive/archive.h"
+#include "archive/archive_service.h"
+#include "report/report_data.h"
+#include "scripted_prompter.h"
+#include "sheet_services.h"
+#include "support/test_files.h"
+#include "wizard/archive_dlg.h"
+#include "wizard/leak_test_ppg.h"
+#include "wizard/reference_ppg.h"
+#include "wizard/sheet_archive.h"
+#include "wizard/tanks_ppg.h"
+#include "wizard/user_info_ppg.h"
+#include "wizard/verizo_psh.h"
+
+using namespace zv;
+using zv::testing::CTestDir;
+using zv::testing::FakeProfile;
+using zv::testing::ScriptedPrompter;
+using zv::testing::SheetServices;
+
+namespace {
+
+constexpr int kPoints = 8;
+constexpr int kDelayMs = 1000;
+constexpr const char* kSite = "1 Harbour Road";
+
+// A test run of tank at the site, as an earlier tester left it in the archive.
+CArchiveRecord EarlierRun(const std::string& site, int tank, const std::string& started,
+                          ERunKind kind, const std::string& status, double ratio) {
+    CArchiveRecord record;
+    record.m_job.m_strUserFile = "/jobs/earlier.usr";
+    record.m_job.m_strCustName = "Earlier Fuel";
+    record.m_job.m_strSiteAddress = site;
+    record.m_nTank = tank;
+    record.m_kind = kind;
+    record.m_strStarted = started;
+    record.m_strStatus = status;
+    record.m_samples = {{10.0, 20.0}, {10.5, 20.5}};
+    if (kind == ERunKind::Test) {
+        record.m_dMeanRatio12k = ratio;
+        record.m_dMeanRatio25k = ratio + 0.1;
+    }
+    return record;
+}
+
+}  // namespace
+
+class ArchiveWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CTestDir> m_dir;
+    FakeProfile m_profile;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<SheetServices> m_services;
+    std::unique_ptr<CVerizoPsh> m_sheet;
+    std::string m_strArchive;
+
+    CVerizoPsh& Open(bool ownArchive = true) {
+        m_services = std::make_unique<SheetServices>();
+        CSheetServices services = m_services->Get();
+        services.m_strArchiveFile = ownArchive ? m_strArchive : std::string();
+        m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, services);
+        m_sheet->show();
+        if (!QTest::qWaitForWindowExposed(m_sheet.get())) {
+            qWarning("sheet not exposed");
+        }
+        // The archive is opened once the window is up.
+        QCoreApplication::processEvents();
+        return *m_sheet;
+    }
+
+    void RunToEnd(CAnalogInputPpg& page) {
+        m_sheet->Tabs()->setCurrentWidget(&page);
+        page.StartButton()->click();
+        QVERIFY(page.IsRunning());
+        m_services->Timers().Advance(kPoints * kDelayMs + 3000);
+        QVERIFY(!page.IsRunning());
+    }
+
+    void SetJob(const std::string& customer, const std::string& site) {
+        CUserInfoPpg& user = m_sheet->UserInfoPage();
+        user.m_strCustName = customer;
+        QVERIFY(user.UpdateData(false));
+        CTanksPpg& tanks = m_sheet->TanksPage();
+        tanks.m_strSiteAddress = site;
+        QVERIFY(tanks.UpdateData(false));
+    }
+
+    std::vector<CArchiveRecord> Kept(const std::string& text = "") {
+        return m_sheet->Archive().Service().Search(text).m_records;
+    }
+
+    void Seed(const std::vector<CArchiveRecord>& records) {
+        OpenSqliteArchive(m_strArchive)->Save(records);
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<CTestDir>();
+        m_strArchive = (*m_dir / "archive.sqlite").string();
+        m_profile = FakeProfile();
+        m_profile.Int("Test", "Points", kPoints)
+            .Int("Test", "Delay", kDelayMs)
+            .Int("Test-Ref", "Points", kPoints);
+        m_prompter = ScriptedPrompter();
+    }
+    void cleanup() {
+        m_sheet.reset();
+        m_services.reset();
+        m_dir.reset();
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    void finishedRunsAreRecordedAsTheyEnd() {
+        CVerizoPsh& sheet = Open();
+        SetJob("Acme Fuel", kSite);
+        RunToEnd(sheet.ReferencePage());
+        std::vector<CArchiveRecord> kept = Kept();
+        QCOMPARE(kept.size(), std::size_t{1});
+        QVERIFY(kept[0].m_kind == ERunKind::Reference);
+        QCOMPARE(kept[0].m_strStatus, std::string("OK"));
+        QCOMPARE(kept[0].m_nTank, 1);
+        QCOMPARE(kept[0].m_job.m_strCustName, std::string("Acme Fuel"));
+
+        RunToEnd(sheet.TestPage());
+        kept = Kept();
+        QCOMPARE(kept.size(), std::size_t{2});
+        QVERIFY(kept[1].m_kind == ERunKind::Test);
+        QCOMPARE(kept[1].m_strStatus, std::string("GOOD"));
+        QCOMPARE(kept[1].m_samples.size(), std::size_t{kPoints});
+        QVERIFY(m_prompter.m_shown.empty());
+    }
+
+    void aSaveRecordsTheJob() {
+        CVerizoPsh& sheet = Open();
+        SetJob("Acme Fuel", kSite);
+        RunToEnd(sheet.ReferencePage());
+        RunToEnd(sheet.TestPage());
+        const std::string path = (*m_dir / "acme.usr").string();
+        QVERIFY(sheet.SaveUserFile(path));
+        std::vector<std::string> files;
+        for (const CArchiveRecord& record : Kept("ACME")) {
+            files.push_back(record.m_job.m_strUserFile);
+        }
+        QVERIFY(std::count(files.begin(), files.end(), path) == 2);
+        QVERIFY(Kept("nobody").empty());
+    }
+
+    void anUnusableArchiveIsToldOnceAndTheJobIsStillWritten() {
+        // A data folder that is a plain file: no archive can be made below it.
+        const std::string plain = (*m_dir / "plain").string();
+        zv::testing::WriteFile(plain, "x");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(plain));
+        CVerizoPsh& sheet = Open(false);
+        SetJob("Acme Fuel", kSite);
+        RunToEnd(sheet.ReferencePage());
+        const std::string first = (*m_dir / "first.usr").string();
+        const std::string second = (*m_dir / "second.usr").string();
+        QVERIFY(sheet.SaveUserFile(first));
+        QVERIFY(sheet.SaveUserFile(second));
+        QVERIFY(std::filesystem::is_regular_file(first));
+        QVERIFY(std::filesystem::is_regular_file(second));
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        QVERIFY(m_prompter.m_shown[0].icon == CPrompter::Icon::Warning);
+        QVERIFY(m_prompter.m_shown[0].text.find("test archive") != std::string::npos);
+        QVERIFY(sheet.Archive().QueueLabel()->isHidden());
+    }
+
+    void theArchiveDialogFindsARecordAndOpensItsJob_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("double-click") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void theArchiveDialogFindsARecordAndOpensItsJob() {
+        QFETCH(bool, byKey);
+        CVerizoPsh& sheet = Open();
+        SetJob("Acme Fuel", kSite);
+        const std::string path = (*m_dir / "acme.usr").string();
+        sheet.UserInfoPage().m_strUserFile = path;
+        QVERIFY(sheet.UserInfoPage().UpdateData(false));
+        QVERIFY(sheet.SaveUserFile(path));
+        // A run of a named job and its save afterwards are one record.
+        RunToEnd(sheet.ReferencePage());
+        QVERIFY(sheet.SaveUserFile(path));
+        Seed({EarlierRun("9 Other Street", 2, "2019-01-01T09:00:00", ERunKind::Test, "FAIL", 2.0)});
+        // Another job in the window; the open path offers to save first, as always.
+        m_prompter.m_answers = {CPrompter::Answer::No, CPrompter::Answer::No};
+        QVERIFY(sheet.OpenJobFile((*m_dir / "other.usr").string()));
+        QCOMPARE(sheet.UserInfoPage().m_strUserFile, (*m_dir / "other.usr").string());
+
+        QVERIFY(sheet.Archive().ArchiveAction() != nullptr);
+        CArchiveDlg* dialog = sheet.Archive().ShowArchive();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->Table()->rowCount(), 2);
+        // Customer, site and description are searched in any letter case.
+        dialog->SearchBox()->setText("harbour ROAD");
+        QCOMPARE(dialog->Table()->rowCount(), 1);
+        dialog->SearchBox()->setText("other street");
+        QCOMPARE(dialog->Table()->rowCount(), 1);
+        dialog->SearchBox()->setText("aCmE");
+        QCOMPARE(dialog->Table()->rowCount(), 1);
+        QCOMPARE(dialog->Table()->item(0, 1)->text(), QStringLiteral("Acme Fuel"));
+        QCOMPARE(dialog->Table()->item(0, 10)->text(), QString::fromStdString(path));
+
+        QTableWidget* table = dialog->Table();
+        table->setCurrentCell(0, 0);
+        if (byKey) {
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Return);
+        } else {
+            const QRect cell = table->visualItemRect(table->item(0, 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        QCOMPARE(sheet.UserInfoPage().m_strUserFile, path);
+        QCOMPARE(sheet.UserInfoPage().m_strCustName, std::string("Acme Fuel"));
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void theTableSortsNumbersByValue() {
+        Seed({EarlierRun(kSite, 1, "2021-01-01T09:00:00", ERunKind::Test, "GOOD", 10.0),
+              EarlierRun(kSite, 1, "2022-01-01T09:00:00", ERunKind::Test, "GOOD", 9.0)});
+        CVerizoPsh& sheet = Open();
+        CArchiveDlg* dialog = sheet.Archive().ShowArchive();
+        dialog->Table()->sortByColumn(8, Qt::AscendingOrder);
+        QCOMPARE(dialog->Table()->item(0, 8)->text(), QStringLiteral("9.00"));
+        QCOMPARE(dialog->Table()->item(1, 8)->text(), QStringLiteral("10.00"));
+        dialog->close();
+    }
+
+    void theHistoryListsTheTanksRunsOldestFirst() {
+        Seed({EarlierRun(kSite, 1, "2023-06-01T10:00:00", ERunKind::Test, "FAIL", 1.5),
+              EarlierRun(kSite, 1, "2021-06-01T10:00:00", ERunKind::Reference, "OK", 0.0),
+              EarlierRun(kSite, 1, "2021-06-01T11:00:00", ERunKind::Test, "GOOD", 1.1),
+              EarlierRun(kSite, 2, "2022-06-01T10:00:00", ERunKind::Test, "GOOD", 1.2),
+              EarlierRun("2 Mill Lane", 1, "2022-06-01T10:00:00", ERunKind::Test, "GOOD", 1.3)});
+        CVerizoPsh& sheet = Open();
+        SetJob("Acme Fuel", kSite);
+        sheet.TankList()->setCurrentItem(sheet.TankList()->topLevelItem(0));
+        QAction* history = sheet.Archive().HistoryAction();
+        QVERIFY(sheet.TankList()->actions().contains(history));
+        history->trigger();
+        auto* dialog = sheet.findChild<CHistoryDlg*>();
+        QVERIFY(dialog != nullptr);
+        QTableWidget* table = dialog->Table();
+        QCOMPARE(table->rowCount(), 3);
+        const QStringList expected[] = {{"2021-06-01 10:00", "reference", "OK", "", ""},
+                                        {"2021-06-01 11:00", "test", "GOOD", "1.10", "1.20"},
+                                        {"2023-06-01 10:00", "test", "FAIL", "1.50", "1.60"}};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 5; ++column) {
+                QCOMPARE(table->item(row, column)->text(), expected[row][column]);
+            }
+        }
+        // Two tests with ratios, in time order.
+        const auto& points = dialog->Chart()->Points12k();
+        QCOMPARE(points.size(), std::size_t{2});
+        QVERIFY(points[0].m_dTime < points[1].m_dTime);
+        QCOMPARE(points[1].m_dRatio, 1.5);
+        QVERIFY(!dialog->Chart()->grab().isNull());
+        dialog->close();
+    }
+
+    void aJobWithoutASiteHasNoHistory() {
+        Seed({EarlierRun(kSite, 1, "2021-06-01T11:00:00", ERunKind::Test, "GOOD", 1.1)});
+        CVerizoPsh& sheet = Open();
+        CHistoryDlg* dialog = sheet.Archive().ShowHistory(0);
+        QCOMPARE(dialog->Table()->rowCount(), 0);
+        QVERIFY(!dialog->Note()->text().isEmpty());
+        dialog->close();
+    }
+
+    void theRecordNamesThePreviousTest() {
+        Seed({EarlierRun(kSite, 1, "2020-05-04T10:00:00", ERunKind::Test, "FAIL", 1.9),
+              EarlierRun(kSite, 1, "2019-05-04T10:00:00", ERunKind::Test, "GOOD", 1.0),
+              EarlierRun(kSite, 2, "2021-05-04T10:00:00", ERunKind::Test, "GOOD", 1.0)});
+        CVerizoPsh& sheet = Open();
+        SetJob("Acme Fuel", kSite);
+        RunToEnd(sheet.ReferencePage());
+        RunToEnd(sheet.TestPage());
+        const std::optional<CReportContents> report = PrepareReport(sheet);
+        QVERIFY(report.has_value());
+        QVERIFY(report->m_record.has_value());
+        // The test just run is archived too, but it is no previous test of itself.
+        QCOMPARE(report->m_record->m_fields[kRecPreviousTest],
+                 std::string("2020-05-04 10:00, FAIL"));
+        QCOMPARE(sheet.PreviousTestText(2), std::string());
+    }
+
+    void theStatusBarCountsWhatWaitsForTheServer() {
+        m_profile.Text("Archive", "Url", "host=/nonexistent dbname=x");
+        CVerizoPsh& sheet = Open();
+        QLabel* queue = sheet.Archive().QueueLabel();
+        QVERIFY(queue->isHidden());
+        SetJob("Acme Fuel", kSite);
+        RunToEnd(sheet.ReferencePage());
+        QCOMPARE(queue->text(), QStringLiteral("1 record waiting for the archive server"));
+        QVERIFY(!queue->isHidden());
+        RunToEnd(sheet.TestPage());
+        QCOMPARE(queue->text(), QStringLiteral("2 records waiting for the archive server"));
+        // A server away is no fault to tell.
+        QVERIFY(m_prompter.m_shown.empty());
+    }
+};
+
+QTEST_MAIN(ArchiveWindowTest)
+#include "archive_window_test.moc"

@@ -1,0 +1,90 @@
+// The window's views of the test archive: File > Archive... (a search box over a sortable table
+// of runs, a row opening its job) and a tank's history (its runs and a chart of their mean
+// ratios over time).
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace zv {
+
+class CArchiveService;
+
+class CArchiveDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // service must outlive the dialog; openJob opens a user file through the window's own path
+    // (true when the job was opened).
+    CArchiveDlg(CArchiveService& service, std::function<bool(const std::string&)> openJob,
+                QWidget* parent = nullptr);
+
+    QLineEdit* SearchBox() const { return m_pSearch; }
+    QTableWidget* Table() const { return m_pTable; }
+    QLabel* Summary() const { return m_pSummary; }
+    // Asks the archive again for the search box's text.
+    void Refresh();
+    // Opens the job of the table's row; false when it names no job or was not opened.
+    bool OpenRow(int row);
+
+private:
+    CArchiveService& m_service;
+    std::function<bool(const std::string&)> m_openJob;
+    QLineEdit* m_pSearch = nullptr;
+    QTableWidget* m_pTable = nullptr;
+    QLabel* m_pSummary = nullptr;
+};
+
+// The two mean ratios of a tank's tests over time, drawn plainly.
+class CHistoryChart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CHistoryChart(QWidget* parent = nullptr);
+    // Only tests with a ratio that could be computed are drawn.
+    void SetRecords(const std::vector<CArchiveRecord>& records);
+    // The points drawn: seconds since the epoch (local time as stored) and the ratio.
+    struct CPoint {
+        double m_dTime = 0.0;
+        double m_dRatio = 0.0;
+    };
+    const std::vector<CPoint>& Points12k() const { return m_points12k; }
+    const std::vector<CPoint>& Points25k() const { return m_points25k; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<CPoint> m_points12k;
+    std::vector<CPoint> m_points25k;
+};
+
+class CHistoryDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // tank: 0 to 3, as the job numbers it from 1.
+    CHistoryDlg(const std::vector<CArchiveRecord>& records, int tank, const std::string& note,
+                QWidget* parent = nullptr);
+
+    QTableWidget* Table() const { return m_pTable; }
+    CHistoryChart* Chart() const { return m_pChart; }
+    QLabel* Note() const { return m_pNote; }
+
+private:
+    QTableWidget* m_pTable = nullptr;
+    CHistoryChart* m_pChart = nullptr;
+    QLabel* m_pNote = nullptr;
+};
+
+}  // namespace zv

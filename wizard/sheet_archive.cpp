@@ -1,0 +1,146 @@
+#include "sheet_archive.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include "acquisition/sim_boards.h"
+#include "analysis/engine_settings.h"
+#include "archive/archive_service.h"
+#include "archive_dlg.h"
+#include "base/profile_reader.h"
+#include "base/string_table.h"
+#include "dlg_status_bar.h"
+#include "job/job_session.h"
+#include "prompter.h"
+#include "report/report_data.h"
+
+namespace zv {
+namespace {
+
+QString Text(int id) {
+    return QString::fromStdString(LoadString(id));
+}
+
+// The board the pages capture with and this program, as the records name them.
+CArchiveSource WindowSource(const CProfileReader& profile) {
+    CArchiveSource source;
+    source.m_strVersion = ProgramVersion();
+    const int board = profile.GetProfileInt("Input", "Board", 0);
+    const CSimLibraryConfig& config = SimBoardConfiguration();
+    if (board < 0 || board >= static_cast<int>(config.m_boards.size())) {
+        return source;
+    }
+    const CSimBoardConfig& kind = config.m_boards[static_cast<std::size_t>(board)];
+    source.m_strBoardKind = kind.m_strKind;
+    const CBoardSection::CEntry* device = kind.m_section.Find("Device");
+    source.m_strBoardDevice = device != nullptr ? device->m_strValue : kind.m_strRecording;
+    return source;
+}
+
+}  // namespace
+
+CSheetArchive::CSheetArchive(QWidget* window, CJobSession& session, const CProfileReader& profile,
+                             CPrompter& prompter, CDlgStatusBar& statusBar,
+                             const std::string& archiveFile,
+                             std::function<bool(const std::string&)> openJob,
+                             std::function<void()> pagesToJob)
+    : QObject(window),
+      m_pWindow(window),
+      m_session(session),
+      m_profile(profile),
+      m_prompter(prompter),
+      m_openJob(std::move(openJob)),
+      m_pagesToJob(std::move(pagesToJob)) {
+    CArchiveConfig config = CArchiveConfig::Read(profile);
+    if (!archiveFile.empty()) {
+        config.m_strFile = archiveFile;
+    }
+    m_pService = std::make_unique<CArchiveService>([config] { return OpenArchive(config); },
+                                                   CArchiveSource{});
+    m_pService->SetFaultHandler([this](const std::string& text) {
+        m_prompter.MessageBox(text, CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
+    });
+
+    m_pArchiveAction = new QAction(Text(kIdsArchiveMenu), window);
+    connect(m_pArchiveAction, &QAction::triggered, this, [this] { ShowArchive(); });
+    m_pHistoryAction = new QAction(Text(kIdsArchiveHistoryMenu), window);
+
+    m_pQueueLabel = new QLabel(&statusBar);
+    m_pQueueLabel->setObjectName(QStringLiteral("archiveQueue"));
+    // Before the lock indicators, beside the message pane.
+    statusBar.insertPermanentWidget(1, m_pQueueLabel);
+    m_pQueueLabel->hide();
+}
+
+CSheetArchive::~CSheetArchive() = default;
+
+void CSheetArchive::Start() {
+    m_pService->Sync();
+    ShowQueue();
+}
+
+void CSheetArchive::OnSaved() {
+    m_pService->SetSource(WindowSource(m_profile));
+    m_pService->RecordSaved(m_session, CEngineSettings::Read(m_profile));
+    ShowQueue();
+}
+
+void CSheetArchive::OnRunEnded(int tank, bool test) {
+    if (m_pagesToJob) {
+        m_pagesToJob();
+    }
+    m_pService->SetSource(WindowSource(m_profile));
+    m_pService->RecordRun(m_session, tank, test ? ERunKind::Test : ERunKind::Reference,
+                          CEngineSettings::Read(m_profile));
+    // The run is over: a server that answers gets it now, one away is left for a minute.
+    m_pService->Sync();
+    ShowQueue();
+}
+
+std::string CSheetArchive::PreviousTestText(int tank) {
+    if (tank < 0 || tank >= kTankCount) {
+        return {};
+    }
+    return m_pService->PreviousTestText(m_session.Job(), tank, m_session.Tank(tank));
+}
+
+void CSheetArchive::ShowQueue() {
+    const long long waiting = m_pService->QueuedCount();
+    if (waiting <= 0) {
+        m_pQueueLabel->clear();
+        m_pQueueLabel->hide();
+        return;
+    }
+    m_pQueueLabel->setText(QString::fromStdString(waiting == 1
+                                                      ? LoadString(kIdsArchiveWaitingOne)
+                                                      : FormatString(kIdsArchiveWaiting, waiting)));
+    m_pQueueLabel->show();
+}
+
+CArchiveDlg* CSheetArchive::ShowArchive() {
+    auto* dialog = new CArchiveDlg(*m_pService, m_openJob, m_pWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+CHistoryDlg* CSheetArchive::ShowHistory(int tank) {
+    if (m_pagesToJob) {
+        m_pagesToJob();
+    }
+    const CArchiveFindings found = m_pService->History(m_session.Job(), tank);
+    std::string note = found.m_strError;
+    if (note.empty() && SiteLine(m_session.Job()).empty()) {
+        note = LoadString(kIdsArchiveHistoryNoSite);
+    } else if (note.empty() && found.m_records.empty()) {
+        note = LoadString(kIdsArchiveHistoryNone);
+    }
+    auto* dialog = new CHistoryDlg(found.m_records, tank, note, m_pWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace zv
