@@ -126,6 +126,7 @@ CSignalModel::CBandNoise CSignalModel::MakeBand(double centre, double q) {
 CSignalModel::CSignalModel(const CSignalParams& params, std::uint64_t seed)
     : m_params(params),
       m_random(seed),
+      m_burstRandom(seed ^ 0x9E3779B97F4A7C15ull),
       m_band12k(MakeBand(kHiss12kCentre, 3.5)),
       m_band25k(MakeBand(kHiss25kCentre, 6.5)) {
     for (std::size_t i = 0; i < m_params.m_tones.size(); ++i) {
@@ -158,6 +159,25 @@ std::uint16_t CSignalModel::Next() {
     for (std::size_t i = 0; i < m_params.m_tones.size(); ++i) {
         const CSignalTone& tone = m_params.m_tones[i];
         x += tone.m_dAmplitude * std::sin(kTwoPi * tone.m_dFrequency * n / kRate + m_phases[i]);
+    }
+    for (const CSignalBurst& burst : m_params.m_bursts) {
+        if (m_nIndex <= burst.m_nStart || m_nIndex > burst.m_nStart + burst.m_nLength ||
+            burst.m_nLength == 0) {
+            continue;
+        }
+        const double t = static_cast<double>(m_nIndex - 1 - burst.m_nStart) /
+                         static_cast<double>(burst.m_nLength);
+        if (burst.m_dFrequency > 0.0) {
+            const double rise = std::min(1.0, 4.0 * t);
+            x += rise * burst.m_dLevel * std::sin(kTwoPi * burst.m_dFrequency * n / kRate);
+        } else {
+            const double swell = std::sin(std::numbers::pi * t);
+            const double radius = std::sqrt(-2.0 * std::log(Uniform(m_burstRandom)));
+            x += swell * burst.m_dLevel * radius * std::cos(kTwoPi * Uniform(m_burstRandom));
+        }
+    }
+    if (m_params.m_dGain != 1.0) {
+        x *= m_params.m_dGain;
     }
     const double reading = std::clamp(std::nearbyint(2048.0 + x), 0.0, 4095.0);
     return static_cast<std::uint16_t>(reading);

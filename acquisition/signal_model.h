@@ -30,6 +30,16 @@ struct CSignalTone {
     double m_dAmplitude = 0.0;  // readings, peak
 };
 
+// A short disturbance on top of the signal: traffic passing (broadband noise that swells and
+// fades) or a pump starting (a hum that comes up and then runs at its level), between reading
+// m_nStart and m_nStart + m_nLength.
+struct CSignalBurst {
+    std::uint64_t m_nStart = 0;
+    std::uint64_t m_nLength = 0;
+    double m_dLevel = 0.0;      // rms of the noise, or the peak of the hum, in readings
+    double m_dFrequency = 0.0;  // Hz of the hum; 0 for broadband noise
+};
+
 // Amplitudes are in readings (counts of the 12-bit converter).
 struct CSignalParams {
     double m_dOffset = 0.0;  // DC offset from 2048
@@ -38,6 +48,10 @@ struct CSignalParams {
     std::vector<CSignalTone> m_tones;
     double m_dSwellDepth = 0.0;   // 0..1: how far the noise level swings around its mean
     double m_dSwellPeriod = 0.0;  // readings per swell cycle
+    std::vector<CSignalBurst> m_bursts;
+    // The sensor's gain: the whole signal around 2048 is scaled by it before the converter
+    // clips it at 0 and 4095, so a high gain saturates the input.
+    double m_dGain = 1.0;
 
     static CSignalParams ForKind(SignalKind kind);
 };
@@ -71,6 +85,9 @@ private:
 
     CSignalParams m_params;
     std::mt19937_64 m_random;
+    // The bursts draw from their own generator, so a signal without them is the same as before
+    // they existed.
+    std::mt19937_64 m_burstRandom;
     bool m_bHaveSpare = false;
     double m_dSpare = 0.0;
     std::vector<double> m_phases;

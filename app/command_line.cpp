@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -25,6 +26,8 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     std::string pages;
     bool captureReference = false;
     bool listInputs = false;
+    std::string cases;
+    std::string seed;
     auto fail = [&line](std::string text) {
         line.m_mode = CCommandLine::Mode::Error;
         line.m_strError = std::move(text);
@@ -91,16 +94,54 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             target = &line.m_report.m_strOutput;
         } else if (option == "--pages") {
             target = &pages;
+        } else if (option == "--evaluate") {
+            target = &line.m_evaluate.m_strManifest;
+        } else if (option == "--make-test-set") {
+            target = &line.m_strTestSet;
+        } else if (option == "--cases") {
+            target = &cases;
+        } else if (option == "--seed") {
+            target = &seed;
         } else {
             return fail("unknown option " + option);
         }
         if (!value(*target)) {
-            return fail(option +
-                        (target == &pages ? " needs plot, record or all" : " needs a file name"));
+            return fail(option + (target == &pages ? " needs plot, record or all"
+                                  : target == &cases || target == &seed ? " needs a number"
+                                                                        : " needs a file name"));
         }
     }
     CReplayRequest& replay = line.m_replay;
     CReportRequest& report = line.m_report;
+    if (!line.m_strTestSet.empty() || !cases.empty() || !seed.empty()) {
+        if (line.m_strTestSet.empty() || cases.empty() || seed.empty() || arguments.size() != 6) {
+            return fail("--make-test-set, --cases and --seed go together, and alone");
+        }
+        auto number = [](const std::string& text, auto& value) {
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), value);
+            return error == std::errc() && end == text.data() + text.size();
+        };
+        if (!number(cases, line.m_nTestSetCases) || line.m_nTestSetCases < 1) {
+            return fail("--cases takes a whole number of at least 1, not \"" + cases + "\"");
+        }
+        if (!number(seed, line.m_nTestSetSeed)) {
+            return fail("--seed takes a whole number from 0, not \"" + seed + "\"");
+        }
+        line.m_mode = CCommandLine::Mode::MakeTestSet;
+        return line;
+    }
+    if (!line.m_evaluate.m_strManifest.empty()) {
+        // --output names the folder of its tables and charts.
+        const std::size_t allowed = report.m_strOutput.empty() ? 2 : 4;
+        if (arguments.size() != allowed) {
+            return fail("--evaluate goes with --output only");
+        }
+        line.m_evaluate.m_strOutput = report.m_strOutput;
+        report = {};
+        line.m_mode = CCommandLine::Mode::Evaluate;
+        return line;
+    }
     CCaptureRequest& capture = line.m_capture;
     if (!line.m_export.m_strJob.empty()) {
         // --tank and --output name the tank and the file of the export as they do a report's.
@@ -192,7 +233,27 @@ std::string UsageText() {
            "  --export JOB.usr --tank N --output FILE.csv\n"
            "                          write the samples of tank N (1 to 4) of the saved job as\n"
            "                          a CSV table (run, sample, both band values and their\n"
-           "                          labels), then exit\n" +
+           "                          labels), then exit\n"
+           "  --evaluate MANIFEST.csv [--output DIR]\n"
+           "                          judge every case of a labelled test set as --replay-test\n"
+           "                          would and print its figures, one a line: cases, tight,\n"
+           "                          leak, reference_not_ok, detected, missed, false_alarm,\n"
+           "                          correct_tight, PD and PFA (each with its exact 95 %\n"
+           "                          Clopper-Pearson interval), PD_size per leak size, wrong\n"
+           "                          per misjudged case, unusable per case that could not be\n"
+           "                          read, the sweep of \"Test-Threshold\" \"Leak\" and \"Max\",\n"
+           "                          and recommended_leak (the Leak with the highest PD at a\n"
+           "                          PFA of at most 5 %). A leak counts as detected only when\n"
+           "                          judged FAIL, a tight tank as correct only when judged\n"
+           "                          GOOD: INPUT-FAILED and INCOMPLETE count as missed on a\n"
+           "                          leak and as a false alarm on a tight tank. With --output,\n"
+           "                          also writes cases.csv, sweep.csv and the charts pd_pfa\n"
+           "                          and pd_size (PDF and PNG) into DIR\n"
+           "  --make-test-set DIR --cases N --seed S\n"
+           "                          write N tight and N leaking simulated reference and test\n"
+           "                          recordings and their manifest.csv into DIR; the same\n"
+           "                          seed gives the same files. Simulated sets explore the\n"
+           "                          method; they prove nothing to an evaluator\n" +
            ArchiveUsageText() +
            "  --version               print the version and exit\n"
            "  --help                  print this help and exit\n"

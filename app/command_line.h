@@ -1,10 +1,12 @@
 // The options Zevodu answers besides opening its window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "archive/archive_commands.h"
+#include "evaluation/evaluation.h"
 #include "headless_capture.h"
 #include "headless_export.h"
 #include "headless_replay.h"
@@ -23,6 +25,8 @@ struct CCommandLine {
         Report,
         Export,
         Archive,
+        Evaluate,
+        MakeTestSet,
         Error
     };
     Mode m_mode = Mode::Window;
@@ -31,6 +35,10 @@ struct CCommandLine {
     CReportRequest m_report;
     CExportRequest m_export;
     CArchiveCommand m_archive;
+    CEvaluationRequest m_evaluate;
+    std::string m_strTestSet;  // --make-test-set: the folder
+    int m_nTestSetCases = 0;
+    std::uint64_t m_nTestSetSeed = 0;
     std::string m_strError;
 };
 

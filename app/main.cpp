@@ -13,6 +13,8 @@
 #include "app_locale.h"
 #include "archive/archive_commands.h"
 #include "command_line.h"
+#include "evaluation/test_set.h"
+#include "evaluation_charts.h"
 #include "headless_capture.h"
 #include "headless_export.h"
 #include "headless_replay.h"
@@ -101,6 +103,38 @@ int main(int argc, char* argv[]) {
                 line.m_archive, [&archive] { return zv::OpenArchive(archive); },
                 zv::CEngineSettings::Read(settings), {"", "", ZEVODU_VERSION}, std::cout,
                 std::cerr);
+        }
+        case zv::CCommandLine::Mode::Evaluate: {
+            // The charts are drawn without a window: with no display, draw off screen.
+            if (!HasDisplay()) {
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            }
+            QGuiApplication app(argc, argv);
+            zv::RestoreCLocale();
+            line.m_evaluate.m_boardInputs = zv::BoardInputFiles();
+            const zv::CSettingsStore settings(
+                zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            if (!SettingsReadable(settings)) {
+                return 2;
+            }
+            zv::CEvaluation evaluation;
+            const int code =
+                zv::RunEvaluation(settings, line.m_evaluate, std::cout, std::cerr, &evaluation);
+            if (code != 0 || line.m_evaluate.m_strOutput.empty()) {
+                return code;
+            }
+            return zv::WriteEvaluationCharts(evaluation, line.m_evaluate.m_strOutput, std::cerr);
+        }
+        case zv::CCommandLine::Mode::MakeTestSet: {
+            zv::RestoreCLocale();
+            const std::string problem =
+                zv::WriteTestSet(line.m_strTestSet, line.m_nTestSetCases, line.m_nTestSetSeed);
+            if (!problem.empty()) {
+                std::cerr << "Zevodu: " << problem << "\n";
+                return 2;
+            }
+            std::cout << "manifest\t" << line.m_strTestSet << "/manifest.csv\n";
+            return 0;
         }
         case zv::CCommandLine::Mode::ListInputs:
             return zv::ListInputs(std::cout, std::cerr);

@@ -94,3 +94,42 @@ TEST(SignalModelTest, ToneAndOffsetLandWhereAsked) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+double Spread(const std::vector<std::uint16_t>& readings, std::size_t from, std::size_t to) {
+    double sum = 0.0;
+    double squares = 0.0;
+    for (std::size_t i = from; i < to; ++i) {
+        sum += readings[i];
+        squares += double(readings[i]) * readings[i];
+    }
+    const double n = double(to - from);
+    return std::sqrt(squares / n - (sum / n) * (sum / n));
+}
+
+// A burst disturbs only its own stretch, and adding one changes nothing outside it.
+TEST(SignalModelTest, ABurstStaysInItsStretch) {
+    CSignalParams params = CSignalParams::ForKind(SignalKind::quiet);
+    const auto plain = Readings(CSignalModel(params, 9), 30000);
+    params.m_bursts.push_back({10000, 10000, 30.0, 0.0});
+    const auto traffic = Readings(CSignalModel(params, 9), 30000);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 10000, traffic.begin()));
+    EXPECT_TRUE(std::equal(plain.begin() + 20000, plain.end(), traffic.begin() + 20000));
+    EXPECT_GT(Spread(traffic, 12000, 18000), 4.0 * Spread(plain, 12000, 18000));
+}
+
+TEST(SignalModelTest, AHighGainSaturatesTheInput) {
+    CSignalParams params = CSignalParams::ForKind(SignalKind::quiet);
+    params.m_dGain = 400.0;
+    const auto readings = Readings(CSignalModel(params, 3), 4096);
+    const auto top = std::count(readings.begin(), readings.end(), 4095);
+    const auto bottom = std::count(readings.begin(), readings.end(), 0);
+    EXPECT_GT(top, 0);
+    EXPECT_GT(bottom, 0);
+    EXPECT_GT(top + bottom, 1000);  // a quarter of the readings and more
+}
+
+}  // namespace
+}  // namespace zv

@@ -17,6 +17,7 @@
 #include "analysis/verizo_engine.h"
 #include "app/settings_store.h"
 #include "base/c_locale.h"
+#include "evaluation/evaluation.h"
 #include "job/text_lines.h"
 #include "support/test_files.h"
 
@@ -314,6 +315,45 @@ TEST(HeadlessReplayExamples, JudgeTheShippedRecordings) {
             }
         }
         EXPECT_EQ(verdicts, c.verdicts) << c.reference << " " << c.test;
+    }
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// The evaluation judges each case with the replay's own code: case by case, its verdict is the
+// replay's result line, and a reference that is not OK is set apart where the replay gives none.
+TEST(HeadlessReplayExamples, TheEvaluationGivesTheReplaysVerdictCaseByCase) {
+    const std::string dir = std::string(ZEVODU_EXAMPLES_DIR) + "/";
+    const char* const pairs[][2] = {
+        {"quiet_tank.raw", "tight_tank.raw"},       {"quiet_tank.raw", "leaking_tank.raw"},
+        {"quiet_tank.raw", "dead_sensor.raw"},      {"quiet_tank.raw", "unsteady_input.raw"},
+        {"quiet_tank.raw", "overloaded_input.raw"}, {"overloaded_input.raw", "tight_tank.raw"},
+        {"dead_sensor.raw", "leaking_tank.raw"},
+    };
+    std::vector<CManifestCase> cases;
+    for (const auto& pair : pairs) {
+        cases.push_back({static_cast<long>(cases.size()) + 2, dir + pair[0], dir + pair[1],
+                         cases.size() % 2 == 1, "", ""});
+    }
+    const FakeProfile profile;
+    const std::vector<CCaseResult> results = JudgeCases(CEngineSettings::Read(profile), cases, 2);
+    ASSERT_EQ(results.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::ostringstream out, err;
+        const int code =
+            RunHeadlessReplay(profile, {cases[i].m_strReference, cases[i].m_strTest, ""}, out, err);
+        const std::vector<std::string> lines = Lines(out.str());
+        if (code == kExitReferenceNotOk) {
+            EXPECT_EQ(results[i].m_kind, CCaseResult::Kind::referenceNotOk) << i;
+        } else {
+            ASSERT_EQ(code, 0) << err.str();
+            EXPECT_EQ(results[i].m_kind, CCaseResult::Kind::judged) << i;
+            EXPECT_EQ("result\t" + results[i].m_strVerdict, lines.back()) << i;
+        }
     }
 }
 
