@@ -346,7 +346,7 @@ TEST(HeadlessReplayExamples, TheEvaluationGivesTheReplaysVerdictCaseByCase) {
         std::ostringstream out, err;
         const int code =
             RunHeadlessReplay(profile, {cases[i].m_strReference, cases[i].m_strTest, ""}, out, err);
-        const std::vector<std::string> lines = Lines(out.str());
+        const auto lines = SplitTextLines(out.str());
         if (code == kExitReferenceNotOk) {
             EXPECT_EQ(results[i].m_kind, CCaseResult::Kind::referenceNotOk) << i;
         } else {
