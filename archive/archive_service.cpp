@@ -91,7 +91,9 @@ void CArchiveService::RecordSaved(const CJobSession& session, const CEngineSetti
 
 void CArchiveService::RecordRun(const CJobSession& session, int tank, ERunKind kind,
                                 const CEngineSettings& inForce) {
-    if (tank < 0 || tank >= kTankCount || !Open()) {
+    // A job without a file yet is recorded whole at its first save: a run kept now under no
+    // file would stay beside that record as a second copy of the same run.
+    if (tank < 0 || tank >= kTankCount || session.Job().m_strUserFile.empty() || !Open()) {
         return;
     }
     try {

@@ -48,8 +48,8 @@ public:
     bool Open();
     // The job the session just saved under its user file.
     void RecordSaved(const CJobSession& session, const CEngineSettings& inForce);
-    // The run that just ended in tank (index 0 to 3) of the session's job; the job may have no
-    // user file yet.
+    // The run that just ended in tank (index 0 to 3) of the session's job; nothing for a job
+    // with no user file yet, whose runs are kept at its first save.
     void RecordRun(const CJobSession& session, int tank, ERunKind kind,
                    const CEngineSettings& inForce);
     // Sends what waits for the company's server, unless the server failed less than a minute

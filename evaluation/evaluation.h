@@ -115,7 +115,7 @@ class CProfileReader;
 
 struct CEvaluationRequest {
     std::string m_strManifest;
-    std::string m_strOutput;  // folder for the tables and charts; empty = none
+    std::string m_strOutput{};  // folder for the tables and charts; empty = none
     // Files the output must not be written over besides the manifest and its recordings.
     std::vector<CProtectedFile> m_boardInputs{};
     unsigned m_nThreads = 0;  // 0: one per core

@@ -73,7 +73,7 @@ TEST(Manifest, LoadsRelativeToItsFolderAndRefusesWhatIsNoFile) {
     const auto cases = LoadManifest((dir / "set.csv").string());
     ASSERT_EQ(cases.size(), 1u);
     EXPECT_EQ(cases[0].m_strReference, (dir / "r.raw").string());
-    for (const std::string path :
+    for (const std::string& path :
          {(dir / "missing.csv").string(), dir.Path().string(), std::string("/dev/zero")}) {
         EXPECT_THROW(LoadManifest(path), CManifestError) << path;
     }

@@ -94,9 +94,11 @@ private:
         QVERIFY(!page.IsRunning());
     }
 
-    void SetJob(const std::string& customer, const std::string& site) {
+    void SetJob(const std::string& customer, const std::string& site,
+                const std::string& userFile = "") {
         CUserInfoPpg& user = m_sheet->UserInfoPage();
         user.m_strCustName = customer;
+        user.m_strUserFile = userFile;
         QVERIFY(user.UpdateData(false));
         CTanksPpg& tanks = m_sheet->TanksPage();
         tanks.m_strSiteAddress = site;
@@ -130,7 +132,7 @@ private slots:
 
     void finishedRunsAreRecordedAsTheyEnd() {
         CVerizoPsh& sheet = Open();
-        SetJob("Acme Fuel", kSite);
+        SetJob("Acme Fuel", kSite, (*m_dir / "acme.usr").string());
         RunToEnd(sheet.ReferencePage());
         std::vector<CArchiveRecord> kept = Kept();
         QCOMPARE(kept.size(), std::size_t{1});
@@ -159,7 +161,8 @@ private slots:
         for (const CArchiveRecord& record : Kept("ACME")) {
             files.push_back(record.m_job.m_strUserFile);
         }
-        QVERIFY(std::count(files.begin(), files.end(), path) == 2);
+        // Runs of a job with no file yet are kept with it at its first save, once.
+        QCOMPARE(files, std::vector<std::string>(2, path));
         QVERIFY(Kept("nobody").empty());
     }
 
@@ -309,7 +312,7 @@ private slots:
         CVerizoPsh& sheet = Open();
         QLabel* queue = sheet.Archive().QueueLabel();
         QVERIFY(queue->isHidden());
-        SetJob("Acme Fuel", kSite);
+        SetJob("Acme Fuel", kSite, (*m_dir / "acme.usr").string());
         RunToEnd(sheet.ReferencePage());
         QCOMPARE(queue->text(), QStringLiteral("1 record waiting for the archive server"));
         QVERIFY(!queue->isHidden());
