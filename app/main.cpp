@@ -45,6 +45,23 @@ bool SettingsReadable(const zv::CSettingsStore& settings) {
     return false;
 }
 
+// Runs a mode that draws without a window (off screen when there is no display) with the
+// settings the window would read; 2 when they cannot be read.
+template <typename Body>
+int RunDrawingMode(int& argc, char* argv[], Body body) {
+    if (!HasDisplay()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    zv::RestoreCLocale();
+    const zv::CSettingsStore settings(
+        zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+    if (!SettingsReadable(settings)) {
+        return 2;
+    }
+    return body(settings);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -104,27 +121,19 @@ int main(int argc, char* argv[]) {
                 zv::CEngineSettings::Read(settings), {"", "", ZEVODU_VERSION}, std::cout,
                 std::cerr);
         }
-        case zv::CCommandLine::Mode::Evaluate: {
-            // The charts are drawn without a window: with no display, draw off screen.
-            if (!HasDisplay()) {
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            }
-            QGuiApplication app(argc, argv);
-            zv::RestoreCLocale();
-            line.m_evaluate.m_boardInputs = zv::BoardInputFiles();
-            const zv::CSettingsStore settings(
-                zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
-            if (!SettingsReadable(settings)) {
-                return 2;
-            }
-            zv::CEvaluation evaluation;
-            const int code =
-                zv::RunEvaluation(settings, line.m_evaluate, std::cout, std::cerr, &evaluation);
-            if (code != 0 || line.m_evaluate.m_strOutput.empty()) {
-                return code;
-            }
-            return zv::WriteEvaluationCharts(evaluation, line.m_evaluate.m_strOutput, std::cerr);
-        }
+        case zv::CCommandLine::Mode::Evaluate:
+            // The charts are drawn without a window.
+            return RunDrawingMode(argc, argv, [&line](const zv::CSettingsStore& settings) {
+                line.m_evaluate.m_boardInputs = zv::BoardInputFiles();
+                zv::CEvaluation evaluation;
+                const int code =
+                    zv::RunEvaluation(settings, line.m_evaluate, std::cout, std::cerr, &evaluation);
+                if (code != 0 || line.m_evaluate.m_strOutput.empty()) {
+                    return code;
+                }
+                return zv::WriteEvaluationCharts(evaluation, line.m_evaluate.m_strOutput,
+                                                 std::cerr);
+            });
         case zv::CCommandLine::Mode::MakeTestSet: {
             zv::RestoreCLocale();
             const std::string problem =
@@ -138,21 +147,12 @@ int main(int argc, char* argv[]) {
         }
         case zv::CCommandLine::Mode::ListInputs:
             return zv::ListInputs(std::cout, std::cerr);
-        case zv::CCommandLine::Mode::Report: {
-            // The report is drawn without a window: with no display, draw off screen.
-            if (!HasDisplay()) {
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            }
-            QGuiApplication app(argc, argv);
-            zv::RestoreCLocale();
-            line.m_report.m_boardInputs = zv::BoardInputFiles();
-            const zv::CSettingsStore settings(
-                zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
-            if (!SettingsReadable(settings)) {
-                return 2;
-            }
-            return zv::RunHeadlessReport(line.m_report, settings, std::cout, std::cerr);
-        }
+        case zv::CCommandLine::Mode::Report:
+            // The report is drawn without a window.
+            return RunDrawingMode(argc, argv, [&line](const zv::CSettingsStore& settings) {
+                line.m_report.m_boardInputs = zv::BoardInputFiles();
+                return zv::RunHeadlessReport(line.m_report, settings, std::cout, std::cerr);
+            });
         case zv::CCommandLine::Mode::Window:
             break;
     }

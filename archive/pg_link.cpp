@@ -89,15 +89,6 @@ public:
     ESqlDialect Dialect() const override { return ESqlDialect::Postgres; }
     std::string Where() const override { return m_strWhere; }
 
-    void Execute(const std::string& sql, const std::vector<CSqlValue>& params) override {
-        Run(sql, params, nullptr);
-    }
-    std::vector<CSqlRow> Query(const std::string& sql,
-                               const std::vector<CSqlValue>& params) override {
-        std::vector<CSqlRow> rows;
-        Run(sql, params, &rows);
-        return rows;
-    }
     void BeginWrite() override { Execute("BEGIN", {}); }
     void Commit() override { Execute("COMMIT", {}); }
     void Rollback() noexcept override {
@@ -112,7 +103,7 @@ public:
 
 private:
     void Run(const std::string& sql, const std::vector<CSqlValue>& params,
-             std::vector<CSqlRow>* rows) {
+             std::vector<CSqlRow>* rows) override {
         std::vector<std::string> texts(params.size());
         std::vector<const char*> values(params.size(), nullptr);
         for (std::size_t i = 0; i < params.size(); ++i) {

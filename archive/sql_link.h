@@ -39,9 +39,14 @@ public:
     virtual ~CSqlLink() = default;
     virtual ESqlDialect Dialect() const = 0;
     // Throws CArchiveError with the database's reason.
-    virtual void Execute(const std::string& sql, const std::vector<CSqlValue>& params = {}) = 0;
-    virtual std::vector<CSqlRow> Query(const std::string& sql,
-                                       const std::vector<CSqlValue>& params = {}) = 0;
+    void Execute(const std::string& sql, const std::vector<CSqlValue>& params = {}) {
+        Run(sql, params, nullptr);
+    }
+    std::vector<CSqlRow> Query(const std::string& sql, const std::vector<CSqlValue>& params = {}) {
+        std::vector<CSqlRow> rows;
+        Run(sql, params, &rows);
+        return rows;
+    }
     // A transaction that holds the write lock from its start.
     virtual void BeginWrite() = 0;
     virtual void Commit() = 0;
@@ -49,6 +54,11 @@ public:
     // Whether the table exists (in the connection's schema).
     virtual bool HasTable(const std::string& name) = 0;
     virtual std::string Where() const = 0;
+
+protected:
+    // Runs one statement with its parameters bound; rows, when given, receives what it returns.
+    virtual void Run(const std::string& sql, const std::vector<CSqlValue>& params,
+                     std::vector<CSqlRow>* rows) = 0;
 };
 
 // A write transaction rolled back unless committed.

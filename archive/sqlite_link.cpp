@@ -79,17 +79,6 @@ public:
     ESqlDialect Dialect() const override { return ESqlDialect::Sqlite; }
     std::string Where() const override { return m_strPath; }
 
-    void Execute(const std::string& sql, const std::vector<CSqlValue>& params) override {
-        Run(sql, params, nullptr);
-    }
-
-    std::vector<CSqlRow> Query(const std::string& sql,
-                               const std::vector<CSqlValue>& params) override {
-        std::vector<CSqlRow> rows;
-        Run(sql, params, &rows);
-        return rows;
-    }
-
     void BeginWrite() override { Execute("BEGIN IMMEDIATE", {}); }
     void Commit() override { Execute("COMMIT", {}); }
     void Rollback() noexcept override {
@@ -110,7 +99,7 @@ private:
     }
 
     void Run(const std::string& sql, const std::vector<CSqlValue>& params,
-             std::vector<CSqlRow>* rows) {
+             std::vector<CSqlRow>* rows) override {
         CStatement statement(m_db, sql);
         sqlite3_stmt* stmt = statement.Get();
         if (stmt == nullptr) {
