@@ -30,7 +30,7 @@ void CSigAnalogInput::OpenChannel(int board, int channel, int rate, int gain) {
 void CSigAnalogInput::ScanBlock(CWordArray& readings, int count, int options) {
     try {
         readings.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-        // The library writes back the rate it achieved; the next scan asks for ours again.
+        // The library writes back the rate of the readings it delivered; each scan asks anew.
         long rate = m_nRate;
         if (const int error = cbAInScan(m_nBoard, m_nChannel, m_nChannel, count, &rate, m_nGain,
                                         readings.data(), options)) {
