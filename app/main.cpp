@@ -13,7 +13,7 @@
 #include "app_locale.h"
 #include "archive/archive_commands.h"
 #include "command_line.h"
-#include "evaluation/test_set.h"
+#include "evaluation/simulated_cases.h"
 #include "evaluation_charts.h"
 #include "headless_capture.h"
 #include "headless_export.h"

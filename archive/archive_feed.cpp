@@ -11,7 +11,7 @@
 #include "base/string_table.h"
 #include "job/error_reporter.h"
 #include "job/tank_info.h"
-#include "job/test_ratios.h"
+#include "job/band_ratios.h"
 #include "job/user_file.h"
 
 namespace zv {

@@ -10,7 +10,7 @@
 #include "analysis/engine_settings.h"
 #include "base/profile_reader.h"
 #include "evaluation/evaluation.h"
-#include "evaluation/test_set.h"
+#include "evaluation/simulated_cases.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "analysis/sample.h"
 #include "base/string_table.h"
 #include "job/job_data.h"
-#include "job/test_ratios.h"
+#include "job/band_ratios.h"
 #include "report/chart_axis.h"
 
 namespace zv {

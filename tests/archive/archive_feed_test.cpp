@@ -12,7 +12,7 @@
 #include "job/error_reporter.h"
 #include "job/job_session.h"
 #include "job/tank_info.h"
-#include "job/test_ratios.h"
+#include "job/band_ratios.h"
 #include "job/user_file.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "analysis/fake_profile.h"
-#include "evaluation/test_set.h"
+#include "evaluation/simulated_cases.h"
 #include "job/judgement.h"
 #include "support/test_files.h"
 

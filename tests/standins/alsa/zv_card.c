@@ -45,16 +45,16 @@ static int64_t elapsed_ns(const struct timespec* since) {
 }
 
 static void arm_timer(card_t* card, int on) {
-    struct itimerspec spec;
-    memset(&spec, 0, sizeof spec);
+    struct itimerspec due;
+    memset(&due, 0, sizeof due);
     if (on) {
         const int64_t periodNs =
             (int64_t)card->io.period_size * 1000000000 / (int64_t)card->io.rate;
-        spec.it_interval.tv_sec = (time_t)(periodNs / 1000000000);
-        spec.it_interval.tv_nsec = (long)(periodNs % 1000000000);
-        spec.it_value = spec.it_interval;
+        due.it_interval.tv_sec = (time_t)(periodNs / 1000000000);
+        due.it_interval.tv_nsec = (long)(periodNs % 1000000000);
+        due.it_value = due.it_interval;
     }
-    timerfd_settime(card->io.poll_fd, 0, &spec, NULL);
+    timerfd_settime(card->io.poll_fd, 0, &due, NULL);
 }
 
 /* From now on every call fails as for an unplugged card, and the card stays away. */
@@ -68,10 +68,10 @@ static void vanish(card_t* card) {
         }
     }
     /* Wake a waiter at once, as the kernel does for a disconnected device. */
-    struct itimerspec spec;
-    memset(&spec, 0, sizeof spec);
-    spec.it_value.tv_nsec = 1;
-    timerfd_settime(card->io.poll_fd, 0, &spec, NULL);
+    struct itimerspec due;
+    memset(&due, 0, sizeof due);
+    due.it_value.tv_nsec = 1;
+    timerfd_settime(card->io.poll_fd, 0, &due, NULL);
     snd_pcm_ioplug_set_state(&card->io, SND_PCM_STATE_DISCONNECTED);
 }
 

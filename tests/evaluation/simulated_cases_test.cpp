@@ -1,4 +1,4 @@
-#include "evaluation/test_set.h"
+#include "evaluation/simulated_cases.h"
 
 #include <gtest/gtest.h>
 

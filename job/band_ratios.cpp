@@ -1,4 +1,4 @@
-#include "test_ratios.h"
+#include "band_ratios.h"
 
 #include <algorithm>
 #include <cmath>

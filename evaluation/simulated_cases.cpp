@@ -1,4 +1,4 @@
-#include "test_set.h"
+#include "simulated_cases.h"
 
 #include <charconv>
 #include <cmath>
