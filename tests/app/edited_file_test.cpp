@@ -99,29 +99,12 @@ TEST_F(EditedFileTest, SaveKilledAtEitherFileLeavesEachOldOrNewAndOneTemporaryAt
         SCOPED_TRACE("killed before replacing file " + std::to_string(stopAt + 1));
         testing::WriteWhole(m_folder / "boards.ini", kBoards);
         testing::WriteWhole(m_folder / "Zevodu.conf", kSettings);
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            testing::CStopAtReplace stopper(stopAt, ready[1]);
+        ASSERT_TRUE(testing::KillSaveAtFile(stopAt, [this](testing::CStopAtReplace& stopper) {
             SaveNewBoard(m_folder.Path(), &stopper);
-            ::_exit(0);
-        }
-        char signal = 0;
-        ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the save reached the file";
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        })) << "the save reached the file";
 
-        // Temporary files are named ".<target>.~...": at most one per target may be left.
-        Names targets;
-        for (const std::string& name : m_folder.Entries()) {
-            if (name[0] == '.') {
-                targets.push_back(name.substr(1, name.find(".~") - 1));
-            }
-        }
+        // At most one temporary per target may be left.
+        const Names targets = testing::LeftTemporaryTargets(m_folder.Entries());
         EXPECT_EQ(targets, Names{stopAt == 0 ? "boards.ini" : "Zevodu.conf"});
         EXPECT_EQ(testing::ReadWhole(m_folder / "boards.ini"), stopAt == 0 ? kBoards : newBoards);
         EXPECT_EQ(testing::ReadWhole(m_folder / "Zevodu.conf"), kSettings);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +45,42 @@ private:
     int m_nReadyFd;
     int m_nSeen = 0;
 };
+
+// Runs save in a child process, killed once the save has reached its file numbered stopAt
+// (from 0). False when the child ended before it got there.
+template <typename Save>
+bool KillSaveAtFile(int stopAt, Save save) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CStopAtReplace stopper(stopAt, ready[1]);
+        save(stopper);
+        ::_exit(0);
+    }
+    char signal = 0;
+    const bool reached = child > 0 && ::read(ready[0], &signal, 1) == 1;
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return reached;
+}
+
+// The files whose temporaries are left among these names (temporaries are ".<target>.~...").
+inline std::vector<std::string> LeftTemporaryTargets(const std::vector<std::string>& names) {
+    std::vector<std::string> targets;
+    for (const std::string& name : names) {
+        if (name[0] == '.') {
+            targets.push_back(name.substr(1, name.find(".~") - 1));
+        }
+    }
+    return targets;
+}
 
 // A fresh folder under /tmp, removed with everything in it.
 class ScratchFolder {

@@ -330,29 +330,12 @@ TEST_F(UserFileTest, SaveKilledAtEveryFileLeavesEveryFileOldOrNewAndOneTemporary
     for (int stopAt = 0; stopAt < kFilesPerSave; ++stopAt) {
         SCOPED_TRACE("killed before replacing file " + std::to_string(stopAt + 1));
         ASSERT_TRUE(SaveUserFile(UserFile(), SampleJob(), small, m_reporter));
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            testing::CStopAtReplace stopper(stopAt, ready[1]);
+        ASSERT_TRUE(testing::KillSaveAtFile(stopAt, [&](testing::CStopAtReplace& stopper) {
             SaveUserFile(UserFile(), SampleJob(), large, stopper);
-            ::_exit(0);
-        }
-        char signal = 0;
-        ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the save reached the file";
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        })) << "the save reached the file";
 
-        // Temporary files are named ".<target>.~...": at most one per target may be left.
-        Names targets;
-        for (const std::string& name : m_folder.Entries()) {
-            if (name[0] == '.') {
-                targets.push_back(name.substr(1, name.find(".~") - 1));
-            }
-        }
+        // At most one temporary per target may be left.
+        const Names targets = testing::LeftTemporaryTargets(m_folder.Entries());
         EXPECT_FALSE(targets.empty()) << "the save was cut off with its new content unplaced";
         EXPECT_TRUE(std::adjacent_find(targets.begin(), targets.end()) == targets.end());
         CJobData job;
