@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/program_run.h"
 #include "support/test_files.h"
 
 namespace zv {
@@ -13,32 +14,14 @@ namespace {
 
 using testing::CTestDir;
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 class EvaluateCommandTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories(m_dir / "config/Tenvik"); }
     int Run(const std::vector<std::string>& arguments) {
-        std::string command = "env -u ZEVODU_BOARDS HOME=" + Quoted(m_dir.Path().string()) +
-                              " XDG_CONFIG_HOME=" + Quoted((m_dir / "config").string()) +
-                              " XDG_DATA_HOME=" + Quoted((m_dir / "data").string()) +
-                              " QT_QPA_PLATFORM=offscreen LC_ALL=de_DE.UTF-8 " +
-                              Quoted(ZEVODU_EXECUTABLE);
-        for (const std::string& argument : arguments) {
-            command += " " + Quoted(argument);
-        }
-        command +=
-            " >" + Quoted((m_dir / "out").string()) + " 2>" + Quoted((m_dir / "err").string());
-        const int status = std::system(command.c_str());
-        m_strOut = testing::ReadFile(m_dir / "out");
-        m_strErr = testing::ReadFile(m_dir / "err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        testing::CProgramRun run = testing::RunProgram(m_dir, ZEVODU_EXECUTABLE, arguments);
+        m_strOut = std::move(run.m_strOut);
+        m_strErr = std::move(run.m_strErr);
+        return run.m_nCode;
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;

@@ -12,6 +12,7 @@
 #include "job/error_reporter.h"
 #include "job/samples_csv.h"
 #include "job/user_file.h"
+#include "support/program_run.h"
 #include "support/test_files.h"
 
 namespace zv {
@@ -23,14 +24,6 @@ class CFailOnError : public CErrorReporter {
 public:
     void ReportError(const std::string& text) override { ADD_FAILURE() << text; }
 };
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
 class ExportCommandTest : public ::testing::Test {
 protected:
@@ -47,19 +40,10 @@ protected:
 
     // Runs the program with the arguments; the exit code, with standard output and error kept.
     int Run(const std::vector<std::string>& arguments) {
-        // The board file is the one in the test's settings folder, whatever the runner's is.
-        std::string command = "env -u ZEVODU_BOARDS HOME=" + Quoted(m_dir.Path().string()) +
-                              " XDG_CONFIG_HOME=" + Quoted((m_dir / "config").string()) +
-                              " LC_ALL=de_DE.UTF-8 " + Quoted(ZEVODU_EXECUTABLE);
-        for (const std::string& argument : arguments) {
-            command += " " + Quoted(argument);
-        }
-        command +=
-            " >" + Quoted((m_dir / "out").string()) + " 2>" + Quoted((m_dir / "err").string());
-        const int status = std::system(command.c_str());
-        m_strOut = testing::ReadFile(m_dir / "out");
-        m_strErr = testing::ReadFile(m_dir / "err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        testing::CProgramRun run = testing::RunProgram(m_dir, ZEVODU_EXECUTABLE, arguments);
+        m_strOut = std::move(run.m_strOut);
+        m_strErr = std::move(run.m_strErr);
+        return run.m_nCode;
     }
 
     CTestDir m_dir;
