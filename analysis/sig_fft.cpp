@@ -1,5 +1,6 @@
 #include "sig_fft.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -132,6 +133,117 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void PassChunk(doub
     }
 }
 
+// Eight independent values side by side; each operation acts on every lane alone, with the
+// same IEEE operation as on a scalar (contraction is off), so a lane gives the scalar's bits.
+using Lanes = double __attribute__((vector_size(64)));
+
+inline __attribute__((always_inline)) void UnitButterfly(Lanes* re, Lanes* im, int lo, int hi) {
+    const Lanes tr = re[hi];
+    const Lanes ti = im[hi];
+    re[hi] = re[lo] - tr;
+    im[hi] = im[lo] - ti;
+    re[lo] = re[lo] + tr;
+    im[lo] = im[lo] + ti;
+}
+
+inline __attribute__((always_inline)) void Butterfly(Lanes* re, Lanes* im, int lo, int hi, double c,
+                                                     double s) {
+    const Lanes tr = c * re[hi] - s * im[hi];
+    const Lanes ti = s * re[hi] + c * im[hi];
+    re[hi] = re[lo] - tr;
+    im[hi] = im[lo] - ti;
+    re[lo] = re[lo] + tr;
+    im[lo] = im[lo] + ti;
+}
+
+constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The first three passes for eight consecutive j at a time (n >= 64), one j per lane; lane l
+// of j0 lands at reverse(j0) + rev3(l) n/8.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void RealStartLanes(
+    const double* x, double* re, double* im, const double* sine, const double* cosine, int n) {
+    const int eighth = n / 8;
+    const double c4 = cosine[n / 4];
+    const double s4 = sine[n / 4];
+    double c8[4];
+    double s8[4];
+    for (int k = 1; k < 4; ++k) {
+        c8[k] = cosine[k * eighth];
+        s8[k] = sine[k * eighth];
+    }
+    const Lanes zero = {};
+    for (int j0 = 0; j0 < eighth; j0 += 8) {
+        Lanes vr[8];
+        Lanes vi[8];
+        for (int q = 0; q < 8; ++q) {
+            __builtin_memcpy(&vr[q], x + j0 + kRev3[q] * eighth, sizeof vr[q]);
+            vi[q] = zero;
+        }
+        for (int q = 0; q < 8; q += 2) {
+            UnitButterfly(vr, vi, q, q + 1);
+        }
+        for (int q = 0; q < 8; q += 4) {
+            UnitButterfly(vr, vi, q, q + 2);
+            Butterfly(vr, vi, q + 1, q + 3, c4, s4);
+        }
+        UnitButterfly(vr, vi, 0, 4);
+        for (int k = 1; k < 4; ++k) {
+            Butterfly(vr, vi, k, k + 4, c8[k], s8[k]);
+        }
+        const int r = SigFftReversed(j0, n);
+        for (int l = 0; l < 8; ++l) {
+            double* outRe = re + r + kRev3[l] * eighth;
+            double* outIm = im + r + kRev3[l] * eighth;
+            for (int q = 0; q < 8; ++q) {
+                outRe[q] = vr[q][l];
+                outIm[q] = vi[q][l];
+            }
+        }
+    }
+}
+
+// Positions first .. last - 1 of one group with the general butterfly (lower halves at
+// reLo/imLo, partners at reHi/imHi).
+inline __attribute__((always_inline)) void RunButterflies(
+    double* __restrict reLo, double* __restrict imLo, double* __restrict reHi,
+    double* __restrict imHi, const double* __restrict c, const double* __restrict s, int first,
+    int last) {
+    for (int k = first; k < last; ++k) {
+        const double tr = c[k] * reHi[k] - s[k] * imHi[k];
+        const double ti = s[k] * reHi[k] + c[k] * imHi[k];
+        reHi[k] = reLo[k] - tr;
+        imHi[k] = imLo[k] - ti;
+        reLo[k] = reLo[k] + tr;
+        imLo[k] = imLo[k] + ti;
+    }
+}
+
+// The runs of one pass (half span `half`; c and s hold the pass's factors by position). A run
+// that starts at position 0 sweeps it with the general butterfly too, so the vector loop stays
+// whole, and then redoes it from the kept inputs with the factor 1, as SigFft does it.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void RunPass(
+    double* re, double* im, int half, const CSigFftPlanRun* runs, int count, const double* c,
+    const double* s) {
+    for (int r = 0; r < count; ++r) {
+        const CSigFftPlanRun run = runs[r];
+        double* reLo = re + run.base;
+        double* imLo = im + run.base;
+        double* reHi = reLo + half;
+        double* imHi = imLo + half;
+        const double lr = reLo[0];
+        const double li = imLo[0];
+        const double hr = reHi[0];
+        const double hi = imHi[0];
+        RunButterflies(reLo, imLo, reHi, imHi, c, s, run.first, run.last);
+        if (run.first == 0) {
+            reHi[0] = lr - hr;
+            imHi[0] = li - hi;
+            reLo[0] = lr + hr;
+            imLo[0] = li + hi;
+        }
+    }
+}
+
 }  // namespace
 
 void SigFft(double* re, double* im, const double* sine, const double* cosine, int n) {
@@ -156,7 +268,10 @@ void SigFftRealStart(const double* x, double* re, double* im, const double* sine
         FirstTwoPasses(re, im, sine, cosine, n);
         return;
     }
-    constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (n >= 64) {
+        RealStartLanes(x, re, im, sine, cosine, n);
+        return;
+    }
     const int eighth = n / 8;
     const double c4 = cosine[n / 4];
     const double s4 = sine[n / 4];
@@ -218,6 +333,53 @@ void SigFftPassesFrom(double* re, double* im, const double* sine, const double* 
             }
             PassChunk(re, im, n, le, h, first, count, c, s);
         }
+    }
+}
+
+void CSigFftPlan::Plan(int n, const std::vector<bool>& wanted) {
+    m_nLength = n;
+    m_sine.assign(n, 0.0);
+    m_cosine.assign(n, 0.0);
+    SigFftTables(m_sine.data(), m_cosine.data(), n);
+    m_passes.clear();
+    // From the last pass back: a butterfly is needed when either of its outputs is, and then
+    // both of its inputs are.
+    std::vector<bool> needed(wanted.begin(), wanted.end());
+    for (int span = n; span >= 16; span /= 2) {
+        Pass pass;
+        pass.half = span / 2;
+        const int step = n / span;
+        for (int k = 0; k < pass.half; ++k) {
+            pass.cosine.push_back(m_cosine[k * step]);
+            pass.sine.push_back(m_sine[k * step]);
+        }
+        for (int base = 0; base < n; base += span) {
+            int k = 0;
+            while (k < pass.half) {
+                const int first = k;
+                while (k < pass.half && (needed[base + k] || needed[base + pass.half + k])) {
+                    needed[base + k] = true;
+                    needed[base + pass.half + k] = true;
+                    ++k;
+                }
+                if (k > first) {
+                    pass.runs.push_back({base, first, k});
+                }
+                while (k < pass.half && !needed[base + k] && !needed[base + pass.half + k]) {
+                    ++k;
+                }
+            }
+        }
+        m_passes.push_back(std::move(pass));
+    }
+    std::reverse(m_passes.begin(), m_passes.end());
+}
+
+void CSigFftPlan::Transform(const double* x, double* re, double* im) const {
+    SigFftRealStart(x, re, im, m_sine.data(), m_cosine.data(), m_nLength);
+    for (const Pass& pass : m_passes) {
+        RunPass(re, im, pass.half, pass.runs.data(), static_cast<int>(pass.runs.size()),
+                pass.cosine.data(), pass.sine.data());
     }
 }
 

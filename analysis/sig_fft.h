@@ -1,6 +1,8 @@
 // Radix-2 decimation-in-time transform over separate real and imaginary arrays.
 #pragma once
 
+#include <vector>
+
 namespace zv {
 
 // The transform works on lengths that are whole powers of two.
@@ -25,5 +27,35 @@ void SigFftRealStart(const double* x, double* re, double* im, const double* sine
 // The butterfly passes of span `span` and longer.
 void SigFftPassesFrom(double* re, double* im, const double* sine, const double* cosine, int n,
                       int span);
+
+// Butterflies first .. last - 1 of the group of a pass that starts at base.
+struct CSigFftPlanRun {
+    int base;
+    int first;
+    int last;
+};
+
+// The transform of real input for a caller that reads only some bins. Butterflies of the passes
+// of span 16 and longer whose outputs lead to none of those bins are skipped; every other one
+// does what it does in SigFft, so each bin asked for gets exactly SigFft's bits. The entries of
+// the bins not asked for hold values of no meaning.
+class CSigFftPlan {
+public:
+    // n a power of two; wanted has n entries, wanted[b] asks for bin b.
+    void Plan(int n, const std::vector<bool>& wanted);
+    int GetLength() const { return m_nLength; }
+    // x, re and im have GetLength() entries.
+    void Transform(const double* x, double* re, double* im) const;
+
+private:
+    struct Pass {
+        int half;
+        std::vector<double> cosine, sine;  // the pass's factors, position by position
+        std::vector<CSigFftPlanRun> runs;
+    };
+    int m_nLength = 0;
+    std::vector<double> m_sine, m_cosine;
+    std::vector<Pass> m_passes;  // span 16 upward
+};
 
 }  // namespace zv

@@ -1,6 +1,7 @@
 #include "verizo_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -225,11 +226,7 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
                               std::FILE* spectrum) {
     const int n = m_nLength;
     const int blocks = m_nBlocks;
-    if (m_cosine.size() != static_cast<std::size_t>(n)) {
-        m_cosine.resize(n);
-        m_sine.resize(n);
-        SigFftTables(m_sine.data(), m_cosine.data(), n);
-    }
+    PlanTransform();
     if (m_converted.empty()) {
         // Every 12-bit reading converted once per conversion setting; the same arithmetic as
         // converting each reading, without a division per reading.
@@ -256,10 +253,7 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
         }
         pos += static_cast<std::size_t>(n);
 
-        // The readings are real: the transform's first steps take that shortcut, same bits.
-        SigFftRealStart(m_values.data(), m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(),
-                        n);
-        SigFftPassesFrom(m_re.data(), m_im.data(), m_sine.data(), m_cosine.data(), n, 16);
+        m_plan.Transform(m_values.data(), m_re.data(), m_im.data());
         if (spectrum != nullptr) {
             WriteCoefficients(spectrum, sample, j, m_re, m_im);
         }
@@ -282,6 +276,32 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
     const double value25k = At(m_e25, h - 1) + At(m_e25, h);
     out[0] = value12k;
     out[1] = value25k;
+}
+
+void CVerizoTest::PlanTransform() {
+    const std::array<int, 5> key = {m_nLength, m_nFirst12k, m_nWidth12k, m_nFirst25k, m_nWidth25k};
+    if (key == m_planKey) {
+        return;
+    }
+    const int n = m_nLength;
+    auto inside = [n](std::int64_t first, std::int64_t width) {
+        return width <= 0 || (first >= 0 && first + width <= n);
+    };
+    // Only bin 0 and the bands are read (the spectrum file writes no others). With a band
+    // outside the bins every bin is computed, so the failure comes where it always came.
+    const bool bandsInside = inside(m_nFirst12k, m_nWidth12k) && inside(m_nFirst25k, m_nWidth25k);
+    std::vector<bool> wanted(n, !bandsInside);
+    wanted[0] = true;
+    if (bandsInside) {
+        for (int i = 0; i < m_nWidth12k; ++i) {
+            wanted[m_nFirst12k + i] = true;
+        }
+        for (int i = 0; i < m_nWidth25k; ++i) {
+            wanted[m_nFirst25k + i] = true;
+        }
+    }
+    m_plan.Plan(n, wanted);
+    m_planKey = key;
 }
 
 void CVerizoTest::WriteCoefficients(std::FILE* file, int sample, int block,

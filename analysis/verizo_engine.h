@@ -2,12 +2,14 @@
 // and series of such samples are judged.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "sample.h"
+#include "sig_fft.h"
 
 namespace zv {
 
@@ -81,6 +83,7 @@ private:
                          const std::vector<double>& e25) const;
     // A reading converted to a signal value: (reading - zero) x value span / reading span + offset.
     double Convert(int reading) const;
+    void PlanTransform();
     void AnalyzeInto(const CWordArray& readings, int sample, double out[2], std::FILE* spectrum);
     // Closes a capture file after writing, keeping the first failure (of the writes or the close).
     void CloseCaptureFile(std::FILE* file, const std::string& path);
@@ -106,8 +109,9 @@ private:
     double m_dVar = 3.0;
     int m_nMax = 5;
     double m_dLeak = 1.5;
-    std::vector<double> m_cosine;
-    std::vector<double> m_sine;
+    // The transform planned for bin 0 and the bands, with the length and bands it was planned for.
+    CSigFftPlan m_plan;
+    std::array<int, 5> m_planKey = {};
     static constexpr int kConvertedReadings = 4096;
     std::vector<double> m_converted;  // Convert(r) for every 12-bit reading; empty = stale
     // Working arrays, kept between acquisitions so a tick allocates nothing.
