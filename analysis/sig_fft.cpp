@@ -158,6 +158,31 @@ inline __attribute__((always_inline)) void Butterfly(Lanes* re, Lanes* im, int l
 
 constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Lane l of the eight rows, as a row of eight values, goes to to + rev3(l) step: a transpose in
+// three rounds of interleaving.
+inline __attribute__((always_inline)) void StoreColumns(const Lanes* rows, double* to, int step) {
+    Lanes a[8];
+    for (int q = 0; q < 8; q += 2) {
+        a[q] = __builtin_shufflevector(rows[q], rows[q + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+        a[q + 1] = __builtin_shufflevector(rows[q], rows[q + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+    }
+    // b[0], b[1], b[2], b[3]: rows 0-3 at lanes (0, 4), (1, 5), (2, 6), (3, 7); b[4] .. b[7]
+    // the same of rows 4-7.
+    Lanes b[8];
+    for (int h = 0; h < 8; h += 4) {
+        b[h] = __builtin_shufflevector(a[h], a[h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        b[h + 2] = __builtin_shufflevector(a[h], a[h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        b[h + 1] = __builtin_shufflevector(a[h + 1], a[h + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        b[h + 3] = __builtin_shufflevector(a[h + 1], a[h + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int l = 0; l < 4; ++l) {
+        const Lanes low = __builtin_shufflevector(b[l], b[l + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        const Lanes high = __builtin_shufflevector(b[l], b[l + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+        __builtin_memcpy(to + kRev3[l] * step, &low, sizeof low);
+        __builtin_memcpy(to + kRev3[l + 4] * step, &high, sizeof high);
+    }
+}
+
 // The first three passes for eight consecutive j at a time (n >= 64), one j per lane; lane l
 // of j0 lands at reverse(j0) + rev3(l) n/8.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void RealStartLanes(
@@ -191,14 +216,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void RealStartLanes
             Butterfly(vr, vi, k, k + 4, c8[k], s8[k]);
         }
         const int r = SigFftReversed(j0, n);
-        for (int l = 0; l < 8; ++l) {
-            double* outRe = re + r + kRev3[l] * eighth;
-            double* outIm = im + r + kRev3[l] * eighth;
-            for (int q = 0; q < 8; ++q) {
-                outRe[q] = vr[q][l];
-                outIm[q] = vi[q][l];
-            }
-        }
+        StoreColumns(vr, re + r, eighth);
+        StoreColumns(vi, im + r, eighth);
     }
 }
 
