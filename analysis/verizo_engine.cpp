@@ -35,6 +35,21 @@ double BandEnergy(const std::vector<double>& re, const std::vector<double>& im, 
     return energy;
 }
 
+constexpr unsigned kTwelveBits = 0xFFFu;
+
+// Every reading through the table of 12-bit readings, a reading beyond it through its low bits;
+// true when there was such a reading, for the caller to convert it.
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool LookUpReadings(
+    const std::uint16_t* __restrict readings, const double* __restrict table,
+    double* __restrict values, int n) {
+    unsigned beyond = 0;
+    for (int i = 0; i < n; ++i) {
+        values[i] = table[readings[i] & kTwelveBits];
+        beyond |= readings[i] >> 12;
+    }
+    return beyond != 0;
+}
+
 double& At(std::vector<double>& values, std::int64_t index) {
     if (index < 0 || index >= static_cast<std::int64_t>(values.size())) {
         throw CInvalidArgException();
@@ -247,9 +262,13 @@ void CVerizoTest::AnalyzeInto(const CWordArray& readings, int sample, double out
             throw CInvalidArgException();
         }
         const std::uint16_t* block = readings.data() + pos;
-        for (int i = 0; i < n; ++i) {
-            const std::uint16_t r = block[i];
-            m_values[i] = r < kConvertedReadings ? m_converted[r] : Convert(r);
+        static_assert(kConvertedReadings == kTwelveBits + 1);
+        if (LookUpReadings(block, m_converted.data(), m_values.data(), n)) {
+            for (int i = 0; i < n; ++i) {
+                if (block[i] >= kConvertedReadings) {
+                    m_values[i] = Convert(block[i]);
+                }
+            }
         }
         pos += static_cast<std::size_t>(n);
 
