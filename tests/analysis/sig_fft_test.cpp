@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "reference_transform.h"
@@ -55,7 +56,7 @@ TEST_P(SigFftMatchesReferenceTransform, BitForBitOnRandomComplexInput) {
     Signal expected = s;
     Tables t(n);
     testing::ReferenceFft(expected.re.data(), expected.im.data(), t.sine.data(), t.cosine.data(),
-                            n);
+                          n);
     const Signal actual = Transform(s, n);
     EXPECT_TRUE(BitIdentical(actual.re, expected.re));
     EXPECT_TRUE(BitIdentical(actual.im, expected.im));
@@ -74,7 +75,7 @@ TEST_P(SigFftMatchesReferenceTransform, RealInputShortcutBitForBit) {
     Signal expected{x, std::vector<double>(n, 0.0)};
     Tables t(n);
     testing::ReferenceFft(expected.re.data(), expected.im.data(), t.sine.data(), t.cosine.data(),
-                            n);
+                          n);
     Signal actual{std::vector<double>(n, 7.0), std::vector<double>(n, 7.0)};
     SigFftRealStart(x.data(), actual.re.data(), actual.im.data(), t.sine.data(), t.cosine.data(),
                     n);
@@ -85,6 +86,60 @@ TEST_P(SigFftMatchesReferenceTransform, RealInputShortcutBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SigFftMatchesReferenceTransform,
                          ::testing::Values(1, 2, 4, 8, 16, 64, 256, 1024, 4096));
+
+// The planned transform skips the butterflies that lead to no wanted bin; the wanted bins must
+// keep every bit, zero signs included, however few or scattered they are.
+TEST(SigFftPlan, WantedBinsMatchTheWholeTransformBitForBit) {
+    struct Case {
+        const char* name;
+        int n;
+        std::vector<std::pair<int, int>> ranges;  // first and last bin of each wanted range
+    };
+    const Case cases[] = {
+        {"bin 0 alone", 1024, {{0, 0}}},
+        {"last bin alone", 1024, {{1023, 1023}}},
+        {"last bin below the middle", 1024, {{511, 511}}},
+        {"the engine's default bands", 1024, {{0, 0}, {192, 231}, {384, 423}}},
+        {"a bin in each quarter", 1024, {{5, 5}, {300, 300}, {700, 700}, {1000, 1000}}},
+        {"odd and even neighbours", 256, {{17, 19}, {200, 200}}},
+        {"every bin", 64, {{0, 63}}},
+        {"shortest pruned length", 16, {{3, 3}}},
+        {"below the pruned passes", 8, {{1, 1}}},
+        {"one point", 1, {{0, 0}}},
+        {"long blocks", 4096, {{0, 0}, {1535, 2047}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> wanted(c.n, false);
+        for (const auto& [first, last] : c.ranges) {
+            for (int b = first; b <= last; ++b) {
+                wanted[b] = true;
+            }
+        }
+        CSigFftPlan plan;
+        plan.Plan(c.n, wanted);
+        // Small random values, and negative zeros, whose spectrum is all zeros of either sign.
+        std::mt19937_64 random(7 + c.n);
+        std::uniform_int_distribution<int> reading(-3, 3);
+        std::vector<double> noise(c.n), zeros(c.n, -0.0);
+        for (double& v : noise) {
+            v = reading(random) * 0.1;
+        }
+        noise[0] = -0.0;
+        for (const std::vector<double>& x : {noise, zeros}) {
+            const Signal whole = Transform({x, std::vector<double>(c.n, 0.0)}, c.n);
+            std::vector<double> re(c.n, 7.0), im(c.n, 7.0);
+            plan.Transform(x.data(), re.data(), im.data());
+            for (int b = 0; b < c.n; ++b) {
+                if (wanted[b]) {
+                    EXPECT_EQ(std::memcmp(&re[b], &whole.re[b], sizeof(double)), 0)
+                        << c.name << " " << b;
+                    EXPECT_EQ(std::memcmp(&im[b], &whole.im[b], sizeof(double)), 0)
+                        << c.name << " " << b;
+                }
+            }
+        }
+    }
+}
 
 TEST(SigFft, LengthOneLeavesTheArraysUnchanged) {
     const Signal out = Transform({{3.5}, {-1.25}}, 1);

@@ -44,8 +44,16 @@ CWordArray RandomReadings(std::size_t count, unsigned seed, int spread = 300) {
     return readings;
 }
 
+struct Bands {
+    int first12k = CEngineSettings{}.m_nFirst12k;
+    int width12k = CEngineSettings{}.m_nWidth12k;
+    int first25k = CEngineSettings{}.m_nFirst25k;
+    int width25k = CEngineSettings{}.m_nWidth25k;
+};
+
 // The band values computed the long way, from the plain reference transform.
-std::pair<double, double> ExpectedBandValues(const CWordArray& readings, int blocks, int n) {
+std::pair<double, double> ExpectedBandValues(const CWordArray& readings, int blocks, int n,
+                                             const Bands& bands = {}) {
     const CEngineSettings s;
     std::vector<double> sine(n), cosine(n), e12, e25;
     SigFftTables(sine.data(), cosine.data(), n);
@@ -64,8 +72,8 @@ std::pair<double, double> ExpectedBandValues(const CWordArray& readings, int blo
             return e;
         };
         const bool saturated = s.m_dDcThreshold < re[0];
-        e12.push_back(saturated ? s.m_dDcValue : band(s.m_nFirst12k, s.m_nWidth12k));
-        e25.push_back(saturated ? s.m_dDcValue : band(s.m_nFirst25k, s.m_nWidth25k));
+        e12.push_back(saturated ? s.m_dDcValue : band(bands.first12k, bands.width12k));
+        e25.push_back(saturated ? s.m_dDcValue : band(bands.first25k, bands.width25k));
     }
     std::sort(e12.begin(), e12.end());
     std::sort(e25.begin(), e25.end());
@@ -86,6 +94,52 @@ TEST(Analyze, MatchesTheReferenceTransformBitForBit) {
         EXPECT_EQ(out[0], e12) << spread;
         EXPECT_EQ(out[1], e25) << spread;
     }
+}
+
+// The engine transforms only what leads to bin 0 and the bands; wherever the bands lie, their
+// values must still be the whole transform's.
+TEST(Analyze, BandsAnywhereGiveTheWholeTransformsValues) {
+    struct Case {
+        const char* name;
+        int length;
+        Bands bands;
+    };
+    const Case cases[] = {
+        {"bands from bin 0", 1024, {0, 40, 0, 1}},
+        {"band ending at the last bin below the middle", 1024, {472, 40, 511, 1}},
+        {"band across the middle", 1024, {500, 24, 192, 40}},
+        {"band ending at the last bin", 1024, {984, 40, 1023, 1}},
+        {"overlapping bands", 1024, {100, 60, 130, 60}},
+        {"single scattered bins", 1024, {1, 1, 777, 1}},
+        {"empty band", 1024, {300, 0, 384, 40}},
+        {"whole spectrum", 1024, {0, 1024, 0, 512}},
+        {"short blocks", 64, {0, 8, 31, 1}},
+        {"long blocks", 4096, {1536, 160, 2047, 1}},
+    };
+    for (const Case& c : cases) {
+        const CWordArray readings = RandomReadings(4 * static_cast<std::size_t>(c.length), 77);
+        CVerizoTest engine = DefaultEngine(4, c.length);
+        engine.SetBands(c.bands.first12k, c.bands.width12k, c.bands.first25k, c.bands.width25k);
+        double out[2] = {};
+        engine.Analyze(readings, 0, out);
+        const auto [e12, e25] = ExpectedBandValues(readings, 4, c.length, c.bands);
+        EXPECT_EQ(out[0], e12) << c.name;
+        EXPECT_EQ(out[1], e25) << c.name;
+    }
+}
+
+// Moving the bands between acquisitions must not keep the bins of the old ones.
+TEST(Analyze, UsesNewBandsAtOnce) {
+    const CWordArray readings = RandomReadings(2 * 1024, 12);
+    CVerizoTest engine = DefaultEngine(2, 1024);
+    double out[2] = {};
+    engine.Analyze(readings, 0, out);
+    const Bands moved{600, 30, 900, 20};
+    engine.SetBands(moved.first12k, moved.width12k, moved.first25k, moved.width25k);
+    engine.Analyze(readings, 0, out);
+    const auto [e12, e25] = ExpectedBandValues(readings, 2, 1024, moved);
+    EXPECT_EQ(out[0], e12);
+    EXPECT_EQ(out[1], e25);
 }
 
 TEST(Analyze, UsesANewConversionAtOnce) {
@@ -518,13 +572,21 @@ TEST(BandStatus, LabelsValuesAgainstLimitsAndTheReference) {
         const char* word;
     };
     const Case cases[] = {
-        {{5, 0}, 0, false, "OK"},     {{4.9, 0}, 0, false, "LOW"}, {{400, 0}, 0, false, "OK"},
-        {{0, 401}, 1, false, "HIGH"}, {{30, 0}, 0, true, "OK"},    {{30.1, 0}, 0, true, "LEAK"},
-        {{0, 301}, 1, true, "LEAK"},  {{4, 0}, 0, true, "LOW"},    {{401, 0}, 0, false, "HIGH"},
+        {{5, 0}, 0, false, "OK"},
+        {{4.9, 0}, 0, false, "LOW"},
+        {{400, 0}, 0, false, "OK"},
+        {{0, 401}, 1, false, "HIGH"},
+        {{30, 0}, 0, true, "OK"},
+        {{30.1, 0}, 0, true, "LEAK"},
+        {{0, 301}, 1, true, "LEAK"},
+        {{4, 0}, 0, true, "LOW"},
+        {{401, 0}, 0, false, "HIGH"},
         {{0, 300}, 1, true, "OK"},
         // A value that is no number is never OK, with or without a reference.
-        {{NAN, 0}, 0, false, "NOISEY"}, {{0, NAN}, 1, true, "LEAK"},
-        {{INFINITY, 0}, 0, false, "HIGH"}, {{-INFINITY, 0}, 0, false, "LOW"},
+        {{NAN, 0}, 0, false, "NOISEY"},
+        {{0, NAN}, 1, true, "LEAK"},
+        {{INFINITY, 0}, 0, false, "HIGH"},
+        {{-INFINITY, 0}, 0, false, "LOW"},
     };
     for (const Case& c : cases) {
         const std::string word = c.withReference
