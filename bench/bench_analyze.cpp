@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     if (engine != reporter.m_times.end() && peer != reporter.m_times.end()) {
         std::printf(
             "Analyze of one acquisition (%d x %d), fastest of 5: engine %.1f us, FFTW peer %.1f us, "
-            "ratio %.2f (goal: at most 3)\n",
+            "ratio %.2f (goal: at most 2)\n",
             kBlocks, kLength, engine->second / 1000.0, peer->second / 1000.0,
             engine->second / peer->second);
     }
