@@ -1,11 +1,17 @@
 #include "board_file_model.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 
 #include "base/path_helpers.h"
 #include "base/string_table.h"
+#include "board_library.h"
+#include "sound_card_board.h"
 
 namespace zv {
 namespace {
@@ -85,10 +91,112 @@ std::string ChannelsText(int channels) {
     return channels == 1 ? "0" : "0 to " + std::to_string(channels - 1);
 }
 
+CDeviceFile BoardDeviceFile(const std::string& kind, const std::string& device) {
+    CDeviceFile file;
+    if (kind == "comedi") {
+        file.m_strPath = device;
+    } else if (kind == "soundcard") {
+        file.m_strPath = SoundCardDeviceFile(device);
+    }
+    struct stat status {};
+    if (file.m_strPath.empty() || ::stat(file.m_strPath.c_str(), &status) != 0) {
+        return file;
+    }
+    std::vector<char> buffer(4096);
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr) {
+        file.m_strGroup = found->gr_name;
+    } else {
+        file.m_strGroup = std::to_string(status.st_gid);
+    }
+    return file;
+}
+
+std::string CheckNextStep(const std::string& kind, const std::string& device, int error,
+                          int systemError, const CDeviceFile& file) {
+    const bool card = kind == "soundcard";
+    const bool comedi = kind == "comedi";
+    const std::string named = "\"" + device + "\"";
+    if ((card || comedi) && (systemError == EACCES || systemError == EPERM)) {
+        const std::string path = file.m_strPath.empty() ? device : file.m_strPath;
+        // Sound devices belong to "audio" and comedi's to "iocard" where the system says nothing.
+        const std::string group = !file.m_strGroup.empty() ? file.m_strGroup
+                                  : card                   ? "audio"
+                                                           : "iocard";
+        if (group == "root" || group == "0") {
+            return "Check the permissions of " + path +
+                   ": only root may open it. Give it a group of its own with a udev rule (" +
+                   (card ? "\"audio\"" : "\"iocard\"") +
+                   "), add the user to that group, and log in again.";
+        }
+        return "Check the permissions of " + path + ": its group is " +
+               (file.m_strGroup.empty() ? "usually " : "") + "\"" + group +
+               "\". Add the user to it (sudo usermod -aG " + group +
+               " $USER), log in again, and Check again.";
+    }
+    switch (error) {
+        case kErrNoDevice:
+            if (comedi) {
+                if (systemError == ENODEV || systemError == ENXIO) {
+                    return device +
+                           " has no board attached: attach the board's driver with comedi_config, "
+                           "or pick another device with Modify.";
+                }
+                return "Load the board's comedi driver (sudo modprobe DRIVER, then comedi_config "
+                       "for a board that is not found by itself) so that " +
+                       device + " appears, or pick another device with Modify.";
+            }
+            if (card) {
+                return "Plug in the card (or switch it on), or pick another device than " + named +
+                       " with Modify.";
+            }
+            break;
+        case kErrDeviceGone:
+        case kErrNoAnswer:
+        case kErrScanTimeout:
+            if (card) {
+                return "Plug the card in again (check its cable), then Check again; or pick "
+                       "another device with Modify.";
+            }
+            if (comedi) {
+                return "Check that the board is powered and its driver still loaded (dmesg "
+                       "says), then Check again; or pick another board.";
+            }
+            break;
+        case kErrDeviceBusy:
+            if (card || comedi) {
+                return "Close the program that holds " + named +
+                       (file.m_strPath.empty() ? std::string()
+                                               : " (fuser -v " + file.m_strPath + " names it)") +
+                       ", then Check again; or pick another device with Modify.";
+            }
+            break;
+        case kErrNoAnalogInput:
+            if (comedi) {
+                return "Pick a subdevice with analog input with Modify, or another board.";
+            }
+            break;
+        case kErrBadChannel:
+            return "Pick an input channel the board has, or another board.";
+        case kErrBadRate:
+            return "Set a rate the device can capture at with Modify, or pick another board.";
+        case kErrConfigFile:
+            return "Correct the board's values with Modify, or pick another board.";
+        case kErrRecording:
+            return "Pick a recording that can be read with Modify, or another board.";
+        default:
+            break;
+    }
+    return "Pick another board.";
+}
+
 CBoardFileModel::CBoardFileModel(std::string path, int loadedBoard, std::string loadedChannel)
     : m_strPath(std::move(path)),
       m_nLoadedBoard(loadedBoard),
-      m_strLoadedChannel(std::move(loadedChannel)) {}
+      m_strLoadedChannel(std::move(loadedChannel)),
+      m_nInput(loadedBoard) {}
 
 void CBoardFileModel::Load(std::string text, bool exists, std::string readError) {
     m_strText = std::move(text);
@@ -276,11 +384,80 @@ std::optional<CBoardEditRefusal> CBoardFileModel::ApplyModify(const CNewBoard& f
     return std::nullopt;
 }
 
+std::optional<CBoardEditRefusal> CBoardFileModel::UseAsInput(int board) {
+    if (!ChannelsOf(board)) {
+        return AtList("There is no board " + std::to_string(board) +
+                      " in the list to make the input; pick one of the list first.");
+    }
+    m_nInput = board;
+    return std::nullopt;
+}
+
+bool CBoardFileModel::FormDiffers(const CNewBoard& form) const {
+    if (m_nModifying < 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < form.m_keys.size() && i < m_modifyFrom.size(); ++i) {
+        if (form.m_keys[i].second != m_modifyFrom[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CBoardFileModel::UnsavedChanges(const std::string& channelText,
+                                            const CNewBoard* form) const {
+    std::vector<std::string> parts;
+    auto boards = [&parts](const std::vector<int>& numbers, const char* what) {
+        if (numbers.empty()) {
+            return;
+        }
+        std::string text = numbers.size() == 1 ? "board " : "boards ";
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            text += (i == 0                    ? ""
+                     : i + 1 == numbers.size() ? " and "
+                                               : ", ") +
+                    std::to_string(numbers[i]);
+        }
+        parts.push_back(text + " " + what);
+    };
+    std::vector<int> numbers;
+    for (const CNewBoard& board : m_added) {
+        numbers.push_back(board.m_nBoard);
+    }
+    boards(numbers, "added");
+    numbers.clear();
+    for (const CNewBoard& board : m_changed) {
+        numbers.push_back(board.m_nBoard);
+    }
+    if (form != nullptr && FormDiffers(*form) && !HasBoard(m_changed, m_nModifying)) {
+        numbers.push_back(m_nModifying);
+    }
+    boards(numbers, "changed");
+    boards(m_removed, "removed");
+    if (m_nInput != m_nLoadedBoard) {
+        parts.push_back("the input becomes board " + std::to_string(m_nInput));
+    }
+    if (channelText != m_strLoadedChannel) {
+        parts.push_back("the input channel becomes " + channelText);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + parts[i];
+    }
+    return text;
+}
+
 std::optional<CBoardEditRefusal> CBoardFileModel::RemoveRefusal(int board) const {
+    const std::string name = "Board " + std::to_string(board);
+    if (board == m_nInput && board != m_nLoadedBoard) {
+        return AtList(name +
+                      " is made the tester's input, so it is not removed. Make another "
+                      "board the input first.");
+    }
     if (IsNew(board)) {
         return std::nullopt;
     }
-    const std::string name = "Board " + std::to_string(board);
     if (!InFile(board)) {
         return AtList(name +
                       " is the built-in one and stands in no file, so there is nothing to "
@@ -289,7 +466,7 @@ std::optional<CBoardEditRefusal> CBoardFileModel::RemoveRefusal(int board) const
     if (board == m_nLoadedBoard) {
         return AtList(name +
                       " is the board the tester reads (\"Input\" \"Board\"), so it is not "
-                      "removed. Pick another board and Save first.");
+                      "removed. Make another board the input and Save first.");
     }
     return std::nullopt;
 }
@@ -370,6 +547,7 @@ std::vector<CIniChange> CBoardFileModel::PickChanges(int board,
 
 void CBoardFileModel::PickSaved(int board, std::string channelText) {
     m_nLoadedBoard = board;
+    m_nInput = board;
     m_strLoadedChannel = std::move(channelText);
 }
 

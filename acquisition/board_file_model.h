@@ -1,7 +1,8 @@
 // The edit state of the board file behind the Input dialog: the file as read, the boards added,
 // changed and removed since, the board whose values the form is changing, the board and channel
-// the tester reads, and what Save writes. Nothing here touches a file or a widget: the dialog
-// shows the rows and asks the questions, the save writes what the model says.
+// the tester reads and the board made its input in their place, and what Save writes. Nothing here
+// touches a file or a widget: the dialog shows the rows and asks the questions, the save writes
+// what the model says.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +40,22 @@ struct CBoardEditRefusal {
 // "0 to 7", "0", "none", "as the device has".
 std::string ChannelsText(int channels);
 
+// The file a board opens for its device, and the file's group: what a technician whom the
+// system refuses the device is sent to.
+struct CDeviceFile {
+    std::string m_strPath;   // empty when the kind opens no file of its own
+    std::string m_strGroup;  // empty when the file cannot be looked at
+};
+// comedi's Device itself; for a sound card the ALSA card's capture file when the name tells the
+// card, else the folder of the sound devices.
+CDeviceFile BoardDeviceFile(const std::string& kind, const std::string& device);
+
+// What to do after a failed Check, one sentence from the library's error code and the system's
+// error number behind it (0 when not known): plug in the card or pick another device, load the
+// driver, mend the permissions of file, or pick another board.
+std::string CheckNextStep(const std::string& kind, const std::string& device, int error,
+                          int systemError, const CDeviceFile& file);
+
 class CBoardFileModel {
 public:
     // path: the board file; loadedBoard and loadedChannel: "Input" "Board" and "Channel" as
@@ -63,6 +80,19 @@ public:
 
     int LoadedBoard() const { return m_nLoadedBoard; }
     const std::string& LoadedChannel() const { return m_strLoadedChannel; }
+
+    // The board Save makes the tester read: the loaded one until another is made the input.
+    // Adding, changing or picking a board never changes it; only UseAsInput does.
+    int InputBoard() const { return m_nInput; }
+    // Makes a listed board the tester's input, written at Save; refused for one not listed.
+    std::optional<CBoardEditRefusal> UseAsInput(int board);
+    // Whether the form, while changing a board, holds values other than the ones it was shown.
+    bool FormDiffers(const CNewBoard& form) const;
+    // What is not saved yet, in words ("board 3 added, the input becomes board 3"); empty when
+    // nothing is. form: what the form holds while a board is being changed, or null; values
+    // not applied yet count as a change of that board.
+    std::string UnsavedChanges(const std::string& channelText,
+                               const CNewBoard* form = nullptr) const;
 
     bool IsNew(int board) const;
     bool IsChanged(int board) const;
@@ -128,6 +158,7 @@ private:
     std::vector<CNewBoard> m_added;
     std::vector<CNewBoard> m_changed;  // as CBoardEdits
     std::vector<int> m_removed;
+    int m_nInput = 0;                       // the board the technician made the input
     int m_nModifying = -1;                  // the board of the file in the form; -1: a new board
     std::vector<std::string> m_modifyFrom;  // its values as the form was filled
 };

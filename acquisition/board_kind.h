@@ -63,6 +63,9 @@ public:
     // What the last failure was about in the device's own words (the device and the system's
     // reason), added to the error code's text; empty when there is nothing to add.
     virtual std::string FailureDetail() const { return {}; }
+    // The system's error number behind the last failure (EACCES, ENOENT...), so that the one
+    // who set the board up can be told what to do; 0 when none is known.
+    virtual int FailureErrno() const { return 0; }
     // The rate the device itself sampled the last successful scan at, when the kind resampled
     // the readings from it to the scan's rate; 0 when the readings are the device's own.
     virtual long DeviceRate() const { return 0; }

@@ -261,13 +261,18 @@ CSimScanRecord SimLastScan(int board) {
     return simulated != nullptr ? simulated->LastScan() : CSimScanRecord{};
 }
 
-int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, std::string& text) {
+int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, std::string& text,
+               int* systemError) {
     const CLibraryState& state = State();
     int error = kNoErrors;
+    int unused = 0;
+    int& errnoOut = systemError != nullptr ? *systemError : unused;
+    errnoOut = 0;
     if (number >= 0 && number < kBoardCount && state.config.m_strProblem.empty() &&
         state.boards[number] && SameBoard(state.config.m_boards[number], board)) {
         std::uint16_t reading = 0;
         error = cbAIn(number, channel, gain, &reading);
+        errnoOut = error != kNoErrors ? state.boards[number]->FailureErrno() : 0;
         char message[kErrMsgLength];
         text = cbGetErrMsg(error, message) == kNoErrors ? message
                                                         : "UL Error " + std::to_string(error);
@@ -294,6 +299,7 @@ int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, 
             error = kind->AIn(channel, gain, &reading);
         }
         detail = error != kNoErrors ? kind->FailureDetail() : std::string();
+        errnoOut = error != kNoErrors ? kind->FailureErrno() : 0;
         kind->Close();
     }
     const char* message = MessageText(error);

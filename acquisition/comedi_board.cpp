@@ -78,8 +78,9 @@ CComediBoard::~CComediBoard() {
     Close();
 }
 
-int CComediBoard::Fail(int code, const std::string& why) {
+int CComediBoard::Fail(int code, const std::string& why, int systemError) {
     m_strDetail = "(" + m_config.m_strDevice + ": " + why + ")";
+    m_nErrno = systemError;
     return code;
 }
 
@@ -91,15 +92,15 @@ int CComediBoard::DeviceFailure(int error, const char* during) {
         case ENOENT:
         case EIO:
             Close();
-            return Fail(kErrDeviceGone, why);
+            return Fail(kErrDeviceGone, why, error);
         case EBUSY:
-            return Fail(kErrDeviceBusy, why);
+            return Fail(kErrDeviceBusy, why, error);
         case EPIPE:
-            return Fail(kErrOverrun, why);
+            return Fail(kErrOverrun, why, error);
         case ETIMEDOUT:
-            return Fail(kErrScanTimeout, why);
+            return Fail(kErrScanTimeout, why, error);
         default:
-            return Fail(kErrDeviceFailed, why);
+            return Fail(kErrDeviceFailed, why, error);
     }
 }
 
@@ -109,9 +110,9 @@ int CComediBoard::Open() {
     }
     if (const int error = m_calls->Open(m_config.m_strDevice)) {
         if (error == ENOENT || error == ENODEV || error == ENXIO) {
-            return Fail(m_bWasOpen ? kErrDeviceGone : kErrNoDevice, SystemText(error));
+            return Fail(m_bWasOpen ? kErrDeviceGone : kErrNoDevice, SystemText(error), error);
         }
-        return Fail(error == EBUSY ? kErrDeviceBusy : kErrDeviceFailed, SystemText(error));
+        return Fail(error == EBUSY ? kErrDeviceBusy : kErrDeviceFailed, SystemText(error), error);
     }
     m_bOpen = true;
     m_bWasOpen = true;

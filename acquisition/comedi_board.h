@@ -51,6 +51,7 @@ public:
     int GetConfig(int item, int* value) override;
     void Close() override;
     std::string FailureDetail() const override { return m_strDetail; }
+    int FailureErrno() const override { return m_nErrno; }
     long DeviceRate() const override { return m_nDeviceRate; }
 
     // The comedi range a gain code reads through on a channel, or -1 when there is none.
@@ -59,7 +60,7 @@ public:
     static std::uint16_t ToReading(std::uint32_t raw, std::uint32_t maxdata);
 
 private:
-    int Fail(int code, const std::string& why);
+    int Fail(int code, const std::string& why, int systemError = 0);
     // A failure of the open device: one that went away is closed, to be opened again later.
     int DeviceFailure(int error, const char* during);
     int ScanByCommand(int lowChannel, int highChannel, long count, long* rate, int range,
@@ -86,6 +87,7 @@ private:
     bool m_bToldPaced = false;
     long m_nDeviceRate = 0;
     std::string m_strDetail;
+    int m_nErrno = 0;  // the system's error behind m_strDetail
 };
 
 std::unique_ptr<CBoardKind> CreateComediBoard(const CBoardSection& section, std::string& problem);

@@ -193,6 +193,10 @@ std::string CDeadlineBoard::FailureDetail() const {
     return m_pDevice->FailureDetail();
 }
 
+int CDeadlineBoard::FailureErrno() const {
+    return !m_strDetail.empty() || Stalled() ? 0 : m_pDevice->FailureErrno();
+}
+
 long CDeadlineBoard::DeviceRate() const {
     return Stalled() ? 0 : m_pDevice->DeviceRate();
 }

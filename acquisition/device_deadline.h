@@ -37,6 +37,7 @@ public:
     int GetConfig(int item, int* value) override;
     void Close() override;
     std::string FailureDetail() const override;
+    int FailureErrno() const override;
     long DeviceRate() const override;
 
     // A call is still running past its deadline.

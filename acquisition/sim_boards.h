@@ -44,8 +44,10 @@ void InstallBoardKind(int board, std::unique_ptr<CBoardKind> kind);
 // Opens a board of a configuration and takes the proving reading a capture page takes. A board
 // the library holds with the same section is asked through the library (a page may hold its
 // device open); any other is made for the check alone and let go. Returns the error code and
-// sets text to the library's message for it, as cbGetErrMsg gives it.
-int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, std::string& text);
+// sets text to the library's message for it, as cbGetErrMsg gives it; systemError, when given,
+// to the system's error number behind a failure (0 when none is known).
+int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, std::string& text,
+               int* systemError = nullptr);
 
 // What the last cbAInScan of a simulated board was asked for; empty for other kinds.
 CSimScanRecord SimLastScan(int board);

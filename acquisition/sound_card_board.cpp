@@ -131,6 +131,7 @@ CSoundCardBoard::~CSoundCardBoard() {
 
 int CSoundCardBoard::Fail(int code, const std::string& what, int alsaError) {
     m_strDetail = "(sound card " + Quoted(m_config.m_strDevice) + ": " + what;
+    m_nErrno = alsaError < 0 ? -alsaError : 0;
     if (alsaError != 0) {
         m_strDetail += ": ";
         m_strDetail += snd_strerror(alsaError);
@@ -458,6 +459,7 @@ int CSoundCardBoard::AInScan(int lowChannel, int highChannel, long count, long* 
                              std::uint16_t* buffer, int options) {
     (void)options;  // no option changes how a sound card captures
     m_strDetail.clear();
+    m_nErrno = 0;
     // The board has one analog input: the card channel its section names.
     if (lowChannel != 0 || highChannel != 0) {
         return kErrBadChannel;
@@ -544,6 +546,47 @@ std::unique_ptr<CBoardKind> CreateSoundCardBoard(const CBoardSection& section,
         return nullptr;
     }
     return std::make_unique<CSoundCardBoard>(std::move(config));
+}
+
+std::string SoundCardDeviceFile(const std::string& device) {
+    const std::string folder = "/dev/snd";
+    const std::size_t colon = device.find(':');
+    if (colon == std::string::npos) {
+        return folder;
+    }
+    // The arguments after the colon: CARD and DEV by name or by place.
+    std::string cardArg;
+    std::string devArg = "0";
+    std::size_t start = colon + 1;
+    for (int place = 0; start <= device.size(); ++place) {
+        const std::size_t comma = device.find(',', start);
+        std::string arg = device.substr(start, comma - start);
+        std::string* into = place == 0 ? &cardArg : place == 1 ? &devArg : nullptr;
+        const std::size_t equals = arg.find('=');
+        if (equals != std::string::npos) {
+            std::string key = arg.substr(0, equals);
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            into = key == "CARD" ? &cardArg : key == "DEV" ? &devArg : nullptr;
+            arg = arg.substr(equals + 1);
+        }
+        if (into != nullptr) {
+            *into = arg;
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (cardArg.size() >= 2 && cardArg.front() == '"' && cardArg.back() == '"') {
+        cardArg = cardArg.substr(1, cardArg.size() - 2);
+    }
+    const auto dev = ParseBoardInteger(devArg);
+    const int card = cardArg.empty() ? -1 : snd_card_get_index(cardArg.c_str());
+    if (card < 0 || !dev || *dev < 0) {
+        return folder;
+    }
+    return folder + "/pcmC" + std::to_string(card) + "D" + std::to_string(*dev) + "c";
 }
 
 std::vector<CInputDevice> ListSoundCardInputs() {

@@ -44,6 +44,7 @@ public:
     int GetConfig(int item, int* value) override;
     void Close() override;
     std::string FailureDetail() const override { return m_strDetail; }
+    int FailureErrno() const override { return m_nErrno; }
     long DeviceRate() const override;
 
     // The rate the card captures at; 0 before the first capture.
@@ -76,11 +77,15 @@ private:
     std::vector<float> m_samples;
     std::vector<std::uint16_t> m_readings;
     std::string m_strDetail;
+    int m_nErrno = 0;  // the system's error behind m_strDetail
 };
 
 std::unique_ptr<CBoardKind> CreateSoundCardBoard(const CBoardSection& section,
                                                  std::string& problem);
-// The ALSA PCMs on this machine that can capture.
+// The ALSA PCMs on this machine that can capture: each name with its description.
 std::vector<CInputDevice> ListSoundCardInputs();
+// The capture file of the card an ALSA name reaches ("hw:CARD=USB,DEV=0", "plughw:1,0"), found
+// by the card's id or number; the folder of the sound devices when the name tells no card.
+std::string SoundCardDeviceFile(const std::string& device);
 
 }  // namespace zv

@@ -3,9 +3,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <algorithm>
 #include <map>
 
@@ -24,10 +27,18 @@ QString KeyLabel(const std::string& key) {
     static const std::map<std::string, const char*> labels = {
         {"Signal", "Si&gnal:"},     {"Recording", "&Recording:"}, {"Seed", "S&eed:"},
         {"Channels", "C&hannels:"}, {"Device", "&Device:"},       {"Channel", "C&hannel:"},
-        {"Rate", "Ra&te:"},         {"Subdevice", "S&ubdevice:"}, {"Range", "Ran&ge:"},
+        {"Rate", "Ra&te:"},         {"Subdevice", "Subd&evice:"}, {"Range", "Ran&ge:"},
     };
     const auto found = labels.find(key);
     return found != labels.end() ? QString::fromUtf8(found->second) : Q(key + ":");
+}
+
+void AddDevice(QStandardItemModel& model, const QString& name, const QString& description) {
+    auto* nameItem = new QStandardItem(name);
+    nameItem->setToolTip(description);
+    auto* descriptionItem = new QStandardItem(description);
+    descriptionItem->setToolTip(description);
+    model.appendRow({nameItem, descriptionItem});
 }
 
 std::string FieldText(const QWidget* field) {
@@ -50,11 +61,25 @@ CBoardForm::CBoardForm(std::string kind, const std::vector<CInputDevice>& device
             auto* combo = new QComboBox(this);
             combo->setEditable(key.m_bDevice);
             if (key.m_bDevice) {
+                // The list shows each device with its description; the field takes the name.
+                auto* model = new QStandardItemModel(0, 2, combo);
                 for (const CInputDevice& device : devices) {
-                    combo->addItem(Q(device.m_strDevice));
-                    combo->setItemData(combo->count() - 1, Q(device.m_strDescription),
-                                       Qt::ToolTipRole);
+                    AddDevice(*model, Q(device.m_strDevice), Q(device.m_strDescription));
                 }
+                auto* view = new QTreeView(combo);
+                view->setRootIsDecorated(false);
+                view->setHeaderHidden(true);
+                view->setAllColumnsShowFocus(true);
+                view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+                view->header()->setStretchLastSection(true);
+                combo->setModel(model);
+                combo->setView(view);
+                combo->setModelColumn(0);
+                // What is typed stays typed: Return adds the board, not a list entry.
+                combo->setInsertPolicy(QComboBox::NoInsert);
+                combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                m_nListed = model->rowCount();
+                m_device = combo;
             } else {
                 combo->addItems(QString::fromUtf8(key.m_pszChoices).split('|'));
             }
@@ -119,6 +144,7 @@ void CBoardForm::Show(const std::vector<std::string>& values) {
         }
         auto* combo = static_cast<QComboBox*>(m_fields[i]);
         if (combo->isEditable()) {
+            OfferTyped(value);
             combo->setCurrentText(value);
         } else {
             combo->setCurrentIndex(std::max(0, combo->findText(value)));
@@ -126,7 +152,32 @@ void CBoardForm::Show(const std::vector<std::string>& values) {
     }
 }
 
+void CBoardForm::OfferTyped(const QString& device) {
+    if (m_device == nullptr) {
+        return;
+    }
+    auto* model = static_cast<QStandardItemModel*>(m_device->model());
+    if (model->rowCount() > m_nListed) {
+        model->removeRows(m_nListed, model->rowCount() - m_nListed);
+    }
+    if (!device.isEmpty() && m_device->findText(device, Qt::MatchExactly) < 0) {
+        AddDevice(*model, device, QStringLiteral("not found on this machine"));
+    }
+}
+
+QStringList CBoardForm::OfferedDevices() const {
+    QStringList devices;
+    if (m_device != nullptr) {
+        for (int row = 0; row < m_device->count(); ++row) {
+            devices << m_device->itemText(row) + QStringLiteral("\t") +
+                           m_device->model()->index(row, 1).data().toString();
+        }
+    }
+    return devices;
+}
+
 void CBoardForm::Reset() {
+    OfferTyped(QString());
     const auto& keys = BoardFormKeys(m_strKind);
     for (std::size_t i = 0; i < keys.size() && i < m_fields.size(); ++i) {
         if (auto* edit = qobject_cast<QLineEdit*>(m_fields[i])) {

@@ -1,9 +1,11 @@
 // The fields of one board kind in the Input dialog's form: one per key the kind offers
-// (BoardFormKeys), each with its hint; a key of the kind's devices as a list that can be typed
-// over, a key of a few values as a list, a recording with a Browse button. The dialog keeps one
+// (BoardFormKeys), each with its hint; a key of the kind's devices as a list of the devices
+// found, each with its description, that can be typed over, a key of a few values as a list, a
+// recording with a Browse button. The dialog keeps one
 // form per kind and shows the one of the kind picked.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <cstddef>
 #include <string>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "acquisition/board_kind.h"
+
+class QComboBox;
 
 namespace zv {
 
@@ -33,10 +37,17 @@ public:
     void Show(const std::vector<std::string>& values);
     // Back to the defaults, for the next new board.
     void Reset();
+    // The devices the Device field offers, each "name<TAB>description".
+    QStringList OfferedDevices() const;
 
 private:
+    // Offers a device shown that the machine does not list, after the ones it lists.
+    void OfferTyped(const QString& device);
+
     std::string m_strKind;
     std::vector<QWidget*> m_fields;  // as BoardFormKeys
+    QComboBox* m_device = nullptr;   // the Device field, when the kind has one
+    int m_nListed = 0;               // the devices found, ahead of any typed one
 };
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,9 +30,11 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The list keeps each row's board number with its first column.
-constexpr int kColBoard = 0;
-constexpr int kColPresent = 4;
+// The list keeps each row's board number with its number's column.
+constexpr int kColInput = 0;
+constexpr int kColBoard = 1;
+constexpr int kColPresent = 5;
+constexpr int kColumns = 7;
 
 }  // namespace
 
@@ -54,20 +57,25 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
     m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_fileLabel);
 
-    auto* listLabel =
-        new QLabel(QStringLiteral("&Boards (the one picked is the tester's input):"), this);
+    auto* listLabel = new QLabel(QStringLiteral("&Boards:"), this);
     layout->addWidget(listLabel);
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
-    m_list->setHeaderLabels({QStringLiteral("Board"), QStringLiteral("Kind"),
-                             QStringLiteral("Device or signal"), QStringLiteral("Channels"),
-                             QStringLiteral("Present"), QStringLiteral("In the file")});
+    m_list->setHeaderLabels({QStringLiteral("Input"), QStringLiteral("Board"),
+                             QStringLiteral("Kind"), QStringLiteral("Device or signal"),
+                             QStringLiteral("Channels"), QStringLiteral("Present"),
+                             QStringLiteral("In the file")});
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->setAccessibleName(QStringLiteral("Boards"));
     listLabel->setBuddy(m_list);
     layout->addWidget(m_list, 1);
     auto* listRow = new QHBoxLayout;
+    m_btnUseAsInput = new QPushButton(QStringLiteral("&Use as input"), this);
+    m_btnUseAsInput->setToolTip(
+        QStringLiteral("Make the picked board the one the tester reads (\"Input\" \"Board\"), at "
+                       "Save"));
+    listRow->addWidget(m_btnUseAsInput);
     m_btnModify = new QPushButton(QStringLiteral("&Modify"), this);
     m_btnModify->setToolTip(
         QStringLiteral("Change the picked board's values in the form below; its other lines stay"));
@@ -79,8 +87,12 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
     listRow->addStretch(1);
     layout->addLayout(listRow);
 
+    m_inputLabel = new QLabel(this);
+    m_inputLabel->setWordWrap(true);
+    m_inputLabel->setAccessibleName(QStringLiteral("The tester's input"));
+    layout->addWidget(m_inputLabel);
     auto* pickRow = new QHBoxLayout;
-    auto* channelLabel = new QLabel(QStringLiteral("Input &channel:"), this);
+    auto* channelLabel = new QLabel(QStringLiteral("In&put channel:"), this);
     m_channel = new QLineEdit(this);
     m_channel->setAccessibleName(QStringLiteral("Input Channel"));
     m_channel->setMaximumWidth(m_channel->fontMetrics().averageCharWidth() * 10);
@@ -143,7 +155,10 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
     layout->addWidget(note);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     m_btnSave = buttons->button(QDialogButtonBox::Save);
+    m_btnSave->setText(QStringLiteral("&Save"));
     m_btnSave->setDefault(true);
+    m_btnCancel = buttons->button(QDialogButtonBox::Cancel);
+    m_btnCancel->setText(QStringLiteral("&Cancel"));
     layout->addWidget(buttons);
 
     connect(m_newKind, &QComboBox::currentIndexChanged, m_newFields,
@@ -153,6 +168,7 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
     connect(m_btnLeave, &QPushButton::clicked, this, &CInputDlg::LeaveModify);
     connect(m_btnModify, &QPushButton::clicked, this, &CInputDlg::ModifySelected);
     connect(m_btnRemove, &QPushButton::clicked, this, &CInputDlg::RemoveSelected);
+    connect(m_btnUseAsInput, &QPushButton::clicked, this, &CInputDlg::UseSelectedAsInput);
     connect(new QShortcut(QKeySequence::Delete, m_list, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, &CInputDlg::RemoveSelected);
     connect(m_btnSave, &QPushButton::clicked, this, [this] {
@@ -162,12 +178,6 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
-        const int board = SelectedBoard();
-        m_channelHint->clear();
-        if (const auto channels = m_model.ChannelsOf(board)) {
-            m_channelHint->setText(
-                QStringLiteral("channels of board %1: %2").arg(board).arg(Q(*channels)));
-        }
         m_checkResult->clear();
         UpdateButtons();
     });
@@ -180,13 +190,18 @@ CInputDlg::CInputDlg(CSettingsStore& store, CPrompter& prompter, std::string boa
 
     m_channel->setText(Q(m_model.LoadedChannel()));
     ReadBoardFile(m_model);
-    ShowBoards(m_model.LoadedBoard());
+    ShowBoards(m_model.InputBoard());
     m_list->setFocus();
 }
 
 QWidget* CInputDlg::NewField(const std::string& kind, const std::string& key) const {
     const CBoardForm* form = Form(kind);
     return form != nullptr ? form->Field(key) : nullptr;
+}
+
+QStringList CInputDlg::OfferedDevices(const std::string& kind) const {
+    const CBoardForm* form = Form(kind);
+    return form != nullptr ? form->OfferedDevices() : QStringList();
 }
 
 CBoardForm* CInputDlg::Form(const std::string& kind) const {
@@ -226,7 +241,7 @@ void CInputDlg::ShowBoards(int select) {
             }
         }
         auto* item = new QTreeWidgetItem(
-            m_list, {QString::number(row.m_nBoard), Q(row.m_strKind), Q(row.m_strSource),
+            m_list, {QString(), QString::number(row.m_nBoard), Q(row.m_strKind), Q(row.m_strSource),
                      Q(ChannelsText(row.m_nChannels)), present, Q(listed.m_strWhere)});
         item->setData(kColBoard, Qt::UserRole, row.m_nBoard);
         item->setToolTip(kColPresent, description);
@@ -237,8 +252,45 @@ void CInputDlg::ShowBoards(int select) {
     if (selected != nullptr) {
         m_list->setCurrentItem(selected);
     }
+    ShowInput();
     FillNumbers();
     UpdateButtons();
+}
+
+void CInputDlg::ShowInput() {
+    const int input = m_model.InputBoard();
+    const bool changed = input != m_model.LoadedBoard();
+    QString source;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        const bool isInput = item->data(kColBoard, Qt::UserRole).toInt() == input;
+        item->setText(kColInput, isInput ? (changed ? QStringLiteral("input, at Save")
+                                                    : QStringLiteral("input"))
+                                         : QString());
+        for (int column = 0; column < kColumns; ++column) {
+            QFont font = item->font(column);
+            font.setBold(isInput);
+            item->setFont(column, font);
+        }
+        if (isInput) {
+            source = item->text(kColBoard + 1) + QStringLiteral(", ") + item->text(kColBoard + 2);
+        }
+    }
+    QString text =
+        source.isEmpty()
+            ? QStringLiteral("The tester reads board %1, which the list does not have.").arg(input)
+            : QStringLiteral("The tester reads board %1 (%2)").arg(input).arg(source);
+    if (!source.isEmpty()) {
+        text += changed
+                    ? QStringLiteral(" once saved; board %1 until then.").arg(m_model.LoadedBoard())
+                    : QStringLiteral(".");
+    }
+    m_inputLabel->setText(text);
+    m_channelHint->clear();
+    if (const auto channels = m_model.ChannelsOf(input)) {
+        m_channelHint->setText(
+            QStringLiteral("channels of board %1: %2").arg(input).arg(Q(*channels)));
+    }
 }
 
 void CInputDlg::FillNumbers() {
@@ -253,6 +305,7 @@ void CInputDlg::UpdateButtons() {
     const int board = SelectedBoard();
     m_btnRemove->setEnabled(m_model.CanRemove(board));
     m_btnModify->setEnabled(m_model.CanModify(board));
+    m_btnUseAsInput->setEnabled(board >= 0 && board != m_model.InputBoard());
 }
 
 int CInputDlg::SelectedBoard() const {
@@ -302,15 +355,70 @@ void CInputDlg::CheckSelected() {
         m_checkResult->setText(QStringLiteral("Pick a board in the list first."));
         return;
     }
-    bool ok = false;
-    const int channel = m_channel->text().trimmed().toInt(&ok);
+    // The input board reads the input channel; any other board is proved on its first channel.
+    bool ok = true;
+    const int channel = board == m_model.InputBoard() ? m_channel->text().trimmed().toInt(&ok) : 0;
     std::string text;
-    const int error = CheckBoard(m_model.Shown().m_boards[board], board, ok ? channel : -1,
-                                 m_store.GetProfileInt("Input", "Gain", 3), text);
+    int systemError = 0;
+    const CSimBoardConfig& config = m_model.Shown().m_boards[board];
+    const int error = CheckBoard(config, board, ok ? channel : -1,
+                                 m_store.GetProfileInt("Input", "Gain", 3), text, &systemError);
+    if (error == kNoErrors) {
+        m_checkResult->setText(
+            QStringLiteral("Board %1 opens and reads channel %2.").arg(board).arg(channel));
+        return;
+    }
+    const std::string device = BoardDevice(config);
+    const std::string next = CheckNextStep(config.m_strKind, device, error, systemError,
+                                           BoardDeviceFile(config.m_strKind, device));
     m_checkResult->setText(
-        error == kNoErrors
-            ? QStringLiteral("Board %1 opens and reads channel %2.").arg(board).arg(channel)
-            : QStringLiteral("Board %1 cannot be opened: %2").arg(board).arg(Q(text)));
+        QStringLiteral("Board %1 cannot be opened: %2\nNext: %3").arg(board).arg(Q(text), Q(next)));
+}
+
+bool CInputDlg::UseSelectedAsInput() {
+    const int board = SelectedBoard();
+    if (board < 0) {
+        return false;
+    }
+    if (const auto refusal = m_model.UseAsInput(board)) {
+        return Refuse(*refusal, std::string());
+    }
+    ShowInput();
+    UpdateButtons();
+    return true;
+}
+
+std::string CInputDlg::UnsavedChanges() const {
+    const CNewBoard form = FormBoard();
+    return m_model.UnsavedChanges(m_channel->text().trimmed().toStdString(),
+                                  m_bFormModifying ? &form : nullptr);
+}
+
+void CInputDlg::reject() {
+    const std::string changes = UnsavedChanges();
+    if (changes.empty()) {
+        QDialog::reject();
+        return;
+    }
+    switch (m_prompter.MessageBox("Discard the changes to the boards (" + changes +
+                                      ")?\n\nSave writes them, Discard drops them, Cancel "
+                                      "goes back to the dialog.",
+                                  CPrompter::Icon::Question,
+                                  CPrompter::Buttons::SaveDiscardCancel)) {
+        case CPrompter::Answer::Yes:
+            if (m_bFormModifying && m_model.FormDiffers(FormBoard()) && !AddBoard()) {
+                return;
+            }
+            if (Save()) {
+                accept();
+            }
+            return;
+        case CPrompter::Answer::No:
+            QDialog::reject();
+            return;
+        default:
+            return;
+    }
 }
 
 CNewBoard CInputDlg::FormBoard() const {
@@ -419,14 +527,13 @@ bool CInputDlg::RemoveSelected() {
     if (m_bFormModifying && m_model.Modifying() < 0) {
         ShowNewBoardForm();
     }
-    // The tester's board is picked again, so that Save does not change it unasked.
-    ShowBoards(m_model.LoadedBoard());
+    ShowBoards(m_model.InputBoard());
     m_list->setFocus();
     return true;
 }
 
 bool CInputDlg::Save() {
-    const int board = SelectedBoard();
+    const int board = m_model.InputBoard();
     const std::string channelText = m_channel->text().trimmed().toStdString();
     if (const auto refusal = m_model.PickRefusal(board, channelText)) {
         return Refuse(*refusal, std::string());

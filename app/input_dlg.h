@@ -1,12 +1,14 @@
 // The "Input" dialog: the boards of the board configuration file, the one the tester reads
-// ("Input" "Board" and "Channel"), a check that opens a board through the board library, and new
-// boards of the kinds the library offers; boards of the file changed or removed. Nothing is
-// written until Save; the board file then keeps every line the edits do not touch. What is
-// added, changed and removed, and what Save writes, is the board file's edit model's; the
-// dialog shows it and asks.
+// ("Input" "Board" and "Channel") marked and changed only by "Use as input", a check that opens
+// a board through the board library and says what to do when it fails, and new boards of the
+// kinds the library offers; boards of the file changed or removed. Nothing is written until
+// Save; the board file then keeps every line the edits do not touch. Leaving with changes not
+// saved asks first. What is added, changed and removed, and what Save writes, is the board
+// file's edit model's; the dialog shows it and asks.
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <string>
@@ -52,14 +54,28 @@ public:
     QComboBox* NewKind() const { return m_newKind; }
     // The field of a key of a new board of the kind: a line edit or a combo box.
     QWidget* NewField(const std::string& kind, const std::string& key) const;
+    // The devices the kind's Device field offers, each "name<TAB>description".
+    QStringList OfferedDevices(const std::string& kind) const;
     QPushButton* AddButton() const { return m_btnAdd; }
     QPushButton* ModifyButton() const { return m_btnModify; }
     QPushButton* RemoveButton() const { return m_btnRemove; }
     QPushButton* LeaveButton() const { return m_btnLeave; }
+    QPushButton* UseAsInputButton() const { return m_btnUseAsInput; }
     QPushButton* SaveButton() const { return m_btnSave; }
+    QPushButton* CancelButton() const { return m_btnCancel; }
+    QLabel* InputLabel() const { return m_inputLabel; }
 
     // The board picked in the list; -1 when none is.
     int SelectedBoard() const;
+    // The board Save makes the tester's input.
+    int InputBoard() const { return m_model.InputBoard(); }
+    // Makes the picked board the tester's input, written at Save.
+    bool UseSelectedAsInput();
+    // What is not saved yet, in words; empty when nothing is.
+    std::string UnsavedChanges() const;
+    // Escape, Cancel and the window's close button: with changes not saved, asks whether to
+    // save them, drop them or stay.
+    void reject() override;
     // Opens the picked board through the board library and shows what the library says.
     void CheckSelected();
     // Checks the new board's fields and lists it; false (after saying why, with the field
@@ -81,6 +97,8 @@ private:
     // Shows the board file's name and what keeps it from use.
     void ShowFile();
     void ShowBoards(int select);
+    // Marks the input board in the list and says which it is.
+    void ShowInput();
     void FillNumbers();
     CBoardForm* Form(const std::string& kind) const;
     CNewBoard FormBoard() const;
@@ -100,6 +118,7 @@ private:
     QTreeWidget* m_list = nullptr;
     QLineEdit* m_channel = nullptr;
     QLabel* m_channelHint = nullptr;
+    QLabel* m_inputLabel = nullptr;
     QPushButton* m_btnCheck = nullptr;
     QLabel* m_checkResult = nullptr;
     QGroupBox* m_addGroup = nullptr;
@@ -111,8 +130,10 @@ private:
     QPushButton* m_btnAdd = nullptr;
     QPushButton* m_btnModify = nullptr;
     QPushButton* m_btnRemove = nullptr;
+    QPushButton* m_btnUseAsInput = nullptr;
     QPushButton* m_btnLeave = nullptr;
     QPushButton* m_btnSave = nullptr;
+    QPushButton* m_btnCancel = nullptr;
 };
 
 }  // namespace zv

@@ -23,7 +23,8 @@ struct CFileDialogOptions {
 class CPrompter {
 public:
     enum class Icon { None, Information, Warning, Question, Stop };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    // SaveDiscardCancel answers Yes for Save and No for Discard.
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~CPrompter() = default;

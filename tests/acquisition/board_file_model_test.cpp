@@ -1,12 +1,21 @@
 // The board file's edit model without a widget: boards added, changed and removed only in the
 // model until Save, each refusal sent back to the field it concerns with nothing kept, what a
-// changed board's form shows, and what Save writes to the board file and the settings.
+// changed board's form shows, the input changed only when asked, what is not saved yet, what
+// Save writes to the board file and the settings, and what a failed check says to do next.
 #include "acquisition/board_file_model.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "acquisition/board_library.h"
+#include "support/test_files.h"
 
 namespace zv {
 namespace {
@@ -243,6 +252,149 @@ TEST(BoardFileModel, TheRecordingsPlayedAreProtected) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].m_strPath, "/yard/site12.raw");
     EXPECT_NE(files[0].m_strWhat.find("/yard/site12.raw"), std::string::npos);
+}
+
+TEST(BoardFileModel, AnAddedBoardIsNotTheInputUntilMadeSo) {
+    CBoardFileModel model = Yard(0, "0");
+    EXPECT_EQ(model.UnsavedChanges("0"), "");
+    ASSERT_FALSE(model.Add(Simulated(3, "5")));
+    EXPECT_EQ(model.InputBoard(), 0) << "adding a board leaves the input alone";
+    EXPECT_TRUE(model.PickChanges(model.InputBoard(), "0").empty());
+    EXPECT_EQ(model.UnsavedChanges("0"), "board 3 added");
+
+    ASSERT_FALSE(model.UseAsInput(3));
+    EXPECT_EQ(model.InputBoard(), 3);
+    const std::vector<CIniChange> changes = model.PickChanges(model.InputBoard(), "0");
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].m_strKey, "Board");
+    EXPECT_EQ(changes[0].m_strValue, "3");
+    EXPECT_EQ(model.UnsavedChanges("1"),
+              "board 3 added, the input becomes board 3, the input channel becomes 1");
+    // The board made the input stays while it is the input.
+    const auto kept = model.RemoveRefusal(3);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->m_field, Field::list);
+    EXPECT_NE(kept->m_strText.find("Make another board the input"), std::string::npos);
+
+    // Only a listed board can be made the input, and nothing changes when it is refused.
+    const auto unlisted = model.UseAsInput(7);
+    ASSERT_TRUE(unlisted);
+    EXPECT_EQ(unlisted->m_field, Field::list);
+    EXPECT_EQ(model.InputBoard(), 3);
+
+    // Back to the loaded board: the input is no change any more, and board 3 can go again.
+    ASSERT_FALSE(model.UseAsInput(0));
+    EXPECT_EQ(model.UnsavedChanges("0"), "board 3 added");
+    EXPECT_FALSE(model.RemoveRefusal(3));
+    model.Remove(3);
+    EXPECT_EQ(model.UnsavedChanges("0"), "");
+
+    // Once saved, the board made the input is the tester's.
+    ASSERT_FALSE(model.UseAsInput(2));
+    model.PickSaved(model.InputBoard(), "0");
+    EXPECT_EQ(model.LoadedBoard(), 2);
+    EXPECT_EQ(model.UnsavedChanges("0"), "");
+}
+
+TEST(BoardFileModel, UnsavedChangesNameEveryEditAndAFormNotApplied) {
+    CBoardFileModel model = Yard();
+    std::vector<std::string> values;
+    ASSERT_FALSE(model.BeginModify(1, values));
+    CNewBoard form{1, "simulated", {{"Signal", "unsteady"}, {"Recording", ""}, {"Seed", ""}}};
+    EXPECT_FALSE(model.FormDiffers(form));
+    EXPECT_EQ(model.UnsavedChanges("0", &form), "") << "the form as shown is no change";
+    form.m_keys[2].second = "4";
+    EXPECT_TRUE(model.FormDiffers(form));
+    EXPECT_EQ(model.UnsavedChanges("0", &form), "board 1 changed");
+    model.LeaveModify();
+    EXPECT_FALSE(model.FormDiffers(form)) << "no board is being changed";
+
+    ASSERT_FALSE(model.Add(Simulated(4, "1")));
+    ASSERT_FALSE(model.Add(Simulated(5, "1")));
+    ASSERT_FALSE(model.Add(Simulated(6, "1")));
+    model.Remove(1);
+    EXPECT_EQ(model.UnsavedChanges("0"), "boards 4, 5 and 6 added, board 1 removed");
+}
+
+TEST(BoardFileModel, AFailedCheckEndsWithTheNextStepForItsCause) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* device;
+        int error;
+        int systemError;
+        CDeviceFile file;
+        const char* next;   // how the step starts
+        const char* names;  // and what it names
+    };
+    const CDeviceFile noFile;
+    const CDeviceFile comediFile{"/dev/comedi0", "iocard"};
+    const Case cases[] = {
+        {"a card not plugged in", "soundcard", "hw:CARD=USB,DEV=0", kErrNoDevice, ENOENT, noFile,
+         "Plug in the card", "pick another device"},
+        {"a card pulled out", "soundcard", "hw:CARD=USB,DEV=0", kErrDeviceGone, ENODEV, noFile,
+         "Plug the card in again", "pick another device"},
+        {"a comedi node missing", "comedi", "/dev/comedi0", kErrNoDevice, ENOENT, noFile,
+         "Load the board's comedi driver", "/dev/comedi0 appears"},
+        {"a comedi node without a driver", "comedi", "/dev/comedi0", kErrNoDevice, ENODEV,
+         comediFile, "/dev/comedi0 has no board attached", "comedi_config"},
+        {"a comedi device refused", "comedi", "/dev/comedi0", kErrDeviceFailed, EACCES, comediFile,
+         "Check the permissions of /dev/comedi0", "its group is \"iocard\""},
+        {"a card refused",
+         "soundcard",
+         "hw:CARD=USB,DEV=0",
+         kErrDeviceFailed,
+         EPERM,
+         {"/dev/snd/pcmC1D0c", "audio"},
+         "Check the permissions of /dev/snd/pcmC1D0c",
+         "usermod -aG audio"},
+        {"a card refused whose group is not known",
+         "soundcard",
+         "yard",
+         kErrDeviceFailed,
+         EACCES,
+         {"/dev/snd", ""},
+         "Check the permissions of /dev/snd",
+         "usually \"audio\""},
+        {"a device only root may open",
+         "comedi",
+         "/dev/comedi0",
+         kErrDeviceFailed,
+         EACCES,
+         {"/dev/comedi0", "root"},
+         "Check the permissions of /dev/comedi0",
+         "only root"},
+        {"a device another program holds", "comedi", "/dev/comedi0", kErrDeviceBusy, EBUSY,
+         comediFile, "Close the program that holds", "fuser -v /dev/comedi0"},
+        {"a subdevice without analog input", "comedi", "/dev/comedi0", kErrNoAnalogInput, 0,
+         comediFile, "Pick a subdevice", "another board"},
+        {"a simulated board's fault", "simulated", "", kErrNoDevice, 0, noFile,
+         "Pick another board", "."},
+        {"a device failing otherwise", "soundcard", "yard", kErrDeviceFailed, EIO, noFile,
+         "Pick another board", "."},
+        {"a recording that cannot be read", "simulated", "", kErrRecording, 0, noFile,
+         "Pick a recording", "Modify"},
+    };
+    for (const Case& c : cases) {
+        const std::string next = CheckNextStep(c.kind, c.device, c.error, c.systemError, c.file);
+        EXPECT_EQ(next.rfind(c.next, 0), 0u) << c.name << ": " << next;
+        EXPECT_NE(next.find(c.names), std::string::npos) << c.name << ": " << next;
+    }
+}
+
+TEST(BoardFileModel, TheDeviceFileOfAPermissionProblemIsNamedWithItsGroup) {
+    testing::CTestDir dir;
+    const std::filesystem::path device = dir.Path() / "comedi0";
+    std::ofstream(device) << "";
+    const group* own = ::getgrgid(::getegid());
+    ASSERT_NE(own, nullptr);
+    const CDeviceFile file = BoardDeviceFile("comedi", device.string());
+    EXPECT_EQ(file.m_strPath, device.string());
+    EXPECT_EQ(file.m_strGroup, own->gr_name);
+    // A name that tells no card, or a card this machine does not have, leaves the folder.
+    EXPECT_EQ(BoardDeviceFile("soundcard", "yard").m_strPath, "/dev/snd");
+    EXPECT_EQ(BoardDeviceFile("soundcard", "hw:CARD=NoSuchCard,DEV=0").m_strPath, "/dev/snd");
+    EXPECT_EQ(BoardDeviceFile("simulated", "").m_strPath, "");
 }
 
 }  // namespace

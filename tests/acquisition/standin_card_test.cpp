@@ -1,13 +1,17 @@
 // The sound-card board on a card like a USB audio interface, through real alsa-lib and the
 // stand-in card plugin: only the interface's own rates, captures paced by the clock, and a
-// card that overruns, stalls or goes away part way through a scan.
+// card that overruns, stalls or goes away part way through a scan; the cards ALSA names listed
+// with their descriptions, and a card the system refuses checked with what to do about it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "acquisition/board_file_model.h"
 #include "acquisition/board_library.h"
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sound_card_board.h"
@@ -201,6 +205,54 @@ TEST_F(StandInCardTest, CardThatVanishesIsGoneUntilItComesBack) {
     std::filesystem::remove(m_cards.GoneMark("card"));
     m_cards.Add("card", Tone(12500.0));
     EXPECT_EQ(Scan(256), kNoErrors);
+}
+
+TEST_F(StandInCardTest, ListedInputsAreTheNamedCapturePcmsWithTheirDescriptions) {
+    CCardBehaviour named = Tone(1000.0);
+    named.description = "Yard Interface, USB Audio";
+    m_cards.Add("yard", named);
+    CCardBehaviour bench = named;
+    bench.description = "Bench Interface\nDirect hardware device";
+    m_cards.Add("bench", bench);
+    m_cards.Add("unhinted", Tone(1000.0));
+
+    const std::vector<CInputDevice> devices = ListSoundCardInputs();
+    auto described = [&devices](const std::string& name) -> std::string {
+        const auto found = std::find_if(devices.begin(), devices.end(),
+                                        [&name](const auto& d) { return d.m_strDevice == name; });
+        return found != devices.end() ? "listed: " + found->m_strDescription : "not listed";
+    };
+    EXPECT_EQ(described("yard"), "listed: Yard Interface, USB Audio");
+    EXPECT_EQ(described("bench"), "listed: Bench Interface Direct hardware device")
+        << "a description's lines are one line in a list";
+    EXPECT_EQ(described("unhinted"), "not listed") << "ALSA names only devices with a hint";
+}
+
+TEST_F(StandInCardTest, ACardTheSystemRefusesIsCheckedWithWhatToDoAboutIt) {
+    struct Case {
+        int openError;
+        int code;
+        const char* next;
+    };
+    const Case cases[] = {
+        {EACCES, kErrDeviceFailed, "Check the permissions of /dev/snd"},
+        {ENOENT, kErrNoDevice, "Plug in the card"},
+        {EBUSY, kErrDeviceBusy, "Close the program that holds \"card\""},
+    };
+    for (const Case& c : cases) {
+        CCardBehaviour refused = Tone(1000.0);
+        refused.openError = c.openError;
+        m_cards.Add("card", refused);
+        const CSimLibraryConfig config =
+            CSimLibraryConfig::Parse("[Board1]\nKind = soundcard\nDevice = card\n", "", "");
+        std::string text;
+        int systemError = -1;
+        EXPECT_EQ(CheckBoard(config.m_boards[1], 1, 0, 3, text, &systemError), c.code) << text;
+        EXPECT_EQ(systemError, c.openError) << text;
+        const std::string next = CheckNextStep("soundcard", "card", c.code, systemError,
+                                               BoardDeviceFile("soundcard", "card"));
+        EXPECT_EQ(next.rfind(c.next, 0), 0u) << next;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The Input dialog on the offscreen platform: the boards of a scratch board file, the board the
-// tester reads picked and kept, boards added, changed and removed keeping every other line of the
-// file, a board that cannot be opened shown with the library's reason, bad values refused before
-// anything is written, and all of it with the keyboard.
+// tester reads marked and changed only when asked, boards added, changed and removed keeping every
+// other line of the file, leaving with changes asked about first, the devices found offered with
+// their descriptions, a board that cannot be opened shown with the library's reason and the next
+// step, bad values refused before anything is written, and all of it with the keyboard, each
+// button on a letter of its own.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <map>
 
 #include "acquisition/board_library.h"
 #include "acquisition/sim_boards.h"
@@ -85,8 +89,13 @@ class InputDlgTest : public QObject {
         }
         return edit;
     }
-    static QString Cell(zv::CInputDlg& dlg, int row, int column) {
+    // The list's columns.
+    enum Column { kInput, kBoard, kKind, kSource, kChannels, kPresent, kWhere };
+    static QString Cell(zv::CInputDlg& dlg, int row, Column column) {
         return dlg.Boards()->topLevelItem(row)->text(column);
+    }
+    static void Pick(zv::CInputDlg& dlg, int row) {
+        dlg.Boards()->setCurrentItem(dlg.Boards()->topLevelItem(row));
     }
 
     zv::testing::CCaseFolders m_files;
@@ -108,15 +117,18 @@ private slots:
         const auto dlg = Dialog();
         QVERIFY(dlg->FileLabel()->text().contains(QString::fromStdString(BoardPath())));
         QCOMPARE(dlg->Boards()->topLevelItemCount(), 3);
-        const QStringList board0 = {"0",      "simulated", "leak tank, seed 1",
-                                    "0 to 7", "always",    "line 5"};
+        const QStringList board0 = {"input",  "0",      "simulated", "leak tank, seed 1",
+                                    "0 to 7", "always", "line 5"};
         for (int column = 0; column < board0.size(); ++column) {
-            QCOMPARE(Cell(*dlg, 0, column), board0[column]);
+            QCOMPARE(Cell(*dlg, 0, Column(column)), board0[column]);
         }
-        QCOMPARE(Cell(*dlg, 2, 1), QString("soundcard"));
-        QCOMPARE(Cell(*dlg, 2, 2), QString("hw:CARD=Gone,DEV=0"));
-        QCOMPARE(Cell(*dlg, 2, 4), QString("not present"));
+        QCOMPARE(Cell(*dlg, 1, kInput), QString());
+        QCOMPARE(Cell(*dlg, 2, kKind), QString("soundcard"));
+        QCOMPARE(Cell(*dlg, 2, kSource), QString("hw:CARD=Gone,DEV=0"));
+        QCOMPARE(Cell(*dlg, 2, kPresent), QString("not present"));
         QCOMPARE(dlg->SelectedBoard(), 0);
+        QCOMPARE(dlg->InputLabel()->text(),
+                 QString("The tester reads board 0 (simulated, leak tank, seed 1)."));
         QCOMPARE(dlg->ChannelEdit()->text(), QString("0"));
         // The sound card the machine has is offered for a new board.
         dlg->NewKind()->setCurrentText("soundcard");
@@ -126,17 +138,41 @@ private slots:
         QCOMPARE(dlg->NewNumber()->itemText(0), QString("3"));
     }
 
-    void aPickedBoardIsSavedAndPickedAgainOnReopening() {
+    void aBoardMadeTheInputIsSavedAndMarkedOnReopening() {
+        {
+            // Picking a board in the list changes nothing.
+            const auto dlg = Dialog();
+            Pick(*dlg, 2);
+            QCOMPARE(dlg->InputBoard(), 0);
+            QVERIFY(dlg->UnsavedChanges().empty());
+            QVERIFY(dlg->Save());
+            QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 0);
+        }
         {
             const auto dlg = Dialog();
-            dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(2));
+            Pick(*dlg, 2);
+            QVERIFY(dlg->UseAsInputButton()->isEnabled());
+            QVERIFY(dlg->UseSelectedAsInput());
+            QVERIFY(!dlg->UseAsInputButton()->isEnabled());
+            QCOMPARE(Cell(*dlg, 2, kInput), QString("input, at Save"));
+            QCOMPARE(Cell(*dlg, 0, kInput), QString());
+            QVERIFY(dlg->Boards()->topLevelItem(2)->font(kSource).bold());
+            QVERIFY(!dlg->Boards()->topLevelItem(0)->font(kSource).bold());
+            QCOMPARE(dlg->InputLabel()->text(),
+                     QString("The tester reads board 2 (soundcard, hw:CARD=Gone,DEV=0) once "
+                             "saved; board 0 until then."));
+            // Picking another board afterwards leaves the input as it was made.
+            Pick(*dlg, 1);
             QVERIFY(dlg->Save());
         }
         QVERIFY(m_prompter.m_shown.empty());
         QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 2);
         QVERIFY2(UserText().find("[Tools]\nEditor=vi\n") != std::string::npos, UserText().c_str());
         QCOMPARE(BoardText(), std::string(kBoardFile));
-        QCOMPARE(Dialog()->SelectedBoard(), 2);
+        const auto reopened = Dialog();
+        QCOMPARE(reopened->SelectedBoard(), 2);
+        QCOMPARE(reopened->InputBoard(), 2);
+        QCOMPARE(Cell(*reopened, 2, kInput), QString("input"));
     }
 
     void anAddedBoardIsWrittenKeepingEveryLineOfTheFile() {
@@ -147,14 +183,19 @@ private slots:
         QVERIFY(dlg->AddBoard());
         QCOMPARE(dlg->Boards()->topLevelItemCount(), 4);
         QCOMPARE(dlg->SelectedBoard(), 3);
-        QVERIFY(Cell(*dlg, 3, 5).startsWith("new"));
+        QVERIFY(Cell(*dlg, 3, kWhere).startsWith("new"));
+        // The new board is picked, but the tester's input stays where it was.
+        QCOMPARE(dlg->InputBoard(), 0);
+        QCOMPARE(Cell(*dlg, 0, kInput), QString("input"));
+        QCOMPARE(Cell(*dlg, 3, kInput), QString());
         // Nothing is written before Save.
         QCOMPARE(BoardText(), std::string(kBoardFile));
         QVERIFY(dlg->Save());
         QCOMPARE(BoardText(), std::string(kBoardFile) +
                                   "\n[Board3]\nKind = simulated\nSignal = quiet\nSeed = 5\n"
                                   "Channels = 8\n");
-        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 3);
+        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 0);
+        QCOMPARE(UserText(), std::string(kUserFile));
         const zv::CSimLibraryConfig config = zv::CSimLibraryConfig::Load(BoardPath());
         QCOMPARE(config.m_strProblem, std::string());
         QCOMPARE(config.m_boards[3].m_nSeed, std::uint64_t{5});
@@ -166,7 +207,7 @@ private slots:
         const auto dlg = Dialog();
         QVERIFY(dlg->FileLabel()->text().contains("none yet"));
         QCOMPARE(dlg->Boards()->topLevelItemCount(), 1);
-        QCOMPARE(Cell(*dlg, 0, 5), QString("built in"));
+        QCOMPARE(Cell(*dlg, 0, kWhere), QString("built in"));
         // The built-in board stands in no file: nothing to remove or change.
         QVERIFY(!dlg->RemoveButton()->isEnabled());
         QVERIFY(!dlg->ModifyButton()->isEnabled());
@@ -309,8 +350,8 @@ private slots:
         QVERIFY(dlg->AddBoard());
         QVERIFY(dlg->NewKind()->isEnabled());
         QCOMPARE(dlg->Boards()->topLevelItemCount(), 3);
-        QCOMPARE(Cell(*dlg, 1, 2), QString("unsteady tank, seed 4, with faults"));
-        QVERIFY(Cell(*dlg, 1, 5).startsWith("changed"));
+        QCOMPARE(Cell(*dlg, 1, kSource), QString("unsteady tank, seed 4, with faults"));
+        QVERIFY(Cell(*dlg, 1, kWhere).startsWith("changed"));
         QCOMPARE(BoardText(), std::string(kBoardFile));
         // Board 0's signal in its own line.
         dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(0));
@@ -361,13 +402,13 @@ private slots:
         qobject_cast<QComboBox*>(device)->setCurrentText("hw:CARD=Test,DEV=0");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
-        QCOMPARE(Cell(*dlg, 2, 4), QString("present"));
+        QCOMPARE(Cell(*dlg, 2, kPresent), QString("present"));
         QTest::keyClick(dlg->Boards(), Qt::Key_Return);
         QCOMPARE(dlg->result(), int(QDialog::Accepted));
         std::string expected = kBoardFile;
         expected.replace(expected.find("hw:CARD=Gone"), 12, "hw:CARD=Test");
         QCOMPARE(BoardText(), expected);
-        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 2);
+        QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 0);
     }
 
     void aBoardThatCannotBeOpenedShowsTheLibrarysReason() {
@@ -377,7 +418,8 @@ private slots:
         dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(1));
         QTest::mouseClick(dlg->CheckButton(), Qt::LeftButton);
         QCOMPARE(dlg->CheckResult()->text(),
-                 QString("Board 1 cannot be opened: %1").arg(QString::fromUtf8(reason)));
+                 QString("Board 1 cannot be opened: %1\nNext: Pick another board.")
+                     .arg(QString::fromUtf8(reason)));
         dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(0));
         dlg->CheckSelected();
         QCOMPARE(dlg->CheckResult()->text(), QString("Board 0 opens and reads channel 0."));
@@ -389,7 +431,8 @@ private slots:
         dlg->CheckSelected();
         const QString text = dlg->CheckResult()->text();
         QVERIFY2(text.startsWith("Board 3 cannot be opened: No such device") &&
-                     text.contains("/dev/comedi987"),
+                     text.contains("/dev/comedi987") &&
+                     text.contains("\nNext: Load the board's comedi driver"),
                  qPrintable(text));
     }
 
@@ -452,7 +495,10 @@ private slots:
         QFETCH(QString, said);
         const auto dlg = Dialog();
         Show(*dlg);
-        dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(row));
+        // The channel is the input board's.
+        Pick(*dlg, row);
+        dlg->UseSelectedAsInput();
+        QCOMPARE(dlg->InputBoard(), row);
         zv::testing::TypeInto(dlg->ChannelEdit(), channel);
         QTest::keyClick(dlg->ChannelEdit(), Qt::Key_Return);
         QVERIFY(dlg->isVisible());
@@ -487,10 +533,16 @@ private slots:
         QVERIFY(m_prompter.m_shown.empty());
         QCOMPARE(dlg->SelectedBoard(), 3);
         // The card is found; its long description stays out of the columns.
-        QCOMPARE(Cell(*dlg, 3, 4), QString("present"));
-        QCOMPARE(dlg->Boards()->topLevelItem(3)->toolTip(4), QString("Test Card, USB Audio"));
+        QCOMPARE(Cell(*dlg, 3, kPresent), QString("present"));
+        QCOMPARE(dlg->Boards()->topLevelItem(3)->toolTip(kPresent),
+                 QString("Test Card, USB Audio"));
         QVERIFY(dlg->isVisible());
-        QTest::keyClick(dlg.get(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(dlg->InputBoard(), 0);
+        // The new board becomes the input on its own key, from the list.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg->Boards()));
+        QTest::keyClick(dlg.get(), Qt::Key_U, Qt::AltModifier);
+        QTRY_COMPARE(dlg->InputBoard(), 3);
+        QTest::keyClick(dlg.get(), Qt::Key_P, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg->ChannelEdit()));
         // Return outside the new board's fields saves.
         QTest::keyClick(dlg->ChannelEdit(), Qt::Key_Return);
@@ -509,6 +561,147 @@ private slots:
         QTest::keyClick(again->Boards(), Qt::Key_Escape);
         QCOMPARE(again->result(), int(QDialog::Rejected));
         QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 3);
+    }
+
+    void leavingAsksFirstOnlyWithChanges_data() {
+        QTest::addColumn<QString>("change");  // none, add, input, channel, form
+        QTest::addColumn<QString>("leave");   // escape, cancel, close
+        QTest::addColumn<int>("answer");      // the prompter's answer, when asked
+        QTest::addColumn<bool>("closed");
+        using A = zv::CPrompter::Answer;
+        QTest::newRow("nothing changed: Escape closes at once") << "none"
+                                                                << "escape" << -1 << true;
+        QTest::newRow("nothing changed: Cancel closes at once") << "none"
+                                                                << "cancel" << -1 << true;
+        QTest::newRow("a board added, Escape, Cancel stays") << "add"
+                                                             << "escape" << int(A::Cancel) << false;
+        QTest::newRow("a board added, Escape, Discard leaves") << "add"
+                                                               << "escape" << int(A::No) << true;
+        QTest::newRow("a board added, Escape, Save writes") << "add"
+                                                            << "escape" << int(A::Yes) << true;
+        QTest::newRow("the input changed, close button, Cancel stays")
+            << "input"
+            << "close" << int(A::Cancel) << false;
+        QTest::newRow("the channel changed, Cancel button, Discard leaves")
+            << "channel"
+            << "cancel" << int(A::No) << true;
+        QTest::newRow("a changed board not applied, Escape, Save applies and writes")
+            << "form"
+            << "escape" << int(A::Yes) << true;
+    }
+    void leavingAsksFirstOnlyWithChanges() {
+        QFETCH(QString, change);
+        QFETCH(QString, leave);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        const auto dlg = Dialog();
+        Show(*dlg);
+        if (change == "add") {
+            dlg->NewKind()->setCurrentText("simulated");
+            QVERIFY(dlg->AddBoard());
+        } else if (change == "input") {
+            Pick(*dlg, 1);
+            QVERIFY(dlg->UseSelectedAsInput());
+        } else if (change == "channel") {
+            dlg->ChannelEdit()->setText("3");
+        } else if (change == "form") {
+            Pick(*dlg, 1);
+            QVERIFY(dlg->ModifySelected());
+            Edit(*dlg, "simulated", "Seed")->setText("4");
+        }
+        if (answer >= 0) {
+            m_prompter.m_answers = {zv::CPrompter::Answer(answer)};
+        }
+        if (leave == "escape") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (leave == "cancel") {
+            QTest::mouseClick(dlg->CancelButton(), Qt::LeftButton);
+        } else {
+            dlg->close();
+        }
+        QCOMPARE(dlg->isVisible(), !closed);
+        if (answer < 0) {
+            QVERIFY(m_prompter.m_shown.empty());
+            QCOMPARE(dlg->result(), int(QDialog::Rejected));
+            return;
+        }
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        const zv::testing::ScriptedPrompter::Shown& asked = m_prompter.m_shown[0];
+        QCOMPARE(asked.buttons, zv::CPrompter::Buttons::SaveDiscardCancel);
+        QVERIFY2(asked.text.rfind("Discard the changes to the boards (", 0) == 0,
+                 asked.text.c_str());
+        const bool saved = answer == int(zv::CPrompter::Answer::Yes);
+        QCOMPARE(BoardText() != std::string(kBoardFile) || UserText() != std::string(kUserFile),
+                 saved);
+        if (closed) {
+            QCOMPARE(dlg->result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
+        }
+        if (change == "form" && saved) {
+            QVERIFY2(BoardText().find("Seed = 4\n") != std::string::npos, BoardText().c_str());
+        }
+    }
+
+    // Every button, and every label of a field, on a letter of its own, whichever kind's fields
+    // the form shows and whether it adds a board or changes one.
+    void everyButtonHasAShortcutLetterOfItsOwn() {
+        const auto dlg = Dialog();
+        Show(*dlg);
+        auto check = [&dlg](const QString& when) {
+            std::map<QChar, QString> letters;
+            const auto widgets = dlg->findChildren<QWidget*>();
+            for (QWidget* widget : widgets) {
+                if (!widget->isVisible()) {
+                    continue;
+                }
+                QString text;
+                if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                    text = button->text();
+                } else if (auto* label = qobject_cast<QLabel*>(widget);
+                           label != nullptr && label->buddy() != nullptr) {
+                    text = label->text();
+                } else {
+                    continue;
+                }
+                const qsizetype amp = QString(text).replace("&&", "").indexOf('&');
+                QVERIFY2(amp >= 0 && amp + 1 < text.size(),
+                         qPrintable(when + ": no letter in \"" + text + "\""));
+                const QChar letter = QString(text).replace("&&", "").at(amp + 1).toLower();
+                const auto [at, fresh] = letters.emplace(letter, text);
+                QVERIFY2(fresh, qPrintable(when + ": \"" + text + "\" and \"" + at->second +
+                                           "\" share " + letter));
+            }
+            QVERIFY(letters.size() >= 12);
+        };
+        for (const char* kind : {"simulated", "soundcard", "comedi"}) {
+            dlg->NewKind()->setCurrentText(kind);
+            check(QString("adding a %1 board").arg(kind));
+        }
+        Pick(*dlg, 2);
+        QVERIFY(dlg->ModifySelected());
+        check("changing the sound card");
+        QCOMPARE(dlg->SaveButton()->text(), QString("&Save"));
+    }
+
+    void theDeviceFieldOffersTheDevicesFoundWithTheirDescriptions() {
+        const auto dlg = Dialog();
+        const QStringList found = {"hw:CARD=Test,DEV=0\tTest Card, USB Audio"};
+        QCOMPARE(dlg->OfferedDevices("soundcard"), found);
+        auto* device = qobject_cast<QComboBox*>(dlg->NewField("soundcard", "Device"));
+        QVERIFY(device->isEditable());
+        // A board of the file whose device is not found offers it too while it is changed.
+        Pick(*dlg, 2);
+        QVERIFY(dlg->ModifySelected());
+        QCOMPARE(dlg->OfferedDevices("soundcard"),
+                 found + QStringList{"hw:CARD=Gone,DEV=0\tnot found on this machine"});
+        QCOMPARE(device->currentText(), QString("hw:CARD=Gone,DEV=0"));
+        dlg->LeaveModify();
+        QCOMPARE(dlg->OfferedDevices("soundcard"), found);
+        // What is typed is kept as typed, and written as the device.
+        dlg->NewKind()->setCurrentText("soundcard");
+        device->setCurrentText("plughw:CARD=Bench,DEV=1");
+        QVERIFY(dlg->AddBoard());
+        QCOMPARE(Cell(*dlg, 3, kSource), QString("plughw:CARD=Bench,DEV=1"));
+        QCOMPARE(dlg->OfferedDevices("soundcard"), found);
     }
 
     void theSheetOpensTheDialogOnItsShortcutOutsideARun() {

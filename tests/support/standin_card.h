@@ -24,6 +24,8 @@ struct CCardBehaviour {
     long stallMs = -1;        // after each start, the card stops delivering this late
     bool stallWakes = false;  // stalled, it still wakes a waiter now and then with nothing
     long vanishMs = -1;       // after the first start, the card goes away for good this late
+    int openError = 0;        // the errno opening the card fails with (EACCES...); 0: none
+    std::string description;  // the hint device lists show; empty: no hint
 };
 
 class CStandInCards {
@@ -70,8 +72,13 @@ private:
                 << card.level << "\n    channel " << card.toneChannel << "\n    overrun_ms "
                 << card.overrunMs << "\n    overruns " << card.overruns << "\n    stall_ms "
                 << card.stallMs << "\n    stall_wakes " << (card.stallWakes ? 1 : 0)
-                << "\n    vanish_ms " << card.vanishMs << "\n    gone \"" << GoneMark(name).string()
-                << "\"\n}\n";
+                << "\n    vanish_ms " << card.vanishMs << "\n    open_error " << card.openError
+                << "\n    gone \"" << GoneMark(name).string() << "\"\n";
+            if (!card.description.empty()) {
+                // A description's lines stay lines: alsa-lib drops an escaped "\n".
+                out << "    hint { show on description \"" << card.description << "\" }\n";
+            }
+            out << "}\n";
         }
         out.close();
         setenv("ALSA_CONFIG_PATH", path.c_str(), 1);

@@ -1,7 +1,7 @@
 /* A stand-in USB sound card for the tests: an ALSA external PCM that captures a sine tone,
  * paced by the monotonic clock, at the few rates a USB audio interface offers. Its
- * configuration can make it overrun, stall or vanish part way through a capture, so that the
- * paths a real card takes run without one. */
+ * configuration can make it overrun, stall or vanish part way through a capture, or refuse to
+ * open as the system refuses a card, so that the paths a real card takes run without one. */
 #define _GNU_SOURCE
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
@@ -281,7 +281,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zvcard) {
     (void)root;
     snd_config_iterator_t i, next;
     double tone = 0.0, level = 0.5, channel = -1, overrunMs = -1, overruns = 1, stallMs = -1,
-           stallWakes = 0, vanishMs = -1;
+           stallWakes = 0, vanishMs = -1, openError = 0;
     const char* gone = NULL;
     snd_config_for_each(i, next, conf) {
         snd_config_t* node = snd_config_iterator_entry(i);
@@ -309,6 +309,8 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zvcard) {
             error = read_number(node, &stallWakes);
         } else if (strcmp(id, "vanish_ms") == 0) {
             error = read_number(node, &vanishMs);
+        } else if (strcmp(id, "open_error") == 0) {
+            error = read_number(node, &openError);
         } else if (strcmp(id, "gone") == 0) {
             error = snd_config_get_string(node, &gone);
         } else {
@@ -325,6 +327,9 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zvcard) {
     }
     if (gone != NULL && access(gone, F_OK) == 0) {
         return -ENODEV;
+    }
+    if (openError > 0) {
+        return -(int)lround(openError);
     }
 
     card_t* card = calloc(1, sizeof *card);
