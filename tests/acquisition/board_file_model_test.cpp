@@ -245,5 +245,13 @@ TEST(BoardFileModel, TheRecordingsPlayedAreProtected) {
     EXPECT_NE(files[0].m_strWhat.find("/yard/site12.raw"), std::string::npos);
 }
 
+TEST(BoardFileModel, ARecordingBoardsFileIsProtectedToo) {
+    CBoardFileModel model = Yard();
+    ASSERT_FALSE(model.Add({6, "recording", {{"File", "site12.flac"}}}));
+    const std::vector<CProtectedFile> files = model.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].m_strPath, "/yard/site12.flac");
+}
+
 }  // namespace
 }  // namespace zv
