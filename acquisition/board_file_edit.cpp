@@ -58,6 +58,9 @@ std::vector<CBoardRow> BoardRows(const CSimLibraryConfig& config) {
         if (board.m_strKind == "simulated") {
             row.m_strSource = Simulated(board);
             row.m_nChannels = board.m_bAnalogInput ? board.m_nChannels : 0;
+        } else if (board.m_strKind == "recording") {
+            row.m_strSource = "recording " + board.m_strRecording;
+            row.m_nChannels = 1;
         } else {
             row.m_strDevice = BoardDevice(board);
             row.m_strSource = row.m_strDevice;
@@ -89,6 +92,8 @@ const std::vector<CBoardFormKey>& BoardFormKeys(const std::string& kind) {
            nullptr, false},
           {"Range", "a range number of the subdevice; empty: from the Gain setting", "", nullptr,
            false}}},
+        {"recording",
+         {{"File", "the recording to play: text readings, WAV or FLAC", "", nullptr, false}}},
     };
     static const std::vector<CBoardFormKey> none;
     const auto found = keys.find(kind);

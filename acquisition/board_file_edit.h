@@ -17,8 +17,8 @@ namespace zv {
 struct CBoardRow {
     int m_nBoard = 0;
     std::string m_strKind;
-    std::string m_strDevice;  // the Device key; empty for a simulated board
-    std::string m_strSource;  // the device, or what a simulated board plays
+    std::string m_strDevice;  // the Device key; empty for a board that plays a signal or recording
+    std::string m_strSource;  // the device, or what the board plays
     int m_nChannels = 0;      // analog input channels; 0: none; -1: only the device knows
     std::string m_strWhere;   // "line 7", or "built in"
 };

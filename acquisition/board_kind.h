@@ -93,6 +93,9 @@ struct CBoardKindEntry {
     std::unique_ptr<CBoardKind> (*m_pfnCreate)(const CBoardSection& section, std::string& problem);
     // The devices of this kind present on this machine; null for kinds without devices.
     std::vector<CInputDevice> (*m_pfnList)();
+    // Its calls reach a driver or plugin, which can block inside its own code: the library runs
+    // each under a deadline (CDeadlineBoard).
+    bool m_bDevice;
 };
 
 // Every kind this build knows, "simulated" first.

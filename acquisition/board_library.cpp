@@ -46,12 +46,15 @@ void CloseBoards(CLibraryState& state) {
     }
 }
 
-// A device of a real kind can block inside its driver or plugin; the simulated board cannot.
-std::unique_ptr<CBoardKind> Guarded(std::unique_ptr<CBoardKind> device) {
-    if (!device) {
-        return nullptr;
+// The board of a section. A device of a real kind can block inside its driver or plugin; the
+// boards that play a signal or a recording cannot.
+std::unique_ptr<CBoardKind> Made(const CBoardKindEntry& kind, const CBoardSection& section,
+                                 std::string& problem) {
+    std::unique_ptr<CBoardKind> board = kind.m_pfnCreate(section, problem);
+    if (!board || !kind.m_bDevice) {
+        return board;
     }
-    return std::make_unique<CDeadlineBoard>(std::move(device), RawState().deadlines);
+    return std::make_unique<CDeadlineBoard>(std::move(board), RawState().deadlines);
 }
 
 void Reset(CSimLibraryConfig config) {
@@ -73,7 +76,7 @@ void Reset(CSimLibraryConfig config) {
         const CBoardKindEntry* kind = FindBoardKind(board.m_strKind);
         std::string problem = "unknown kind of board \"" + board.m_strKind + "\"";
         if (kind != nullptr) {
-            state.boards[n] = Guarded(kind->m_pfnCreate(board.m_section, problem));
+            state.boards[n] = Made(*kind, board.m_section, problem);
         }
         if (!state.boards[n]) {
             state.config.m_strProblem = problem;
@@ -138,7 +141,7 @@ const char* MessageText(int code) {
         case kErrOverrun:
             return "Input overrun: readings were lost during the scan.";
         case kErrRecording:
-            return "The recording the simulated board plays cannot be read.";
+            return "The recording the board plays cannot be read.";
         case kErrConfigFile:
             return "The board configuration is not valid.";
         case kErrBadErrorCode:
@@ -286,7 +289,7 @@ int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, 
     } else if (board.m_strKind == "simulated") {
         kind = std::make_unique<CSimulatedBoard>(board);
     } else if (const CBoardKindEntry* entry = FindBoardKind(board.m_strKind)) {
-        kind = Guarded(entry->m_pfnCreate(board.m_section, problem));
+        kind = Made(*entry, board.m_section, problem);
     }
     if (error == kNoErrors && !kind) {
         error = kErrConfigFile;

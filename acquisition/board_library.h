@@ -21,7 +21,7 @@ enum {
     kErrBadConfigItem = 9,  // configuration item not set for the board
     kErrBadRevision = 10,   // declared revision newer than this library
     kErrOverrun = 11,       // readings were lost during a scan
-    kErrRecording = 12,     // the simulated signal's recording file cannot be read
+    kErrRecording = 12,     // the recording a board plays cannot be read
     kErrConfigFile = 13,    // the board configuration file is not valid
     kErrBadErrorCode = 14,  // cbGetErrMsg was asked about an unknown code
     kErrBadPort = 15,       // port number outside 0..65535

@@ -123,27 +123,22 @@ void CSigAnalogInputWnd::Refresh() {
     m_bRebuildPoints = true;
     update();
     ++m_nFrames;
-    if (m_pInput != nullptr) {
+    CSigBlockSource* source = m_pInput;
+    if (source == nullptr && m_replay) {
+        source = &*m_replay;
+    }
+    if (source != nullptr) {
         try {
-            m_pInput->ScanBlock(m_readings, m_nWidth, m_nScanOptions);
+            source->ScanBlock(m_readings, m_nWidth, m_nScanOptions);
         } catch (...) {
             // A failed scan leaves an empty trace until a later one succeeds.
             m_readings.clear();
         }
-    } else if (m_replay) {
-        ReadReplay();
     }
     const std::int64_t now = m_clock.NowMs();
     if (m_bRateStarted && now - m_nRateStart > kRateWindow) {
         m_nFrames = 0;
         m_nRateStart = now;
-    }
-}
-
-void CSigAnalogInputWnd::ReadReplay() {
-    m_readings.assign(static_cast<std::size_t>(std::max(0, m_nWidth)), 0);
-    for (std::uint16_t& reading : m_readings) {
-        reading = m_replay->Next();
     }
 }
 

@@ -89,7 +89,6 @@ private:
     void DrawBackground(QPainter& dc, const QRect& client);
     void DrawTrace(QPainter& dc, const QRect& client);
     void DrawText(QPainter& dc, const QRect& client);
-    void ReadReplay();
     void KillTimer();
 
     CTimerSource& m_timers;

@@ -12,6 +12,7 @@
 #include "base/bounded_file.h"
 #include "base/path_helpers.h"
 #include "base/text_helpers.h"
+#include "recording_board.h"
 
 namespace zv {
 namespace {
@@ -48,10 +49,17 @@ bool ParseBoardSection(const CBoardSection& section, CSimBoardConfig& board, std
         return false;
     }
     CSimBoardConfig made;
-    if (std::string(kind->m_pszName) == "simulated") {
+    const std::string name = kind->m_pszName;
+    if (name == "simulated") {
         if (!ParseSimulatedSection(section, made, problem)) {
             return false;
         }
+    } else if (name == "recording") {
+        CRecordingBoardConfig recording;
+        if (!ParseRecordingSection(section, recording, problem)) {
+            return false;
+        }
+        made.m_strRecording = recording.m_strFile;
     } else if (!kind->m_pfnCreate(section, problem)) {
         return false;
     }

@@ -30,6 +30,8 @@ struct CSimBoardConfig {
     bool m_bInstalled = false;
     std::string m_strKind = "simulated";  // the kind of board (key Kind)
     CBoardSection m_section;              // the section as written; empty for made-up boards
+    // The recording the board plays: a simulated board's Recording, a recording board's File.
+    std::string m_strRecording;
     // The rest describes a simulated board.
     // Configuration items by number; 0 is the base address, 1 the board type.
     std::map<int, int> m_items;
@@ -38,7 +40,6 @@ struct CSimBoardConfig {
     long m_nMaxRate = 250000;
     SignalKind m_signal = SignalKind::quiet;
     std::uint64_t m_nSeed = 1;
-    std::string m_strRecording;   // when set, the board plays this raw readings file instead
     bool m_bPacing = true;        // a scan of n readings takes n / rate seconds
     int m_nOpenError = 0;         // returned by every cbAIn
     int m_nScanError = 0;         // returned by scans ...

@@ -30,8 +30,8 @@ void SimUseBoards(const CSimLibraryConfig& config);
 
 const CSimLibraryConfig& SimBoardConfiguration();
 
-// The board configuration file in use and every recording its simulated boards play: what the
-// library reads, which no output may replace.
+// The board configuration file in use and every recording its boards play: what the library
+// reads, which no output may replace.
 std::vector<CProtectedFile> BoardInputFiles();
 
 // The deadlines of the device calls of boards made from now on (tests shorten them).

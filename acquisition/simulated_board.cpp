@@ -32,11 +32,16 @@ int CSimulatedBoard::PrepareSignal(double rate) {
             try {
                 m_recording =
                     std::make_unique<CRecording>(LoadRecording(m_config.m_strRecording, rate));
-            } catch (const CException&) {
+            } catch (const CException& e) {
                 m_bRecordingFailed = true;
+                m_strRecordingProblem = e.ErrorText();
             }
         }
-        return m_bRecordingFailed ? kErrRecording : kNoErrors;
+        if (m_bRecordingFailed) {
+            m_strDetail = m_strRecordingProblem;
+            return kErrRecording;
+        }
+        return kNoErrors;
     }
     if (!m_model) {
         m_model = std::make_unique<CSignalModel>(m_config.m_signal, m_config.m_nSeed);
@@ -49,6 +54,7 @@ std::uint16_t CSimulatedBoard::NextReading() {
 }
 
 int CSimulatedBoard::Open() {
+    m_strDetail.clear();
     if (!m_config.m_bAnalogInput) {
         return kErrNoAnalogInput;
     }
@@ -56,6 +62,7 @@ int CSimulatedBoard::Open() {
 }
 
 int CSimulatedBoard::AIn(int channel, int gain, std::uint16_t* value) {
+    m_strDetail.clear();
     if (channel < 0 || channel >= m_config.m_nChannels) {
         return kErrBadChannel;
     }
@@ -74,6 +81,7 @@ int CSimulatedBoard::AIn(int channel, int gain, std::uint16_t* value) {
 
 int CSimulatedBoard::AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
                              std::uint16_t* buffer, int options) {
+    m_strDetail.clear();
     if (!m_config.m_bAnalogInput) {
         return kErrNoAnalogInput;
     }
@@ -117,8 +125,10 @@ int CSimulatedBoard::AInScan(int lowChannel, int highChannel, long count, long* 
     }
     m_nDeviceRate = RateKept(achieved, asked) ? 0 : std::lround(achieved);
     // Every channel of the board carries the board's one signal; readings come in scan order.
-    for (long i = 0; i < count; ++i) {
-        buffer[i] = NextReading();
+    if (m_recording) {
+        m_recording->Read(buffer, static_cast<std::size_t>(count));
+    } else {
+        m_model->Generate(buffer, static_cast<std::size_t>(count));
     }
     // The pacing is the scan's own length, so it stays within its timeout.
     if (m_config.m_bPacing) {
@@ -129,6 +139,7 @@ int CSimulatedBoard::AInScan(int lowChannel, int highChannel, long count, long* 
 }
 
 int CSimulatedBoard::GetConfig(int item, int* value) {
+    m_strDetail.clear();
     if (m_config.m_nConfigError != 0 &&
         (m_config.m_nConfigErrorItem == -1 || m_config.m_nConfigErrorItem == item)) {
         return m_config.m_nConfigError;

@@ -37,6 +37,8 @@ public:
 
     const CSimScanRecord& LastScan() const { return m_scan; }
     long DeviceRate() const override { return m_nDeviceRate; }
+    // Why the recording cannot be played, naming it, after a call it failed.
+    std::string FailureDetail() const override { return m_strDetail; }
 
 private:
     int PrepareSignal(double rate);
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<CSignalModel> m_model;
     std::unique_ptr<CRecording> m_recording;
     bool m_bRecordingFailed = false;
+    std::string m_strRecordingProblem;
+    std::string m_strDetail;  // of the last call
 };
 
 std::unique_ptr<CBoardKind> CreateSimulatedBoard(const CBoardSection& section,

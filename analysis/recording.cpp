@@ -61,6 +61,28 @@ CRecording::CRecording(std::vector<std::uint16_t> readings, std::string fileName
     m_pReadings = std::move(shared);
 }
 
+void CRecording::Read(std::uint16_t* buffer, std::size_t count) {
+    while (count > 0) {
+        if (m_nPosition == m_nSize) {
+            m_nPosition = 0;
+        }
+        const std::size_t run = std::min(count, m_nSize - m_nPosition);
+        std::copy_n(m_pData + m_nPosition, run, buffer);
+        m_nPosition += run;
+        buffer += run;
+        count -= run;
+    }
+}
+
+void CRecording::ScanBlock(CWordArray& readings, int count, int) {
+    if (count < 0) {
+        readings.clear();
+        throw CInvalidArgException();
+    }
+    readings.resize(static_cast<std::size_t>(count));
+    Read(readings.data(), readings.size());
+}
+
 std::vector<std::uint16_t> ParseRecordingText(std::string_view text, const std::string& fileName) {
     std::vector<std::uint16_t> readings;
     long line = 1;

@@ -1,6 +1,7 @@
 // A recording of readings held in memory and played in an endless loop, in place of a board.
-// Every place that replays a recording plays it through this one class, whatever file it came
-// from (text readings here; audio files are turned into readings by the acquisition layer).
+// Every place that plays a recording (the engine's replay, a capture page, its trace, a board
+// that plays one) plays it through this one class, whatever file it came from (text readings
+// here; audio files are turned into readings by the acquisition layer).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/framework_exceptions.h"
+#include "sig_block_source.h"
 
 namespace zv {
 
@@ -41,8 +43,9 @@ public:
 };
 
 // Copies share the readings and each keeps its own place, so a capture page and its trace
-// window play one loaded recording side by side.
-class CRecording {
+// window play one loaded recording side by side. As a block source it scans the way a board
+// does, so the engine takes a replayed acquisition exactly as one from the channel.
+class CRecording : public CSigBlockSource {
 public:
     // Throws CRecordingException(noReading) when readings is empty.
     CRecording(std::vector<std::uint16_t> readings, std::string fileName);
@@ -54,6 +57,11 @@ public:
         }
         return m_pData[m_nPosition++];
     }
+    // Plays count readings into buffer, going on from the last one played and wrapping the
+    // same way as Next.
+    void Read(std::uint16_t* buffer, std::size_t count);
+    // count readings played; a negative count is refused (CInvalidArgException, readings empty).
+    void ScanBlock(CWordArray& readings, int count, int options) override;
     void Rewind() { m_nPosition = 0; }
 
     const std::vector<std::uint16_t>& GetReadings() const { return *m_pReadings; }

@@ -160,26 +160,24 @@ void CVerizoTest::SetSpectrumPath(const std::string& path) {
     m_strSpectrumPath = path;
 }
 
-void CVerizoTest::Acquire(CSigBlockSource& channel, int sample, double out[2]) {
+CWordArray CVerizoTest::Scan(CSigBlockSource& source) const {
     const std::int64_t count = static_cast<std::int64_t>(m_nBlocks) * m_nLength;
     if (m_nBlocks < 0 || m_nLength < 0 || count > INT32_MAX) {
         throw CInvalidArgException();
     }
     CWordArray readings;
-    channel.ScanBlock(readings, static_cast<int>(count), kScanOptions);
+    source.ScanBlock(readings, static_cast<int>(count), kScanOptions);
+    return readings;
+}
+
+void CVerizoTest::Acquire(CSigBlockSource& channel, int sample, double out[2]) {
+    const CWordArray readings = Scan(channel);
     WriteRaw(readings);
     Analyze(readings, sample, out);
 }
 
 void CVerizoTest::Replay(CRecording& recording, int sample, double out[2]) {
-    if (m_nBlocks < 0 || m_nLength < 0) {
-        throw CInvalidArgException();
-    }
-    CWordArray readings(static_cast<std::size_t>(m_nBlocks) * static_cast<std::size_t>(m_nLength));
-    for (std::uint16_t& reading : readings) {
-        reading = recording.Next();
-    }
-    Analyze(readings, sample, out);
+    Analyze(Scan(recording), sample, out);
 }
 
 void CVerizoTest::WriteRaw(const CWordArray& readings) {

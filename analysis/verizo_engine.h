@@ -10,18 +10,11 @@
 
 #include "sample.h"
 #include "sig_fft.h"
+#include "sig_block_source.h"
 
 namespace zv {
 
 class CRecording;
-
-// Where an acquisition's readings come from (the analog input channel).
-class CSigBlockSource {
-public:
-    virtual ~CSigBlockSource() = default;
-    // Fills readings with count readings; on failure throws and leaves readings empty.
-    virtual void ScanBlock(CWordArray& readings, int count, int options) = 0;
-};
 
 // Reference status: -1 none, else 121 + status in the string table.
 enum { kStatusNone = -1, kStatusOk = 0, kStatusLow = 1, kStatusHigh = 2, kStatusNoisey = 3 };
@@ -47,7 +40,9 @@ public:
     // Scans blocks x length readings from the source, appends them to the raw file and
     // analyses them. Source failures propagate; out is then unchanged.
     void Acquire(CSigBlockSource& channel, int sample, double out[2]);
-    // Takes blocks x length readings from a recording (wrapping at its end) and analyses them.
+    // Scans blocks x length readings from the recording (wrapping at its end, as every player
+    // of a recording does) and analyses them. A replayed acquisition is not written to the raw
+    // file: the recording holds its readings already.
     void Replay(CRecording& recording, int sample, double out[2]);
     // out[0] = 12.5 kHz value, out[1] = 25 kHz value. Throws CInvalidArgException when an index
     // leaves its array; out is then unchanged.
@@ -77,6 +72,8 @@ public:
     const std::string& GetSpectrumPath() const { return m_strSpectrumPath; }
 
 private:
+    // blocks x length readings from the source.
+    CWordArray Scan(CSigBlockSource& source) const;
     void WriteCoefficients(std::FILE* file, int sample, int block, const std::vector<double>& re,
                            const std::vector<double>& im) const;
     void WriteBandValues(std::FILE* file, int sample, const std::vector<double>& e12,

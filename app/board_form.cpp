@@ -28,6 +28,7 @@ QString KeyLabel(const std::string& key) {
         {"Signal", "Si&gnal:"},     {"Recording", "&Recording:"}, {"Seed", "S&eed:"},
         {"Channels", "C&hannels:"}, {"Device", "&Device:"},       {"Channel", "C&hannel:"},
         {"Rate", "Ra&te:"},         {"Subdevice", "Subd&evice:"}, {"Range", "Ran&ge:"},
+        {"File", "&File:"},
     };
     const auto found = labels.find(key);
     return found != labels.end() ? QString::fromUtf8(found->second) : Q(key + ":");
@@ -90,7 +91,7 @@ CBoardForm::CBoardForm(std::string kind, const std::vector<CInputDevice>& device
         field->setAccessibleName(Q(m_strKind + " " + key.m_pszKey));
         auto* row = new QHBoxLayout;
         row->addWidget(field, 2);
-        if (std::string(key.m_pszKey) == "Recording") {
+        if (const std::string name = key.m_pszKey; name == "Recording" || name == "File") {
             auto* browse = new QPushButton(QStringLiteral("Bro&wse..."), this);
             auto* edit = static_cast<QLineEdit*>(field);
             connect(browse, &QPushButton::clicked, this, [&prompter, edit] {

@@ -237,6 +237,36 @@ TEST(BoardRows, SayWhatEachBoardIsAndHowManyChannelsItHas) {
     EXPECT_EQ(BoardRows(CSimLibraryConfig::BuiltIn())[0].m_strWhere, "built in");
 }
 
+TEST(RecordingKind, IsOfferedCheckedListedAndWrittenLikeEveryKind) {
+    const std::vector<CBoardFormKey>& keys = BoardFormKeys("recording");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_STREQ(keys[0].m_pszKey, "File");
+
+    const auto missing = CheckNewBoard({6, "recording", {{"File", ""}}});
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->m_nKey, 0u);
+    EXPECT_NE(missing->m_strText.find("\"File\""), std::string::npos) << missing->m_strText;
+    // The file is judged when the board plays it, as a device is when it is opened.
+    EXPECT_FALSE(CheckNewBoard({6, "recording", {{"File", "not-yet.wav"}}}));
+
+    const CBoardFileEdit edit =
+        AddBoards("[Board0]\nSignal = leak\n", true, {{6, "recording", {{"File", "site12.flac"}}}},
+                  "/cfg/boards.ini");
+    ASSERT_EQ(edit.m_strProblem, "");
+    EXPECT_EQ(edit.m_strText,
+              "[Board0]\nSignal = leak\n\n[Board6]\nKind = recording\nFile = site12.flac\n");
+    const CSimLibraryConfig config =
+        CSimLibraryConfig::Parse(edit.m_strText, "/cfg/boards.ini", "/cfg");
+    ASSERT_EQ(config.m_strProblem, "");
+    EXPECT_EQ(config.m_boards[6].m_strRecording, "/cfg/site12.flac");
+    const std::vector<CBoardRow> rows = BoardRows(config);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].m_strKind, "recording");
+    EXPECT_EQ(rows[1].m_strSource, "recording /cfg/site12.flac");
+    EXPECT_EQ(rows[1].m_strDevice, "");
+    EXPECT_EQ(rows[1].m_nChannels, 1);
+}
+
 class CheckBoardTest : public BoardFixture {
 protected:
     ~CheckBoardTest() override { SimUseBoards(CSimLibraryConfig::BuiltIn()); }

@@ -395,6 +395,12 @@ TEST(BoardFileModel, TheDeviceFileOfAPermissionProblemIsNamedWithItsGroup) {
     EXPECT_EQ(BoardDeviceFile("soundcard", "yard").m_strPath, "/dev/snd");
     EXPECT_EQ(BoardDeviceFile("soundcard", "hw:CARD=NoSuchCard,DEV=0").m_strPath, "/dev/snd");
     EXPECT_EQ(BoardDeviceFile("simulated", "").m_strPath, "");
+TEST(BoardFileModel, ARecordingBoardsFileIsProtectedToo) {
+    CBoardFileModel model = Yard();
+    ASSERT_FALSE(model.Add({6, "recording", {{"File", "site12.flac"}}}));
+    const std::vector<CProtectedFile> files = model.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].m_strPath, "/yard/site12.flac");
 }
 
 }  // namespace

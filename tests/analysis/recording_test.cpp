@@ -85,5 +85,21 @@ TEST(RecordingTest, PlaysInAnEndlessLoopAndRewinds) {
     EXPECT_EQ(recording.Next(), 1);
 }
 
+TEST(RecordingTest, ScansGoOnWhereTheLastOneStoppedAndWrapLikeSingleReadings) {
+    CRecording recording({1, 2, 3}, "r.raw");
+    CWordArray readings{9, 9, 9, 9, 9, 9};
+    recording.ScanBlock(readings, 2, 8);
+    EXPECT_EQ(readings, (CWordArray{1, 2}));
+    recording.ScanBlock(readings, 7, 8);
+    EXPECT_EQ(readings, (CWordArray{3, 1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(recording.Next(), 1);
+    recording.ScanBlock(readings, 0, 8);
+    EXPECT_TRUE(readings.empty());
+    readings = {9};
+    EXPECT_THROW(recording.ScanBlock(readings, -1, 8), CInvalidArgException);
+    EXPECT_TRUE(readings.empty());
+    EXPECT_EQ(recording.Next(), 2);
+}
+
 }  // namespace
 }  // namespace zv

@@ -1,0 +1,157 @@
+#include "recording_board.h"
+
+#include <chrono>
+#include <thread>
+
+#include "base/framework_exceptions.h"
+#include "base/text_helpers.h"
+#include "board_library.h"
+#include "recording_file.h"
+#include "sim_board_config.h"
+
+namespace zv {
+namespace {
+
+constexpr int kMaxGain = 15;
+constexpr long kMaxRate = 1'000'000;
+// The rate a recording is converted at when the board is opened before any scan: the tester's
+// default rate, which a first scan at another rate replaces.
+constexpr double kOpeningRate = 62500.0;
+
+}  // namespace
+
+bool ParseRecordingSection(const CBoardSection& section, CRecordingBoardConfig& config,
+                           std::string& problem) {
+    CRecordingBoardConfig made;
+    for (const CBoardSection::CEntry& entry : section.Keys()) {
+        const std::string key = Lower(entry.m_strKey);
+        if (key == "file") {
+            if (entry.m_strValue.empty()) {
+                problem = section.BadValue(entry, "a recording file");
+                return false;
+            }
+            made.m_strFile = section.ResolvePath(entry.m_strValue);
+        } else if (key == "pacing") {
+            const auto on = ParseBoardSwitch(entry.m_strValue);
+            if (!on) {
+                problem = section.BadValue(entry, "on or off");
+                return false;
+            }
+            made.m_bPacing = *on;
+        } else {
+            problem = section.UnknownKey(entry);
+            return false;
+        }
+    }
+    if (made.m_strFile.empty()) {
+        problem = section.Problem({"", "", section.m_nLine},
+                                  "[Board" + std::to_string(section.m_nBoard) +
+                                      "] of kind recording needs \"File\", the recording to play");
+        return false;
+    }
+    config = std::move(made);
+    return true;
+}
+
+CRecordingBoard::CRecordingBoard(CRecordingBoardConfig config) : m_config(std::move(config)) {}
+
+int CRecordingBoard::Load(double rate) {
+    if (m_recording && m_dRate == rate) {
+        return kNoErrors;
+    }
+    if (m_strProblem.empty()) {
+        m_recording.reset();
+        try {
+            m_recording = LoadRecording(m_config.m_strFile, rate);
+            m_dRate = rate;
+            return kNoErrors;
+        } catch (const CException& e) {
+            m_strProblem = e.ErrorText();
+        }
+    }
+    m_strDetail = m_strProblem;
+    return kErrRecording;
+}
+
+int CRecordingBoard::Open() {
+    m_strDetail.clear();
+    return m_recording ? kNoErrors : Load(kOpeningRate);
+}
+
+int CRecordingBoard::AIn(int channel, int gain, std::uint16_t* value) {
+    m_strDetail.clear();
+    if (channel != 0) {
+        return kErrBadChannel;
+    }
+    if (gain < 0 || gain > kMaxGain) {
+        return kErrBadGain;
+    }
+    if (value == nullptr) {
+        return kErrNullPointer;
+    }
+    if (const int error = Open()) {
+        return error;
+    }
+    // A copy shares the readings and has a place of its own.
+    *value = CRecording(*m_recording).Next();
+    return kNoErrors;
+}
+
+int CRecordingBoard::AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
+                             std::uint16_t* buffer, int) {
+    m_strDetail.clear();
+    if (lowChannel != 0 || highChannel != 0) {
+        return kErrBadChannel;
+    }
+    if (gain < 0 || gain > kMaxGain) {
+        return kErrBadGain;
+    }
+    if (count < 1) {
+        return kErrBadCount;
+    }
+    if (rate == nullptr || buffer == nullptr) {
+        return kErrNullPointer;
+    }
+    if (*rate < 1 || *rate > kMaxRate) {
+        return kErrBadRate;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const double asked = static_cast<double>(*rate);
+    if (const int error = Load(asked)) {
+        return error;
+    }
+    m_recording->Read(buffer, static_cast<std::size_t>(count));
+    if (m_config.m_bPacing) {
+        std::this_thread::sleep_until(
+            started + std::chrono::duration<double>(static_cast<double>(count) / asked));
+    }
+    return kNoErrors;
+}
+
+int CRecordingBoard::GetConfig(int item, int* value) {
+    if (value == nullptr) {
+        return kErrNullPointer;
+    }
+    if (item == kItemBoardType) {
+        *value = kBoardTypeAnalog;
+        return kNoErrors;
+    }
+    return kErrBadConfigItem;
+}
+
+void CRecordingBoard::Close() {
+    m_recording.reset();
+    m_strProblem.clear();
+    m_strDetail.clear();
+}
+
+std::unique_ptr<CBoardKind> CreateRecordingBoard(const CBoardSection& section,
+                                                 std::string& problem) {
+    CRecordingBoardConfig config;
+    if (!ParseRecordingSection(section, config, problem)) {
+        return nullptr;
+    }
+    return std::make_unique<CRecordingBoard>(std::move(config));
+}
+
+}  // namespace zv
