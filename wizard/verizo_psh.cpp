@@ -279,7 +279,9 @@ void CVerizoPsh::showEvent(QShowEvent* event) {
 void CVerizoPsh::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The description column takes the width the window gains.
-    m_listTanks->SizeColumns();
+    if (m_listTanks != nullptr) {
+        m_listTanks->SizeColumns();
+    }
 }
 
 void CVerizoPsh::FillTankList() {
