@@ -7,6 +7,7 @@
 #include "acquisition/sim_boards.h"
 #include "app_icon.h"
 #include "base/framework_exceptions.h"
+#include "help_window.h"
 #include "input_dlg.h"
 #include "settings_dlg.h"
 #include "settings_store.h"
@@ -55,6 +56,7 @@ int CVerizoApp::InitInstance() {
             sheet.SetWindowState(&windowState);
         }
         const std::string module = QCoreApplication::applicationFilePath().toStdString();
+        InstallManual(sheet);
         sheet.SetAboutHandler([&sheet, module] {
             CAboutDlg about(module, &sheet);
             about.exec();

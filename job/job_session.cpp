@@ -161,6 +161,8 @@ bool CJobSession::Save(const std::string& path) {
         return false;
     }
     m_job.m_strUserFile = path;
+    // The file now holds the job: only a later change asks to save it again.
+    m_bModified = false;
     // Move each record's contents; pages keep pointing at the same four records.
     for (int i = 0; i < kTankCount; ++i) {
         m_tanks[i] = std::move(tanks[i]);

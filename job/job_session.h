@@ -118,8 +118,9 @@ public:
     bool Load(const std::string& path);
     // Starts an empty job under path with the contractor defaults (the site fields stay).
     void New(const std::string& path, const CContractorDefaults& defaults);
-    // Writes the job under path. Only a save that succeeded makes path the job's user file and
-    // gives the records their derived file names; a failed one changes nothing of the job.
+    // Writes the job under path. Only a save that succeeded makes path the job's user file, gives
+    // the records their derived file names and clears the modified flag; a failed one changes
+    // nothing of the job.
     bool Save(const std::string& path);
 
     // Called after every save that succeeded, whichever flow made it.

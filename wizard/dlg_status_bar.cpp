@@ -78,6 +78,10 @@ QString CDlgStatusBar::GetPaneText(int pane) const {
     return pane >= 0 && pane < PaneCount() ? m_panes[pane]->text() : QString();
 }
 
+bool CDlgStatusBar::IsPaneShown(int pane) const {
+    return pane >= 0 && pane < PaneCount() && !m_panes[pane]->isHidden();
+}
+
 QRect CDlgStatusBar::GetItemRect(int pane) const {
     return pane >= 0 && pane < PaneCount() ? m_panes[pane]->geometry() : QRect();
 }
@@ -90,10 +94,18 @@ void CDlgStatusBar::SetLockKeyState(const CLockKeyState* lockState) {
 void CDlgStatusBar::UpdateIndicators() {
     const CLockKeyState::Key keys[] = {CLockKeyState::Key::Caps, CLockKeyState::Key::Num};
     for (int i = 0; i < 2; ++i) {
-        const bool on = m_pLockState != nullptr && m_pLockState->IsOn(keys[i]).value_or(false);
-        const QString text = on ? m_panes[i + 1]->property("indicatorText").toString() : QString();
-        if (m_panes[i + 1]->text() != text) {
-            m_panes[i + 1]->setText(text);
+        const std::optional<bool> state =
+            m_pLockState != nullptr ? m_pLockState->IsOn(keys[i]) : std::nullopt;
+        QLabel* pane = m_panes[i + 1];
+        // A lock whose state the system does not tell gets no pane: an empty box would read as
+        // "off".
+        if (pane->isHidden() == state.has_value()) {
+            pane->setHidden(!state.has_value());
+        }
+        const QString text =
+            state.value_or(false) ? pane->property("indicatorText").toString() : QString();
+        if (pane->text() != text) {
+            pane->setText(text);
         }
     }
 }

@@ -1,5 +1,6 @@
 // The status bar at the foot of the test sheet: a stretching message pane and the "CAPS" and
-// "NUM" indicator panes, which show their text while the lock is on and are blank otherwise.
+// "NUM" indicator panes, which show their text while the lock is on and are blank otherwise. An
+// indicator whose lock state the system does not report is hidden.
 #pragma once
 
 #include <QRect>
@@ -40,7 +41,7 @@ public:
     // The platform's status-bar control number; the progress bar finds the bar by it.
     static constexpr int kControlId = 59393;
 
-    // lockState: where the indicators take the lock state from; none gives blank indicators.
+    // lockState: where the indicators take the lock state from; none hides them.
     explicit CDlgStatusBar(QWidget* parent, const CLockKeyState* lockState = nullptr);
     ~CDlgStatusBar() override;
 
@@ -48,11 +49,13 @@ public:
     int PaneCount() const { return static_cast<int>(m_panes.size()); }
     void SetPaneText(int pane, const QString& text);
     QString GetPaneText(int pane) const;
+    // Whether the pane takes its place in the bar (a hidden indicator takes none).
+    bool IsPaneShown(int pane) const;
     // The pane's rectangle in the bar's own coordinates; empty for an unknown pane.
     QRect GetItemRect(int pane) const;
 
-    // Shows or blanks the indicators from the current lock state; runs on a short timer while
-    // the bar is shown, as the idle update did.
+    // Shows, blanks or hides the indicators from the current lock state; runs on a short timer
+    // while the bar is shown, as the idle update did.
     void UpdateIndicators();
     void SetLockKeyState(const CLockKeyState* lockState);
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "analysis/engine_settings.h"
+#include "base/string_table.h"
 #include "job/job_session.h"
 #include "job/judgement.h"
 #include "page_job_binding.h"
@@ -79,11 +80,41 @@ bool CSheetJobFiles::LoadUserFile(const std::string& path) {
 
 bool CSheetJobFiles::SaveUserFile(const std::string& path) {
     m_binding.PagesToJob();
-    if (!m_session.Save(path)) {
-        return false;
+    return m_session.Save(path);
+}
+
+bool CSheetJobFiles::SaveJob(bool askName) {
+    m_binding.PagesToJob();
+    std::string target = m_session.Job().m_strUserFile;
+    if (askName || target.empty()) {
+        const std::optional<std::string> chosen =
+            m_prompter.GetSaveFileName(UserFileDialogOptions(target));
+        if (!chosen) {
+            return false;
+        }
+        target = ApplyDefaultExtension(*chosen, "usr");
+        // A longer name could never be validated out of the user-file box again.
+        if (static_cast<int>(target.size()) > CUserInfoPpg::kMaxUserFile) {
+            m_prompter.MessageBox(FormatString(kIdsMaxChars, CUserInfoPpg::kMaxUserFile),
+                                  CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
+            return false;
+        }
     }
-    m_recentJobs.Remember(path);
-    return true;
+    const bool saved = m_session.Save(target);
+    ShowUserFile();
+    return saved;
+}
+
+void CSheetJobFiles::OnSaved() {
+    m_recentJobs.Remember(m_session.Job().m_strUserFile);
+}
+
+void CSheetJobFiles::ShowUserFile() {
+    std::string& userFile = m_userInfo.m_strUserFile;
+    if (userFile != m_session.Job().m_strUserFile) {
+        userFile = m_session.Job().m_strUserFile;
+        m_userInfo.UpdateData(false);
+    }
 }
 
 void CSheetJobFiles::OpenOrCreate(const std::string& path) {
@@ -102,11 +133,7 @@ bool CSheetJobFiles::PromptSave() {
     CPrompterSaveQuestions questions(m_prompter);
     const bool goOn = m_session.PromptSave(questions);
     // A save under a new name makes it the job's user file.
-    std::string& userFile = m_userInfo.m_strUserFile;
-    if (userFile != m_session.Job().m_strUserFile) {
-        userFile = m_session.Job().m_strUserFile;
-        m_userInfo.UpdateData(false);
-    }
+    ShowUserFile();
     return goOn;
 }
 

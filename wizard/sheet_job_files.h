@@ -24,14 +24,23 @@ public:
     bool NewJob(const std::string& path);
     // Reads the job at path and shows it; the tanks are judged again from their stored values.
     bool LoadUserFile(const std::string& path);
-    // Writes the job under path; a saved job joins the recent jobs.
+    // Writes the job under path.
     bool SaveUserFile(const std::string& path);
+    // File > Save (askName false) and Save As... (true): writes the job under its file, asking
+    // for one first when it has none or when asked to. False when the user cancelled, the name
+    // cannot be kept or the save failed (reported).
+    bool SaveJob(bool askName);
+    // Every save that succeeded, whichever flow made it: the job joins the recent jobs.
+    void OnSaved();
     // An existing file is read (and joins the recent jobs); a new name starts a new job.
     void OpenOrCreate(const std::string& path);
     // The save prompt; true when the caller may go on and replace or close the job.
     bool PromptSave();
 
 private:
+    // The User Info page's file box follows the job's file after a save under a new name.
+    void ShowUserFile();
+
     CJobSession& m_session;
     CPageJobBinding& m_binding;
     const CProfileReader& m_profile;

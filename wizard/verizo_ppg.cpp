@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <memory>
 
 #include "data_exchange.h"
@@ -20,6 +21,10 @@ void CVerizoPpg::ResetPage() {
 }
 
 void CVerizoPpg::OnFieldChanged() {
+    // Members written into the controls change no job, whatever text the controls held.
+    if (m_bWritingControls) {
+        return;
+    }
     SetModified(true);
 }
 
@@ -43,6 +48,7 @@ CPrompter& CVerizoPpg::Prompter() {
 
 bool CVerizoPpg::UpdateData(bool saveAndValidate) {
     CDataExchange dx(*this, Prompter(), saveAndValidate);
+    const QScopedValueRollback<bool> writing(m_bWritingControls, !saveAndValidate);
     try {
         DoDataExchange(dx);
     } catch (const CDataExchangeFailure&) {

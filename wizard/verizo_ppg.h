@@ -30,7 +30,8 @@ public:
     // texts until the next transfer to them.
     virtual void ResetPage();
 
-    // The shared change handler: marks the page, and through it the job, modified.
+    // The shared change handler: marks the page, and through it the job, modified. A transfer
+    // from the members into the controls is no change.
     void OnFieldChanged();
     void SetModified(bool changed = true);
     bool IsModified() const { return m_bModified; }
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<CPrompter> m_pFallbackPrompter;
     bool m_bModified = false;
     bool m_bHasWindow = false;
+    bool m_bWritingControls = false;
 };
 
 }  // namespace zv

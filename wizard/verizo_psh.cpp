@@ -3,13 +3,16 @@
 #include <QAction>
 #include <QByteArray>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iostream>
 
 #include "acquisition/sim_boards.h"
@@ -40,6 +43,9 @@ namespace {
 
 // The date in the title is refreshed this often, so it turns over at midnight.
 constexpr int kDateRefreshMs = 60 * 1000;
+// The least the window shrinks to, whatever its pages would allow: the tank list and a page.
+constexpr int kMinimumWidth = 640;
+constexpr int kMinimumHeight = 480;
 
 QString Text(int id) {
     return QString::fromStdString(LoadString(id));
@@ -82,8 +88,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     setWindowFlag(Qt::Window);
     SetMainWindow(this);
 
+    // The window takes any size from its minimum up; the pages get whatever room it gains.
     auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -93,6 +99,12 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     layout->setMenuBar(m_pMenus->MenuBar());
     m_pJobFiles = std::make_unique<CSheetJobFiles>(m_session, *m_pBinding, m_profile, *m_pPrompter,
                                                    m_pMenus->RecentJobs(), *m_pageUserInfo);
+    connect(m_pMenus->NewAction(), &QAction::triggered, this, [this] { NewUntitledJob(); });
+    connect(m_pMenus->OpenAction(), &QAction::triggered, m_pageUserInfo, &CUserInfoPpg::OnOpen);
+    connect(m_pMenus->SaveAction(), &QAction::triggered, this, [this] { SaveJob(false); });
+    connect(m_pMenus->SaveAsAction(), &QAction::triggered, this, [this] { SaveJob(true); });
+    connect(m_pMenus->PrintAction(), &QAction::triggered, this, &CVerizoPsh::PrintReport);
+    connect(m_pMenus->ExitAction(), &QAction::triggered, this, &QWidget::close);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(11, 8, 11, 8);
@@ -117,8 +129,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
         page->AttachToSheet(this);
         m_tabs->addTab(page, page->Caption());
     }
-    body->addWidget(m_tabs);
-    layout->addLayout(body);
+    body->addWidget(m_tabs, 1);
+    layout->addLayout(body, 1);
 
     m_statusBar = new CDlgStatusBar(this, m_pOwnLockState.get());
     layout->addWidget(m_statusBar);
@@ -127,7 +139,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
         this, m_session, m_profile, *m_pPrompter, *m_statusBar, services.m_strArchiveFile,
         [this](const std::string& path) { return OpenJobFile(path); },
         [this] { m_pBinding->PagesToJob(); });
-    m_pMenus->FileMenu()->addAction(m_pArchive->ArchiveAction());
+    m_pMenus->AddFileEntry(m_pArchive->ArchiveAction());
     m_listTanks->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_listTanks->addAction(m_pArchive->HistoryAction());
     connect(m_pArchive->HistoryAction(), &QAction::triggered, this, [this] {
@@ -136,7 +148,10 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
             m_pArchive->ShowHistory(tank);
         }
     });
-    m_session.SetSavedHandler([this] { m_pArchive->OnSaved(); });
+    m_session.SetSavedHandler([this] {
+        m_pJobFiles->OnSaved();
+        m_pArchive->OnSaved();
+    });
     m_pReports->SetPreviousTestSource(
         [this](int tank) { return m_pArchive->PreviousTestText(tank); });
 
@@ -154,6 +169,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
         SimLoadBoards(services.m_strBoardFile);
     }
     OnInitDialog();
+    // Below this the tabs' pages would be cut off; above it every page takes the room it gets.
+    setMinimumSize(layout->minimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
     // The archive is opened once the window is up, so that a slow one never delays it.
     QTimer::singleShot(0, m_pArchive, &CSheetArchive::Start);
 }
@@ -171,6 +188,10 @@ void CVerizoPsh::SetClock(std::function<std::time_t()> clock) {
 
 void CVerizoPsh::SetLockKeyState(const CLockKeyState* lockState) {
     m_statusBar->SetLockKeyState(lockState);
+}
+
+void CVerizoPsh::SetManualHandler(std::function<void()> showManual) {
+    m_pMenus->SetManualHandler(std::move(showManual));
 }
 
 void CVerizoPsh::SetAboutHandler(std::function<void()> showAbout) {
@@ -253,6 +274,14 @@ void CVerizoPsh::AddTankList() {
 void CVerizoPsh::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_listTanks->SizeColumns();
+}
+
+void CVerizoPsh::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The description column takes the width the window gains.
+    if (m_listTanks != nullptr) {
+        m_listTanks->SizeColumns();
+    }
 }
 
 void CVerizoPsh::FillTankList() {
@@ -351,8 +380,9 @@ void CVerizoPsh::EnableTankSelection(bool enable) {
     }
     m_listTanks->setEnabled(enable);
     m_tabs->tabBar()->setEnabled(enable);
-    // Settings change the run in progress: they wait until it ends.
-    m_pMenus->EnableSettings(enable);
+    // Settings change the run in progress, and a save or report would take a series half
+    // taken: they wait until it ends.
+    m_pMenus->EnableOutsideRun(enable);
 }
 
 void CVerizoPsh::RefreshTankStatus() {
@@ -479,8 +509,46 @@ bool CVerizoPsh::PromptSave() {
 void CVerizoPsh::SaveAndClose() {
     if (ConfirmSave()) {
         m_bCloseConfirmed = true;
-        close();
+        // Should the window stay after all, a later close asks again.
+        if (!close()) {
+            m_bCloseConfirmed = false;
+        }
     }
+}
+
+bool CVerizoPsh::NewUntitledJob() {
+    CancelRun();
+    if (!ConfirmSave()) {
+        return false;
+    }
+    ResetJob();
+    NewJob(std::string());
+    FillTankList();
+    return true;
+}
+
+bool CVerizoPsh::SaveJob(bool askName) {
+    // What the pages show is what is saved: a value they refuse keeps the job unsaved.
+    const int row = m_listTanks->SelectedRow();
+    if (row >= 0) {
+        const int tank = m_listTanks->RowTank(row);
+        if (!ExchangeTankData(tank, true)) {
+            return false;
+        }
+        m_listTanks->SetRowCells(row, m_session.Tank(tank));
+    } else if (!UpdateAllPages(true)) {
+        return false;
+    }
+    return m_pJobFiles->SaveJob(askName);
+}
+
+bool CVerizoPsh::PrintReport() {
+    std::string why;
+    if (!CanGenerateGraph(&why)) {
+        m_pPrompter->MessageBox(why, CPrompter::Icon::Information, CPrompter::Buttons::Ok);
+        return false;
+    }
+    return GenerateGraph();
 }
 
 int CVerizoPsh::ShowMessageString(int id) {
@@ -512,8 +580,45 @@ void CVerizoPsh::UpdateTitleDate() {
 void CVerizoPsh::SetWindowState(CWindowState* state) {
     m_pWindowState = state;
     m_pMenus->RecentJobs().SetState(state);
-    if (state != nullptr && !state->Geometry().empty()) {
-        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state->Geometry())));
+    if (state != nullptr && !state->Geometry().empty() &&
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state->Geometry())))) {
+        FitOnScreen();
+    }
+}
+
+void CVerizoPsh::FitOnScreen() {
+    if (isMaximized() || isFullScreen()) {
+        return;
+    }
+    // A window kept on a larger or a second screen comes back whole on the one there is now.
+    const QRect frame = frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const QSize extra = frame.size() - size();
+    const QSize fitted = size().boundedTo(room.size() - extra).expandedTo(minimumSize());
+    if (fitted != size()) {
+        resize(fitted);
+    }
+    // Inside the screen where the window fits; where it cannot, its title bar and left edge
+    // stay in reach.
+    const auto place = [](int start, int length, int roomStart, int roomLength) {
+        if (length <= roomLength) {
+            return std::clamp(start, roomStart, roomStart + roomLength - length);
+        }
+        return start >= roomStart && start < roomStart + roomLength ? start : roomStart;
+    };
+    const QSize outer = fitted + extra;
+    const QRect placed(QPoint(place(frame.left(), outer.width(), room.left(), room.width()),
+                              place(frame.top(), outer.height(), room.top(), room.height())),
+                       outer);
+    if (placed.topLeft() != frame.topLeft()) {
+        move(placed.topLeft());
     }
 }
 

@@ -82,6 +82,8 @@ public:
     void SetReportPreviewer(CPrintPreviewer* previewer);
     // Where the report engine's version comes from (default: CExcelGraph::GetExcelVersion).
     void SetReportEngineVersion(std::function<bool(std::string&)> source);
+    // What Help > Manual (F1) shows; the application installs its help window.
+    void SetManualHandler(std::function<void()> showManual);
     // What "About Zevodu..." shows; the application installs its About box.
     void SetAboutHandler(std::function<void()> showAbout);
     // What "Settings..." shows; the application installs its Settings dialog.
@@ -141,6 +143,16 @@ public:
     bool PromptSave();
     // "Save and Close": offer saving, then close unless the user cancelled or the save failed.
     void SaveAndClose();
+    // File > New: offers saving as Open... does, then an empty job without a file, with the
+    // settings' contractor defaults.
+    bool NewUntitledJob();
+    // File > Save (askName false) and Save As... (true): the pages' values into the selected
+    // tank, then the job into its file, asking for a name when it has none or when asked to.
+    // False when a page refused a value, the user cancelled or the save failed.
+    bool SaveJob(bool askName);
+    // File > Print Report...: the Graphs page's report of the selected tank in the preview, or
+    // the sentence saying why there is none.
+    bool PrintReport();
     // Shows the text of string number id in the message pane; returns the number shown before.
     int ShowMessageString(int id);
     // Rewrites the title with the caption and today's date.
@@ -172,6 +184,8 @@ public:
     QTreeWidget* TankList() { return m_listTanks; }
     QTabWidget* Tabs() { return m_tabs; }
     QAction* AboutAction();
+    // The menu bar and its entries.
+    CSheetMenus& Menus() { return *m_pMenus; }
     QAction* SettingsAction();
     QAction* InputAction();
     CRecentJobsMenu& RecentJobs();
@@ -183,12 +197,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnInitDialog();
     void AddTankList();
     void OnCurrentTabChanged(int index);
     void KeepWindowPosition();
+    // Shrinks and moves a restored window into the screen it stands on.
+    void FitOnScreen();
 
     const CProfileReader& m_profile;
     std::unique_ptr<CPrompter> m_pOwnPrompter;

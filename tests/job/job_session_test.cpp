@@ -352,6 +352,8 @@ TEST_P(SavePrompt, Decides) {
     EXPECT_EQ(m_questions.m_questions.size(), 1u);
     EXPECT_EQ(m_questions.m_offered.size(), c.dialogs);
     EXPECT_EQ(Exists(good), c.saved);
+    // Only a save that succeeded leaves nothing to ask about.
+    EXPECT_EQ(m_session.IsModified(), !c.saved);
     if (c.saved) {
         EXPECT_EQ(m_session.Job().m_strUserFile, good);
         EXPECT_EQ(m_session.Tanks()[0].m_strConfigFile, "Good.cf1");

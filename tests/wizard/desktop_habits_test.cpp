@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
@@ -166,8 +168,9 @@ private slots:
             auto sheet = MakeSheet(&state);
             QVERIFY(!RecentMenu(*sheet)->isEnabled());
             QVERIFY(sheet->OpenJobFile(first));
-            m_prompter.m_answers = {Answer::No};  // discard the changes the load made
+            // Opening a job is no change: the next one is opened without a question.
             QVERIFY(sheet->OpenJobFile(second));
+            QVERIFY(m_prompter.m_shown.empty());
             QCOMPARE(Entries(RecentMenu(*sheet)),
                      (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
             m_prompter.m_answers = {Answer::No};
@@ -241,6 +244,72 @@ private slots:
         sheet->show();
         QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
         QCOMPARE(sheet->pos(), QPoint(137, 91));
+    }
+
+    void windowGrowsAndComesBackAtItsSize() {
+        CWindowState state(Path("state/Zevodu.state"));
+        QSize grown;
+        {
+            auto sheet = MakeSheet(&state);
+            sheet->show();
+            QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+            QVERIFY(sheet->minimumWidth() >= 640 && sheet->minimumHeight() >= 480);
+            QWidget* page = sheet->Tabs()->currentWidget();
+            QCOMPARE(page, static_cast<QWidget*>(&sheet->UserInfoPage()));
+            const QSize tabs = sheet->Tabs()->size();
+            const QSize pageSize = page->size();
+            const int list = sheet->TankList()->height();
+            grown = sheet->size() + QSize(300, 200);
+            sheet->resize(grown);
+            QTRY_COMPARE(sheet->size(), grown);
+            // The room goes to the page: the tabs and the page grow by all of it, the tank list
+            // keeps its rows' height and its description column widens.
+            QTRY_COMPARE(sheet->Tabs()->size(), tabs + QSize(300, 200));
+            QCOMPARE(page->size(), pageSize + QSize(300, 200));
+            QCOMPARE(sheet->TankList()->height(), list);
+            QTreeWidget* tanks = sheet->TankList();
+            const int listWidth = tanks->viewport()->width();
+            QCOMPARE(tanks->columnWidth(2), listWidth - 2 * (listWidth / 5));
+            // It shrinks back no further than its minimum.
+            sheet->resize(100, 100);
+            QTRY_COMPARE(sheet->size(), sheet->minimumSize());
+            sheet->resize(grown);
+            QTRY_COMPARE(sheet->size(), grown);
+            QVERIFY(sheet->close());
+        }
+        CWindowState next(Path("state/Zevodu.state"));
+        next.Load();
+        auto sheet = MakeSheet(&next);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        QCOMPARE(sheet->size(), grown);
+    }
+
+    // A window kept far off and larger than the screen (another, larger monitor) comes back on
+    // the screen there is, as large as it allows.
+    void restoredWindowFitsTheScreen() {
+        CWindowState state(Path("state/Zevodu.state"));
+        {
+            auto sheet = MakeSheet(&state);
+            sheet->show();
+            QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+            sheet->resize(4000, 3000);
+            sheet->move(5000, 4000);
+            QTRY_COMPARE(sheet->pos(), QPoint(5000, 4000));
+            QVERIFY(sheet->close());
+        }
+        CWindowState next(Path("state/Zevodu.state"));
+        next.Load();
+        auto sheet = MakeSheet(&next);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        const QRect room = sheet->screen()->availableGeometry();
+        const QRect frame = sheet->frameGeometry();
+        QVERIFY(room.contains(frame.topLeft()));
+        // The window's frame is known only once it is shown: its few pixels are let pass.
+        constexpr int kFrame = 16;
+        QVERIFY(sheet->width() <= room.width() && sheet->width() >= room.width() - kFrame);
+        QVERIFY(sheet->height() <= room.height() && sheet->height() >= room.height() - kFrame);
     }
 
     void withoutStateNothingIsRemembered() {

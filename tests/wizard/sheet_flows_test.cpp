@@ -2,6 +2,7 @@
 // timers with a board file of the test's own: a verdict stays with its reference, a run ends
 // before the job is offered for saving, a failed save offers another place, and nothing leaves
 // a locked page or tank.
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -295,8 +296,9 @@ private slots:
             user.m_strUserFile = failing;
             QVERIFY(user.UpdateData(false));
         }
-        user.m_strCustName = "Smith";
-        QVERIFY(user.UpdateData(false));
+        // Setting the box from the job is no change; typing is.
+        QVERIFY(!sheet.IsModified());
+        QTest::keyClicks(user.findChild<QLineEdit*>("1024"), "Smith");
         QVERIFY(sheet.IsModified());
 
         // Yes, the save fails, the dialog offers another place, and cancelling it keeps the job.

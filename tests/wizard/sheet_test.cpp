@@ -23,6 +23,7 @@
 #include "wizard/dlg_status_bar.h"
 #include "wizard/press_ppg.h"
 #include "wizard/progress_bar.h"
+#include "wizard/sheet_menus.h"
 #include "wizard/tanks_ppg.h"
 #include "wizard/user_info_ppg.h"
 #include "wizard/verizo_psh.h"
@@ -369,16 +370,19 @@ private slots:
         QCOMPARE(Control<QLineEdit>(sheet.BeginPressPage(), "1039")->text(),
                  QStringLiteral("12.5"));
 
-        // Loading changed the shown texts, so the job counts as modified.
-        m_prompter.m_answers = {Answer::Yes};
-        QTest::mouseClick(Control<QPushButton>(sheet.UserInfoPage(), "1585"), Qt::LeftButton);
-        QCOMPARE(m_prompter.Texts(), std::vector<std::string>{"Save changes to " + path + "?"});
-        QVERIFY(!sheet.isVisible());
+        // Showing the job changed nothing: saving it writes the files it came from.
+        QVERIFY(!sheet.IsModified());
+        sheet.Menus().SaveAction()->trigger();
+        QVERIFY(m_prompter.m_shown.empty());
         const auto after = FilesIn(folder.path());
         QCOMPARE(after.size(), before.size());
         for (const auto& [name, content] : before) {
             QVERIFY2(after.at(name) == content, name.c_str());
         }
+        // Nor is there anything to ask about on closing.
+        QTest::mouseClick(Control<QPushButton>(sheet.UserInfoPage(), "1585"), Qt::LeftButton);
+        QVERIFY(m_prompter.m_shown.empty());
+        QVERIFY(!sheet.isVisible());
     }
 
     void openThatCannotReadKeepsThePreviousJob() {
@@ -446,25 +450,37 @@ private slots:
         CVerizoPsh& sheet = Open();
         FakeLocks locks;
         sheet.SetLockKeyState(&locks);
-        QCOMPARE(sheet.StatusBar()->GetPaneText(1), QString());
+        zv::CDlgStatusBar& bar = *sheet.StatusBar();
+        const auto shown = [&bar](int pane) { return bar.IsPaneShown(pane); };
+        // A lock whose state is not known has no pane at all, not an empty one.
+        QVERIFY(!shown(1));
+        QVERIFY(!shown(2));
         locks.caps = true;
         locks.num = false;
-        sheet.StatusBar()->UpdateIndicators();
-        QCOMPARE(sheet.StatusBar()->GetPaneText(1), QStringLiteral("CAPS"));
-        QCOMPARE(sheet.StatusBar()->GetPaneText(2), QString());
+        bar.UpdateIndicators();
+        QVERIFY(shown(1));
+        QCOMPARE(bar.GetPaneText(1), QStringLiteral("CAPS"));
+        QVERIFY(shown(2));
+        QCOMPARE(bar.GetPaneText(2), QString());
         locks.caps = std::nullopt;
         locks.num = true;
-        sheet.StatusBar()->UpdateIndicators();
-        QCOMPARE(sheet.StatusBar()->GetPaneText(1), QString());
-        QCOMPARE(sheet.StatusBar()->GetPaneText(2), QStringLiteral("NUM"));
+        bar.UpdateIndicators();
+        QVERIFY(!shown(1));
+        QCOMPARE(bar.GetPaneText(1), QString());
+        QCOMPARE(bar.GetPaneText(2), QStringLiteral("NUM"));
+        sheet.SetLockKeyState(nullptr);
+        QVERIFY(!shown(2));
     }
 
-    void aboutIsReachable() {
+    void aboutAndTheManualAreReachable() {
         CVerizoPsh& sheet = Open();
         int shown = 0;
+        int manual = 0;
         sheet.SetAboutHandler([&shown] { ++shown; });
+        sheet.SetManualHandler([&manual] { ++manual; });
         QCOMPARE(sheet.AboutAction()->text(), QStringLiteral("&About Zevodu..."));
-        QCOMPARE(sheet.AboutAction()->shortcut(), QKeySequence(Qt::Key_F1));
+        // F1 is the manual's; About has no key.
+        QVERIFY(sheet.AboutAction()->shortcuts().isEmpty());
         sheet.AboutAction()->hover();
         QCOMPARE(sheet.StatusBar()->GetPaneText(0),
                  QStringLiteral("Displays the program information and copyright"));
@@ -479,6 +495,9 @@ private slots:
         help->hide();
         QCOMPARE(sheet.StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
         QTest::keyClick(&sheet, Qt::Key_F1);
+        QCOMPARE(manual, 1);
+        QCOMPARE(shown, 0);
+        sheet.AboutAction()->trigger();
         QCOMPARE(shown, 1);
     }
 
