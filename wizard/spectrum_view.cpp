@@ -1,5 +1,6 @@
 #include "spectrum_view.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
@@ -48,6 +49,7 @@ void CSpectrumView::SetSettings(const CEngineSettings& settings) {
 void CSpectrumView::SetRate(int rate) {
     if (rate != m_nRate) {
         m_nRate = rate;
+        m_bBackgroundStale = true;
         update();
     }
 }
@@ -58,6 +60,7 @@ void CSpectrumView::SetBand(int band, double fromHz, double toHz) {
     }
     m_dBandFrom[band] = std::min(fromHz, toHz);
     m_dBandTo[band] = std::max(fromHz, toHz);
+    m_bBackgroundStale = true;
     update();
 }
 
@@ -97,7 +100,10 @@ QRect CSpectrumView::PlotRect() const {
 }
 
 int CSpectrumView::FrequencyToX(double hz) const {
-    const QRect plot = PlotRect();
+    return FrequencyToX(PlotRect(), hz);
+}
+
+int CSpectrumView::FrequencyToX(const QRect& plot, double hz) const {
     const double top = m_nRate / 2.0;
     if (top <= 0.0 || plot.width() < 1 || !std::isfinite(hz)) {
         return plot.left();
@@ -111,8 +117,8 @@ QRect CSpectrumView::BandRect(int band) const {
     if (band < 0 || band > 1) {
         return {};
     }
-    const int left = FrequencyToX(m_dBandFrom[band]);
-    const int right = FrequencyToX(m_dBandTo[band]);
+    const int left = FrequencyToX(plot, m_dBandFrom[band]);
+    const int right = FrequencyToX(plot, m_dBandTo[band]);
     return {QPoint(left, plot.top()), QPoint(right, plot.bottom())};
 }
 
@@ -200,18 +206,42 @@ int CSpectrumView::MagnitudeToY(const QRect& plot, double magnitude) const {
 }
 
 void CSpectrumView::paintEvent(QPaintEvent*) {
+    const QRect client = contentsRect();
     const QRect plot = PlotRect();
+    const qreal ratio = devicePixelRatioF();
+    // Grid, bands and figures change only with the size and the settings: drawn once into a
+    // bitmap, so that a new acquisition costs a copy and one line.
+    if (m_bBackgroundStale || m_background.size() != client.size() * ratio) {
+        m_bBackgroundStale = false;
+        m_background = QPixmap(client.size() * ratio);
+        m_background.setDevicePixelRatio(ratio);
+        QPainter background(&m_background);
+        background.translate(-client.topLeft());
+        background.fillRect(client, palette().color(QPalette::Base));
+        if (!plot.isEmpty()) {
+            background.setClipRect(plot);
+            DrawGrid(background, plot);
+            DrawBands(background, plot);
+            background.setClipping(false);
+            DrawScale(background, plot);
+        }
+        ++m_nBackgrounds;
+    }
     QPainter dc(this);
-    dc.fillRect(contentsRect(), palette().color(QPalette::Base));
+    dc.drawPixmap(client.topLeft(), m_background);
     if (!plot.isEmpty()) {
         dc.setClipRect(plot);
-        DrawGrid(dc, plot);
-        DrawBands(dc, plot);
         DrawSpectrum(dc, plot);
         dc.setClipping(false);
-        DrawScale(dc, plot);
     }
     drawFrame(&dc);
+}
+
+void CSpectrumView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_bBackgroundStale = true;
+    }
+    QFrame::changeEvent(event);
 }
 
 void CSpectrumView::DrawGrid(QPainter& dc, const QRect& plot) {
@@ -221,7 +251,7 @@ void CSpectrumView::DrawGrid(QPainter& dc, const QRect& plot) {
         dc.drawLine(plot.left(), y, plot.right(), y);
     }
     for (int hz = kGridStepHz; hz < m_nRate / 2.0; hz += kGridStepHz) {
-        const int x = FrequencyToX(hz);
+        const int x = FrequencyToX(plot, hz);
         dc.drawLine(x, plot.top(), x, plot.bottom());
     }
 }
@@ -249,7 +279,8 @@ void CSpectrumView::DrawScale(QPainter& dc, const QRect& plot) {
     for (int hz = kLabelStepHz; hz < m_nRate / 2.0; hz += kLabelStepHz) {
         const QString text = QStringLiteral("%1 kHz").arg(hz / 1000);
         const int width = metrics.horizontalAdvance(text);
-        const QRect box(FrequencyToX(hz) - width / 2, plot.bottom() + 2, width, metrics.height());
+        const QRect box(FrequencyToX(plot, hz) - width / 2, plot.bottom() + 2, width,
+                        metrics.height());
         if (box.left() > taken + 4 && box.right() <= client.right()) {
             dc.drawText(box, Qt::AlignCenter, text);
             taken = box.right();
@@ -283,7 +314,7 @@ void CSpectrumView::DrawSpectrum(QPainter& dc, const QRect& plot) {
     // The strongest bin of every column: more bins than columns must not hide a narrow peak.
     std::vector<double> strongest(static_cast<std::size_t>(plot.width()), -1.0);
     for (std::size_t k = 1; k < magnitudes.size(); ++k) {
-        const int column = FrequencyToX(BinFrequency(static_cast<int>(k))) - plot.left();
+        const int column = FrequencyToX(plot, BinFrequency(static_cast<int>(k))) - plot.left();
         if (column >= 0 && column < plot.width()) {
             double& cell = strongest[static_cast<std::size_t>(column)];
             const double magnitude = std::isfinite(magnitudes[k]) ? magnitudes[k] : 0.0;

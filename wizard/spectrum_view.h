@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPixmap>
 #include <QRect>
 #include <vector>
 
@@ -54,14 +55,17 @@ public:
     double BinFrequency(int bin) const;
     // The frequency of the strongest bin above 0 Hz; 0 without readings.
     double PeakFrequency();
-    // How often readings were transformed since creation.
+    // How often readings were transformed, and grid, bands and scale drawn, since creation.
     int GetTransforms() const { return m_nTransforms; }
+    int GetBackgrounds() const { return m_nBackgrounds; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Transform();
+    int FrequencyToX(const QRect& plot, double hz) const;
     int MagnitudeToY(const QRect& plot, double magnitude) const;
     void DrawGrid(QPainter& dc, const QRect& plot);
     // The decades' figures left of the plot, the frequencies' below it.
@@ -81,6 +85,9 @@ private:
     std::vector<double> m_sine, m_cosine, m_window, m_re, m_im, m_power;
     std::vector<double> m_magnitudes;
     int m_nMagnitudeLength = 0;  // the block length the magnitudes were made with
+    QPixmap m_background;        // grid, bands and scale, kept between paints
+    bool m_bBackgroundStale = true;
+    int m_nBackgrounds = 0;
 };
 
 }  // namespace zv

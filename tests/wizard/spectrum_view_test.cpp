@@ -179,12 +179,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.repaint();
         QCOMPARE(view.GetTransforms(), 1);
+        const int backgrounds = view.GetBackgrounds();
         view.repaint();
         QCOMPARE(view.GetTransforms(), 1);
+        // Grid, bands and figures are drawn again only when the settings change.
+        view.SetReadings(Tone(12500, 200.0, 62500), 1024);
+        view.repaint();
+        QCOMPARE(view.GetTransforms(), 2);
+        QCOMPARE(view.GetBackgrounds(), backgrounds);
+        view.SetRate(50000);
+        view.repaint();
+        QCOMPARE(view.GetBackgrounds(), backgrounds + 1);
         view.hide();
         view.SetReadings(Tone(12500, 200.0, 62500), 1024);
         QCoreApplication::processEvents();
-        QCOMPARE(view.GetTransforms(), 1);
+        QCOMPARE(view.GetTransforms(), 2);
     }
 };
 
