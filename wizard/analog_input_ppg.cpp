@@ -78,17 +78,17 @@ public:
     // split the area evenly, the trace never below its minimum.
     void PlaceLineIn(QWidget* trace, QWidget* spectrum, QWidget* spectrumLabel, const QRect& area,
                      const QRect& label, CShare share, int gap, int minSpectrum) {
-        Place(trace, area, share);
-        m_nTrace = static_cast<int>(m_entries.size()) - 1;
-        addChildWidget(spectrum);
-        addChildWidget(spectrumLabel);
+        for (QWidget* control : {trace, spectrum, spectrumLabel}) {
+            addChildWidget(control);
+            m_entries.push_back({new QWidgetItem(control), {}, {}});
+        }
+        m_pTrace = trace;
         m_pSpectrum = spectrum;
         m_pSpectrumLabel = spectrumLabel;
+        m_lineIn = {nullptr, area, share};
         m_rcSpectrumLabel = label;
         m_nGap = gap;
         m_nMinSpectrum = minSpectrum;
-        m_entries.push_back({new QWidgetItem(spectrum), area, share});
-        m_entries.push_back({new QWidgetItem(spectrumLabel), label, share});
     }
 
     void addItem(QLayoutItem* item) override { m_entries.push_back({item, {}, {}}); }
@@ -102,6 +102,13 @@ public:
         }
         QLayoutItem* item = m_entries[index].item;
         m_entries.erase(m_entries.begin() + index);
+        // A Line In control that leaves the page is placed no more.
+        if (item->widget() == m_pTrace) {
+            m_pTrace = nullptr;
+        } else if (item->widget() == m_pSpectrum || item->widget() == m_pSpectrumLabel) {
+            m_pSpectrum = nullptr;
+            m_pSpectrumLabel = nullptr;
+        }
         return item;
     }
     QSize sizeHint() const override { return m_minimum; }
@@ -115,11 +122,11 @@ public:
             QWidget* control = entry.item->widget();
             // Straight to the control: its item would bound the rectangle by the control's
             // size hint, and the rectangles are what the page has always shown.
-            if (control != nullptr && control != m_pSpectrum && control != m_pSpectrumLabel) {
+            if (control != nullptr && !IsLineIn(control)) {
                 control->setGeometry(Stretched(entry, bounds.topLeft(), dx, dy));
             }
         }
-        if (m_pSpectrum != nullptr) {
+        if (m_pTrace != nullptr) {
             SplitLineIn(bounds.topLeft(), dx, dy);
         }
     }
@@ -130,6 +137,10 @@ private:
         QRect rect;
         CShare share;
     };
+
+    bool IsLineIn(const QWidget* control) const {
+        return control == m_pTrace || control == m_pSpectrum || control == m_pSpectrumLabel;
+    }
 
     // Edges are rounded rather than sizes, so controls that share an edge keep sharing it.
     static QRect Stretched(const CEntry& entry, const QPoint& origin, int dx, int dy) {
@@ -144,12 +155,15 @@ private:
     }
 
     void SplitLineIn(const QPoint& origin, int dx, int dy) {
-        const CEntry& trace = m_entries[m_nTrace];
-        const QRect area = Stretched(trace, origin, dx, dy);
-        const int minimum = trace.rect.width();
-        const bool room = area.width() >= minimum + m_nGap + m_nMinSpectrum;
+        const QRect area = Stretched(m_lineIn, origin, dx, dy);
+        const int minimum = m_lineIn.rect.width();
+        const bool room =
+            m_pSpectrum != nullptr && area.width() >= minimum + m_nGap + m_nMinSpectrum;
         const int width = room ? std::max(minimum, (area.width() - m_nGap) / 2) : area.width();
-        trace.item->widget()->setGeometry(QRect(area.topLeft(), QSize(width, area.height())));
+        m_pTrace->setGeometry(QRect(area.topLeft(), QSize(width, area.height())));
+        if (m_pSpectrum == nullptr) {
+            return;
+        }
         if (room) {
             const QRect spectrum(area.left() + width + m_nGap, area.top(),
                                  area.width() - width - m_nGap, area.height());
@@ -165,7 +179,8 @@ private:
 
     QSize m_minimum;
     std::vector<CEntry> m_entries;
-    int m_nTrace = -1;
+    CEntry m_lineIn{};  // the area of the trace and the spectrum
+    QWidget* m_pTrace = nullptr;
     QWidget* m_pSpectrum = nullptr;
     QWidget* m_pSpectrumLabel = nullptr;
     QRect m_rcSpectrumLabel;
