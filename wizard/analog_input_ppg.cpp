@@ -3,7 +3,11 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/recording_file.h"
@@ -42,13 +46,147 @@ private:
     int m_nBaseY;
 };
 
-template <typename Control>
-Control* Place(const CDialogUnits& units, Control* control, int id, int x, int y, int width,
-               int height) {
-    control->setObjectName(QString::number(id));
-    control->setGeometry(units.Rect(x, y, width, height));
-    return control;
-}
+// Lays the page out from its dialog-unit rectangles: at the page's minimum size every control
+// sits where its rectangle puts it; room beyond that moves and stretches each control by its
+// shares of the extra width and height.
+class CCaptureLayout : public QLayout {
+public:
+    // The fractions of the extra width (x, width) and height (y, height) a control moves and
+    // grows by.
+    struct CShare {
+        double x = 0.0;
+        double width = 0.0;
+        double y = 0.0;
+        double height = 0.0;
+    };
+
+    CCaptureLayout(QWidget* page, const QSize& minimum) : QLayout(page), m_minimum(minimum) {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~CCaptureLayout() override {
+        for (CEntry& entry : m_entries) {
+            delete entry.item;
+        }
+    }
+
+    void Place(QWidget* control, const QRect& rect, CShare share) {
+        addChildWidget(control);
+        m_entries.push_back({new QWidgetItem(control), rect, share});
+    }
+    // The trace and the spectrum share one area. The spectrum (with its label) shows only where
+    // the trace keeps its minimum width beside a spectrum of at least minSpectrum; then the two
+    // split the area evenly, the trace never below its minimum.
+    void PlaceLineIn(QWidget* trace, QWidget* spectrum, QWidget* spectrumLabel, const QRect& area,
+                     const QRect& label, CShare share, int gap, int minSpectrum) {
+        for (QWidget* control : {trace, spectrum, spectrumLabel}) {
+            addChildWidget(control);
+            m_entries.push_back({new QWidgetItem(control), {}, {}});
+        }
+        m_pTrace = trace;
+        m_pSpectrum = spectrum;
+        m_pSpectrumLabel = spectrumLabel;
+        m_lineIn = {nullptr, area, share};
+        m_rcSpectrumLabel = label;
+        m_nGap = gap;
+        m_nMinSpectrum = minSpectrum;
+    }
+
+    void addItem(QLayoutItem* item) override { m_entries.push_back({item, {}, {}}); }
+    int count() const override { return static_cast<int>(m_entries.size()); }
+    QLayoutItem* itemAt(int index) const override {
+        return index >= 0 && index < count() ? m_entries[index].item : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override {
+        if (index < 0 || index >= count()) {
+            return nullptr;
+        }
+        QLayoutItem* item = m_entries[index].item;
+        m_entries.erase(m_entries.begin() + index);
+        // A Line In control that leaves the page is placed no more.
+        if (item->widget() == m_pTrace) {
+            m_pTrace = nullptr;
+        } else if (item->widget() == m_pSpectrum || item->widget() == m_pSpectrumLabel) {
+            m_pSpectrum = nullptr;
+            m_pSpectrumLabel = nullptr;
+        }
+        return item;
+    }
+    QSize sizeHint() const override { return m_minimum; }
+    QSize minimumSize() const override { return m_minimum; }
+
+    void setGeometry(const QRect& bounds) override {
+        QLayout::setGeometry(bounds);
+        const int dx = std::max(0, bounds.width() - m_minimum.width());
+        const int dy = std::max(0, bounds.height() - m_minimum.height());
+        for (CEntry& entry : m_entries) {
+            QWidget* control = entry.item->widget();
+            // Straight to the control: its item would bound the rectangle by the control's
+            // size hint, and the rectangles are what the page has always shown.
+            if (control != nullptr && !IsLineIn(control)) {
+                control->setGeometry(Stretched(entry, bounds.topLeft(), dx, dy));
+            }
+        }
+        if (m_pTrace != nullptr) {
+            SplitLineIn(bounds.topLeft(), dx, dy);
+        }
+    }
+
+private:
+    struct CEntry {
+        QLayoutItem* item;
+        QRect rect;
+        CShare share;
+    };
+
+    bool IsLineIn(const QWidget* control) const {
+        return control == m_pTrace || control == m_pSpectrum || control == m_pSpectrumLabel;
+    }
+
+    // Edges are rounded rather than sizes, so controls that share an edge keep sharing it.
+    static QRect Stretched(const CEntry& entry, const QPoint& origin, int dx, int dy) {
+        const CShare& s = entry.share;
+        const QRect& r = entry.rect;
+        const int left = r.x() + static_cast<int>(std::lround(s.x * dx));
+        const int right = r.x() + r.width() + static_cast<int>(std::lround((s.x + s.width) * dx));
+        const int top = r.y() + static_cast<int>(std::lround(s.y * dy));
+        const int bottom =
+            r.y() + r.height() + static_cast<int>(std::lround((s.y + s.height) * dy));
+        return QRect(left, top, right - left, bottom - top).translated(origin);
+    }
+
+    void SplitLineIn(const QPoint& origin, int dx, int dy) {
+        const QRect area = Stretched(m_lineIn, origin, dx, dy);
+        const int minimum = m_lineIn.rect.width();
+        const bool room =
+            m_pSpectrum != nullptr && area.width() >= minimum + m_nGap + m_nMinSpectrum;
+        const int width = room ? std::max(minimum, (area.width() - m_nGap) / 2) : area.width();
+        m_pTrace->setGeometry(QRect(area.topLeft(), QSize(width, area.height())));
+        if (m_pSpectrum == nullptr) {
+            return;
+        }
+        if (room) {
+            const QRect spectrum(area.left() + width + m_nGap, area.top(),
+                                 area.width() - width - m_nGap, area.height());
+            m_pSpectrum->setGeometry(spectrum);
+            m_pSpectrumLabel->setGeometry(spectrum.left(), m_rcSpectrumLabel.top() + origin.y(),
+                                          m_rcSpectrumLabel.width(), m_rcSpectrumLabel.height());
+        }
+        if (m_pSpectrum->isHidden() == room) {
+            m_pSpectrum->setVisible(room);
+            m_pSpectrumLabel->setVisible(room);
+        }
+    }
+
+    QSize m_minimum;
+    std::vector<CEntry> m_entries;
+    CEntry m_lineIn{};  // the area of the trace and the spectrum
+    QWidget* m_pTrace = nullptr;
+    QWidget* m_pSpectrum = nullptr;
+    QWidget* m_pSpectrumLabel = nullptr;
+    QRect m_rcSpectrumLabel;
+    int m_nGap = 0;
+    int m_nMinSpectrum = 0;
+};
 
 // Loads the recording named by a page's setting at the configured input rate, reporting a
 // failure in one error box; none when no file is named or it cannot be played.
@@ -65,14 +203,47 @@ std::optional<CRecording> LoadPageReplay(const std::string& path, double rate,
     return std::nullopt;
 }
 
-QLabel* Label(const CDialogUnits& units, QWidget* page, const char* text, int x, int y, int width,
-              int height) {
-    auto* label = new QLabel(QString::fromUtf8(text), page);
-    label->setGeometry(units.Rect(x, y, width, height));
-    return label;
-}
+// Hands the channel's readings to the engine and the spectrum view alike.
+class CSpectrumFeed : public CSigBlockSource {
+public:
+    CSpectrumFeed(CSigBlockSource& source, CSpectrumView& view, int blockLength)
+        : m_source(source), m_view(view), m_nBlockLength(blockLength) {}
+    void ScanBlock(CWordArray& readings, int count, int options) override {
+        m_source.ScanBlock(readings, count, options);
+        m_view.SetReadings(readings, m_nBlockLength);
+    }
+
+private:
+    CSigBlockSource& m_source;
+    CSpectrumView& m_view;
+    int m_nBlockLength;
+};
 
 }  // namespace
+
+// One line that keeps to its width: a longer text ends in "...", and the whole of it shows as
+// the tip.
+class CTankTitleLabel : public QLabel {
+public:
+    explicit CTankTitleLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    void SetFullText(const QString& text) {
+        m_strFull = text;
+        setToolTip(text);
+        Elide();
+    }
+    const QString& FullText() const { return m_strFull; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide() { setText(fontMetrics().elidedText(m_strFull, Qt::ElideRight, width())); }
+
+    QString m_strFull;
+};
 
 CAnalogInputPpg::CAnalogInputPpg(const QString& caption, const char* replayKey,
                                  CTimerSource& timers, const CTickClock& clock, QWidget* parent)
@@ -82,31 +253,63 @@ CAnalogInputPpg::CAnalogInputPpg(const QString& caption, const char* replayKey,
       m_clock(clock),
       m_run(*this, clock) {
     const CDialogUnits units(font());
-    setMinimumSize(units.Rect(0, 0, 474, 138).size());
-    Label(units, this, "Samples:", 7, 13, 30, 8);
-    m_listSamples = Place(units, new CSampleListCtrl(this), 1017, 7, 23, 111, 91);
-    Label(units, this, "Line In:", 133, 13, 24, 8);
-    m_wndTrace = Place(units, new CSigAnalogInputWnd(timers, clock, this), 1018, 133, 23, 271, 91);
-    m_btnReset = Place(units, new QPushButton("Reset", this), 1045, 417, 23, 50, 14);
-    m_btnStart = Place(units, new QPushButton("Start", this), 1046, 417, 40, 50, 14);
+    const QSize minimum = units.Rect(0, 0, 474, 138).size();
+    setMinimumSize(minimum);
+    auto* layout = new CCaptureLayout(this, minimum);
+    // The list takes a quarter of the extra width and the Line In area the rest; both take all
+    // the extra height. The buttons keep their size at the right, the value lines at the bottom.
+    constexpr double kList = 0.25;
+    const CCaptureLayout::CShare fixed;
+    const CCaptureLayout::CShare right{1.0, 0.0, 0.0, 0.0};
+    const CCaptureLayout::CShare overLineIn{kList, 0.0, 0.0, 0.0};
+    const CCaptureLayout::CShare underList{0.0, 0.0, 1.0, 0.0};
+    const CCaptureLayout::CShare underLineIn{kList, 0.0, 1.0, 0.0};
+    auto place = [&](auto* control, int id, int x, int y, int width, int height,
+                     CCaptureLayout::CShare share) {
+        if (id != 0) {
+            control->setObjectName(QString::number(id));
+        }
+        layout->Place(control, units.Rect(x, y, width, height), share);
+        return control;
+    };
+    auto label = [&](const char* text, int x, int y, int width, int height,
+                     CCaptureLayout::CShare share) {
+        return place(new QLabel(QString::fromUtf8(text), this), 0, x, y, width, height, share);
+    };
+
+    m_stcTank = place(new CTankTitleLabel(this), 0, 7, 2, 460, 8, {0.0, 1.0, 0.0, 0.0});
+    m_stcTank->setObjectName(QStringLiteral("TankTitle"));
+    label("Samples:", 7, 13, 40, 8, fixed);
+    m_listSamples = place(new CSampleListCtrl(this), 1017, 7, 23, 111, 91, {0.0, kList, 0.0, 1.0});
+    label("Line In:", 133, 13, 30, 8, overLineIn);
+    m_wndTrace = new CSigAnalogInputWnd(timers, clock, this);
+    m_wndTrace->setObjectName(QString::number(1018));
+    m_wndSpectrum = new CSpectrumView(this);
+    m_wndSpectrum->setObjectName(QStringLiteral("Spectrum"));
+    auto* spectrumLabel = new QLabel(QStringLiteral("Spectrum:"), this);
+    layout->PlaceLineIn(m_wndTrace, m_wndSpectrum, spectrumLabel, units.Rect(133, 23, 271, 91),
+                        units.Rect(133, 13, 40, 8), {kList, 1.0 - kList, 0.0, 1.0},
+                        units.Rect(0, 0, 6, 0).width(), units.Rect(0, 0, 110, 0).width());
+    m_btnReset = place(new QPushButton("Reset", this), 1045, 417, 23, 50, 14, right);
+    m_btnStart = place(new QPushButton("Start", this), 1046, 417, 40, 50, 14, right);
     m_btnStart->setEnabled(false);
-    m_btnCancel = Place(units, new QPushButton("Cancel", this), 1001, 417, 58, 50, 14);
+    m_btnCancel = place(new QPushButton("Cancel", this), 1001, 417, 58, 50, 14, right);
     m_btnCancel->setEnabled(false);
-    m_btnSaveSamples = Place(units, new QCheckBox("Save Samples", this), 1052, 408, 79, 61, 10);
+    m_btnSaveSamples = place(new QCheckBox("Save Samples", this), 1052, 408, 79, 61, 10, right);
     m_btnSaveSamples->hide();
-    m_btnSaveTrace = Place(units, new QCheckBox("Save Trace", this), 1053, 408, 91, 53, 10);
+    m_btnSaveTrace = place(new QCheckBox("Save Trace", this), 1053, 408, 91, 53, 10, right);
     m_btnSaveTrace->hide();
-    Label(units, this, "Status:", 7, 118, 23, 8);
-    m_stcStatus = Place(units, new QLabel(this), 1047, 34, 118, 84, 8);
-    Label(units, this, "12.5KHz:", 133, 118, 30, 8);
-    m_stcValue[0] = Place(units, new QLabel(this), 1048, 167, 118, 43, 8);
-    m_stcValueStatus[0] = Place(units, new QLabel(this), 1049, 216, 118, 45, 8);
-    Label(units, this, "25KHz:", 283, 118, 24, 8);
-    m_stcValue[1] = Place(units, new QLabel(this), 1050, 311, 118, 43, 8);
-    m_stcValueStatus[1] = Place(units, new QLabel(this), 1051, 359, 118, 45, 8);
+    label("Status:", 7, 118, 26, 8, underList);
+    m_stcStatus = place(new QLabel(this), 1047, 34, 118, 84, 8, {0.0, kList, 1.0, 0.0});
+    label("12.5 kHz:", 133, 118, 34, 8, underLineIn);
+    m_stcValue[0] = place(new QLabel(this), 1048, 167, 118, 43, 8, underLineIn);
+    m_stcValueStatus[0] = place(new QLabel(this), 1049, 216, 118, 45, 8, underLineIn);
+    label("25 kHz:", 283, 118, 28, 8, underLineIn);
+    m_stcValue[1] = place(new QLabel(this), 1050, 311, 118, 43, 8, underLineIn);
+    m_stcValueStatus[1] = place(new QLabel(this), 1051, 359, 118, 45, 8, underLineIn);
     // Says why acquisitions fail, or that the board's device keeps another rate and its
     // readings are resampled.
-    m_stcInput = Place(units, new QLabel(this), 1054, 133, 128, 271, 8);
+    m_stcInput = place(new QLabel(this), 1054, 133, 128, 271, 8, {kList, 1.0 - kList, 1.0, 0.0});
     for (QLabel* value : m_stcValue) {
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -214,6 +417,7 @@ void CAnalogInputPpg::LoadTestSettings() {
     const CEngineSettings settings = CEngineSettings::Read(Profile());
     m_run.SetLength(settings.m_nPoints, settings.m_nDelay);
     settings.ApplyTo(m_test);
+    m_wndSpectrum->SetSettings(settings);
     m_input.SetHighestFrequency(settings.HighestBandFrequency());
     // Such settings would fail every acquisition without a word: say so once, and measure not.
     const std::vector<std::string> problems = settings.Problems();
@@ -237,6 +441,17 @@ void CAnalogInputPpg::DoDataExchange(CDataExchange& dx) {
 void CAnalogInputPpg::LoadSeries(const CSampleList& series) {
     m_pTank = GetSheet() != nullptr ? GetSheet()->GetCurTank() : nullptr;
     m_listSamples->SetSamples(series);
+    ShowTankTitle();
+}
+
+void CAnalogInputPpg::ShowTankTitle() {
+    // A description may hold line breaks; the title keeps to one line.
+    const std::string title = GetSheet() != nullptr ? GetSheet()->CurTankTitle() : std::string();
+    m_stcTank->SetFullText(QString::fromStdString(title).simplified());
+}
+
+QString CAnalogInputPpg::TankTitle() const {
+    return m_stcTank->FullText();
 }
 
 void CAnalogInputPpg::UpdateButtons() {
@@ -254,10 +469,20 @@ bool CAnalogInputPpg::CanStart() {
 
 void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
     if (m_replay) {
+        // A copy keeps the recording's place, so the same readings can be read again for the
+        // spectrum once the engine has taken them.
+        CRecording replayed = *m_replay;
         m_test.Replay(*m_replay, sample, values);
+        m_replayed.resize(static_cast<std::size_t>(m_test.GetBlocks()) *
+                          static_cast<std::size_t>(m_test.GetLength()));
+        for (std::uint16_t& reading : m_replayed) {
+            reading = replayed.Next();
+        }
+        m_wndSpectrum->SetReadings(m_replayed, m_test.GetLength());
         m_stcInput->clear();
     } else {
-        m_test.Acquire(m_input, sample, values);
+        CSpectrumFeed feed(m_input, *m_wndSpectrum, m_test.GetLength());
+        m_test.Acquire(feed, sample, values);
         const std::optional<CResampledRun> resampled = ResampledRun();
         m_stcInput->setText(resampled ? QString::fromStdString(FormatResampledNote(
                                             resampled->m_nDeviceRate, resampled->m_nRate))
@@ -423,6 +648,8 @@ void CAnalogInputPpg::OnSetActive() {
         m_bInitialized = true;
         OnInitDialog();
     }
+    // The description may have been edited on the Tanks page since the tank was selected.
+    ShowTankTitle();
     if (m_bInputReady) {
         m_wndTrace->Start();
         // The page timer also runs with unusable settings: it hands the acquisition turn back

@@ -19,6 +19,7 @@
 #include "job/tank_info.h"
 #include "progress_bar.h"
 #include "sample_list_ctrl.h"
+#include "spectrum_view.h"
 #include "verizo_ppg.h"
 
 class QCheckBox;
@@ -30,6 +31,7 @@ namespace zv {
 class CProfileReader;
 class CPrompter;
 class CTankInfo;
+class CTankTitleLabel;
 class CTickClock;
 class CTimerSource;
 
@@ -86,6 +88,10 @@ public:
     QCheckBox* SaveTraceBox() const { return m_btnSaveTrace; }
     CSampleListCtrl& SampleList() { return *m_listSamples; }
     CSigAnalogInputWnd& Trace() { return *m_wndTrace; }
+    // The latest acquisition's spectrum beside the trace, shown where the page has room for it.
+    CSpectrumView& Spectrum() { return *m_wndSpectrum; }
+    // The line naming the tank the page records into ("Tank 2: T2 Diesel"), unshortened.
+    QString TankTitle() const;
     QString StatusText() const;
     QString ValueText(int band) const;
     QString ValueStatusText(int band) const;
@@ -111,6 +117,8 @@ protected:
     void LoadTraceSettings();
     // Shows the string-table text in the status line; 0 empties it.
     void SetStatusText(int id);
+    // Asks the sheet for the selected tank's title and shows it.
+    void ShowTankTitle();
     void ShowValue(const double values[2], int band);
 
     // The run's steps (see CCaptureRun).
@@ -144,6 +152,9 @@ private:
     QPushButton* m_btnStart;
     QPushButton* m_btnReset;
     CSigAnalogInputWnd* m_wndTrace;
+    CSpectrumView* m_wndSpectrum;
+    CTankTitleLabel* m_stcTank;
+    CWordArray m_replayed;  // the replayed readings, kept for the spectrum
     CSampleListCtrl* m_listSamples;
     QLabel* m_stcStatus;
     QLabel* m_stcInput;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 namespace zv {
 
@@ -28,6 +29,8 @@ public:
 
     // The selected tank's record, or none while no tank is selected.
     virtual CTankInfo* GetCurTank() = 0;
+    // Names the selected tank for the capture pages ("Tank 2: T2 Diesel"); empty while none is.
+    virtual std::string CurTankTitle() { return {}; }
     // True when the selected tank's reference is classified OK.
     virtual bool IsReferenceOk() = 0;
     // Moves the per-tank values between the pages and the record at the index.

@@ -30,6 +30,7 @@
 #include "prompter.h"
 #include "recent_jobs_menu.h"
 #include "reference_ppg.h"
+#include "report/report_text.h"
 #include "sheet_archive.h"
 #include "sheet_job_files.h"
 #include "sheet_menus.h"
@@ -359,6 +360,20 @@ void CVerizoPsh::ShowPage(CVerizoPpg& page) {
 
 CTankInfo* CVerizoPsh::GetCurTank() {
     return m_session.GetCurTank();
+}
+
+std::string CVerizoPsh::CurTankTitle() {
+    const int tank = m_session.CurTank();
+    if (tank < 0) {
+        return {};
+    }
+    // Named as the Graphs page names it, with the description as the Tanks page holds it: the
+    // record gets an edited one only when the tank is stored.
+    std::string title = FormatString(kIdsTankNumber, tank + 1);
+    if (!m_pageTanks->m_strDescription.empty()) {
+        title += ": " + ReportText(m_pageTanks->m_strDescription);
+    }
+    return title;
 }
 
 bool CVerizoPsh::IsReferenceOk() {

@@ -104,6 +104,7 @@ public:
     const CProfileReader& Profile() const override { return m_profile; }
     CDlgStatusBar* StatusBar() override { return m_statusBar; }
     CTankInfo* GetCurTank() override;
+    std::string CurTankTitle() override;
     bool IsReferenceOk() override;
     bool ExchangeTankData(int index, bool store) override;
     void EnableTankSelection(bool enable) override;

@@ -668,6 +668,44 @@ private slots:
         QCOMPARE(p.sheet.statusRefreshes, 0);
     }
 
+    // The spectrum beside the trace shows the readings of the page's latest acquisition, board
+    // or replay, at the settings' rate and bands; the page's tick hands them over without
+    // transforming them.
+    void spectrumShowsTheLatestAcquisition_data() {
+        QTest::addColumn<bool>("replay");
+        QTest::newRow("board") << false;
+        QTest::newRow("replay") << true;
+    }
+    void spectrumShowsTheLatestAcquisition() {
+        QFETCH(bool, replay);
+        Pages p;
+        p.sheet.profile.Int("Input", "Rate", 50000).Int("Test-12KHz", "Index", 240);
+        if (replay) {
+            p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"));
+        }
+        Make(p);
+        CReferencePpg& page = *p.reference;
+        page.OnSetActive();
+        m_timers.Advance(1500);
+        CSpectrumView& spectrum = page.Spectrum();
+        QCOMPARE(spectrum.GetTransforms(), 0);
+        QCOMPARE(spectrum.Magnitudes().size(), std::size_t{513});
+
+        CSpectrumView expected;
+        expected.resize(spectrum.size());
+        expected.SetSettings(CEngineSettings::Read(p.sheet.profile));
+        QCOMPARE(spectrum.BandRect(0), expected.BandRect(0));
+        QCOMPARE(spectrum.BandRect(1), expected.BandRect(1));
+        QCOMPARE(spectrum.BinFrequency(1), 50000.0 / 1024);
+        if (replay) {
+            // Two idle acquisitions of 2 blocks: the second took readings 2048 to 4095.
+            const CRecording recording = LoadRecording(Example("quiet_tank.raw"), 50000);
+            const std::vector<std::uint16_t>& all = recording.GetReadings();
+            expected.SetReadings(CWordArray(all.begin() + 2048, all.begin() + 4096), 1024);
+            QCOMPARE(spectrum.Magnitudes(), expected.Magnitudes());
+        }
+    }
+
     void turnsAlternateBetweenPageAndTrace() {
         Pages p;
         Make(p);
