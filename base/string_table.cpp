@@ -155,6 +155,7 @@ constexpr Entry kStrings[] = {
     {5452, "The archive holds no earlier runs of this tank."},
     {5453, "This run belongs to no job file."},
     {5500, "This tank holds no samples to export."},
+    {5530, "\"%s\" is not a pressure in psi."},
     {57345, "Ready"},
     {59137, "CAPS"},
     {59138, "NUM"},

@@ -147,6 +147,7 @@ enum EStringId : int {
     kIdsArchiveHistoryNone = 5452,
     kIdsArchiveNoUserFile = 5453,
     kIdsExportNoSamples = 5500,
+    kIdsNotAPressure = 5530,  // one placeholder: the text typed
     kIdsReady = 57345,
     kIdsCaps = 59137,
     kIdsNum = 59138,
