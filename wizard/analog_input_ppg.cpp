@@ -98,10 +98,10 @@ CAnalogInputPpg::CAnalogInputPpg(const QString& caption, const char* replayKey,
     m_btnSaveTrace->hide();
     Label(units, this, "Status:", 7, 118, 23, 8);
     m_stcStatus = Place(units, new QLabel(this), 1047, 34, 118, 84, 8);
-    Label(units, this, "12.5KHz:", 133, 118, 30, 8);
+    Label(units, this, "12.5kHz:", 133, 118, 30, 8);
     m_stcValue[0] = Place(units, new QLabel(this), 1048, 167, 118, 43, 8);
     m_stcValueStatus[0] = Place(units, new QLabel(this), 1049, 216, 118, 45, 8);
-    Label(units, this, "25KHz:", 283, 118, 24, 8);
+    Label(units, this, "25kHz:", 283, 118, 24, 8);
     m_stcValue[1] = Place(units, new QLabel(this), 1050, 311, 118, 43, 8);
     m_stcValueStatus[1] = Place(units, new QLabel(this), 1051, 359, 118, 45, 8);
     // Says why acquisitions fail, or that the board's device keeps another rate and its
