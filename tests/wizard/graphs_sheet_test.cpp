@@ -222,17 +222,28 @@ private slots:
         zv::CGraphsPpg& page = ShowGraphs();
         QVERIFY(page.m_btnGenerate->isEnabled());
         QCOMPARE(page.m_stcTank->text(), QStringLiteral("Tank 1: T1 Regular"));
+        // The charts follow too: two test samples plotted, then none.
+        for (zv::CRatioChartView* chart : page.m_charts) {
+            QCOMPARE(chart->PlottedPoints().size(), std::size_t(2));
+        }
 
         ClickTank(1);
         QCOMPARE(sheet.CurrentTankIndex(), 1);
         QCOMPARE(page.m_stcTank->text(), QStringLiteral("Tank 2: T2 Diesel, south island"));
         QCOMPARE(page.m_stcText->text(), kNoData);
         QVERIFY(!page.m_btnGenerate->isEnabled());
+        for (zv::CRatioChartView* chart : page.m_charts) {
+            QVERIFY(chart->PlottedPoints().empty());
+            QCOMPARE(chart->Chart().m_strEmptyReason,
+                     std::string("No test samples yet: run the test to see this tank's ratios."));
+        }
 
         ClickTank(0);
         QCOMPARE(page.m_stcTank->text(), QStringLiteral("Tank 1: T1 Regular"));
         QCOMPARE(page.m_stcText->text(), UsingEngine());
         QVERIFY(page.m_btnGenerate->isEnabled());
+        QCOMPARE(page.m_charts[0]->PlottedPoints().size(), std::size_t(2));
+        QCOMPARE(page.m_charts[0]->Chart().m_ratios, (std::vector<double>{1.0, 2.0}));
 
         // A description of thousands of characters is cut short on the page.
         sheet.Tanks()[2].m_strDescription = std::string(5000, 'x');
