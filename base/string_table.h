@@ -147,6 +147,14 @@ enum EStringId : int {
     kIdsArchiveHistoryNone = 5452,
     kIdsArchiveNoUserFile = 5453,
     kIdsExportNoSamples = 5500,
+    kIdsNotAPressure = 5530,  // one placeholder: the text typed
+    // The Graphs page's charts.
+    kIdsChartNoReference = 5531,
+    kIdsChartNoTest = 5532,
+    kIdsChartPointTip = 5533,   // "%d" the sample's number, then "%s" its ratio
+    kIdsChartVerdict = 5534,    // one placeholder: the result word
+    kIdsChartMeanRatio = 5535,  // one placeholder: the mean ratio's text
+    kIdsChartNoRatio = 5536,
     kIdsReady = 57345,
     kIdsCaps = 59137,
     kIdsNum = 59138,

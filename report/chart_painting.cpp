@@ -70,7 +70,80 @@ std::vector<CChartPoint> ChartData(const CWorkbook& workbook, const CSheetChart&
     return points;
 }
 
+constexpr double kPad = 6.0;
+constexpr double kTick = 3.0;
+
+// Where everything of a chart lies in area, measured with device's fonts: shared by the
+// painting and by what a view asks of the points it shows.
+struct CChartLayout {
+    QFont m_tickFont;
+    QFont m_titleFont;
+    QFontMetricsF m_tickMetrics;
+    QFontMetricsF m_titleMetrics;
+    std::vector<CChartPoint> m_points;
+    CValueAxis m_axis;
+    std::vector<CAxisTick> m_ticks;
+    double m_dValueLabelWidth = 0.0;
+    double m_dLabelWidth = 0.0;
+    double m_dSpacing = 0.0;
+    bool m_bUpright = false;
+    QRectF m_plot;
+
+    CChartLayout(const QPaintDevice* device, const CWorkbook& workbook, const CSheetChart& chart,
+                 const QRectF& area)
+        : m_tickFont(PageFont(device, 8)),
+          m_titleFont(PageFont(device, 9, true)),
+          m_tickMetrics(m_tickFont, device),
+          m_titleMetrics(m_titleFont, device),
+          m_points(ChartData(workbook, chart)),
+          m_axis(DrawableAxis(chart.m_dValueMin, chart.m_dValueMax, chart.m_dMajorUnit)),
+          m_ticks(AxisTicks(m_axis)) {
+        for (const CAxisTick& tick : m_ticks) {
+            m_dValueLabelWidth =
+                std::max(m_dValueLabelWidth,
+                         m_tickMetrics.horizontalAdvance(QString::fromStdString(tick.m_strLabel)));
+        }
+        for (const CChartPoint& point : m_points) {
+            m_dLabelWidth =
+                std::max(m_dLabelWidth, m_tickMetrics.horizontalAdvance(point.m_strLabel));
+        }
+
+        const double left =
+            area.left() + kPad + m_titleMetrics.height() + 4 + m_dValueLabelWidth + kTick + 2;
+        const double right = area.right() - kPad - m_dLabelWidth / 2;
+        const double plotWidth = std::max(1.0, right - left);
+        m_dSpacing = m_points.size() > 1 ? plotWidth / (m_points.size() - 1) : plotWidth;
+        // Category labels turn upright when they would run into each other.
+        m_bUpright = m_dLabelWidth > m_dSpacing * 0.9;
+        const double labelHeight = m_bUpright ? m_dLabelWidth : m_tickMetrics.height();
+        const double bottom =
+            area.bottom() - kPad - m_titleMetrics.height() - 4 - labelHeight - kTick - 2;
+        const double top = area.top() + kPad + m_tickMetrics.height() / 2;
+        m_plot = QRectF(QPointF(left, top), QPointF(right, std::max(top + 1, bottom)));
+    }
+
+    double YOf(double value) const {
+        const double t =
+            (PlottedValue(m_axis, value) - m_axis.m_dMin) / (m_axis.m_dMax - m_axis.m_dMin);
+        return m_plot.bottom() - t * m_plot.height();
+    }
+    double XOf(std::size_t i) const {
+        return m_points.size() > 1 ? m_plot.left() + i * m_dSpacing : m_plot.center().x();
+    }
+};
+
 }  // namespace
+
+CPlottedChart PlotChart(const QPaintDevice* device, const CWorkbook& workbook,
+                        const CSheetChart& chart, const QRectF& area) {
+    const CChartLayout layout(device, workbook, chart, area);
+    CPlottedChart plotted;
+    plotted.m_plot = layout.m_plot;
+    for (std::size_t i = 0; i < layout.m_points.size(); ++i) {
+        plotted.m_points.emplace_back(layout.XOf(i), layout.YOf(layout.m_points[i].m_dValue));
+    }
+    return plotted;
+}
 
 void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& chart,
                const QRectF& area) {
@@ -78,48 +151,23 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
     painter.setClipRect(area);
     painter.fillRect(area, Qt::white);
 
-    const QFont tickFont = PageFont(painter.device(), 8);
-    const QFont titleFont = PageFont(painter.device(), 9, true);
-    const QFontMetricsF tickMetrics(tickFont, painter.device());
-    const QFontMetricsF titleMetrics(titleFont, painter.device());
-    const std::vector<CChartPoint> points = ChartData(workbook, chart);
-
-    constexpr double kPad = 6.0;
-    constexpr double kTick = 3.0;
-    const CValueAxis axis = DrawableAxis(chart.m_dValueMin, chart.m_dValueMax, chart.m_dMajorUnit);
-    const std::vector<CAxisTick> ticks = AxisTicks(axis);
-    double valueLabelWidth = 0.0;
-    for (const CAxisTick& tick : ticks) {
-        valueLabelWidth =
-            std::max(valueLabelWidth,
-                     tickMetrics.horizontalAdvance(QString::fromStdString(tick.m_strLabel)));
-    }
-    double labelWidth = 0.0;
-    for (const CChartPoint& point : points) {
-        labelWidth = std::max(labelWidth, tickMetrics.horizontalAdvance(point.m_strLabel));
-    }
-
-    const double left =
-        area.left() + kPad + titleMetrics.height() + 4 + valueLabelWidth + kTick + 2;
-    const double right = area.right() - kPad - labelWidth / 2;
-    const double plotWidth = std::max(1.0, right - left);
-    const double spacing = points.size() > 1 ? plotWidth / (points.size() - 1) : plotWidth;
-    // Category labels turn upright when they would run into each other.
-    const bool upright = labelWidth > spacing * 0.9;
-    const double labelHeight = upright ? labelWidth : tickMetrics.height();
-    const double bottom =
-        area.bottom() - kPad - titleMetrics.height() - 4 - labelHeight - kTick - 2;
-    const double top = area.top() + kPad + tickMetrics.height() / 2;
-    const QRectF plot(QPointF(left, top), QPointF(right, std::max(top + 1, bottom)));
+    const CChartLayout layout(painter.device(), workbook, chart, area);
+    const QFont& tickFont = layout.m_tickFont;
+    const QFont& titleFont = layout.m_titleFont;
+    const QFontMetricsF& tickMetrics = layout.m_tickMetrics;
+    const QFontMetricsF& titleMetrics = layout.m_titleMetrics;
+    const std::vector<CChartPoint>& points = layout.m_points;
+    const CValueAxis& axis = layout.m_axis;
+    const std::vector<CAxisTick>& ticks = layout.m_ticks;
+    const double valueLabelWidth = layout.m_dValueLabelWidth;
+    const double labelWidth = layout.m_dLabelWidth;
+    const double spacing = layout.m_dSpacing;
+    const bool upright = layout.m_bUpright;
+    const QRectF& plot = layout.m_plot;
 
     painter.fillRect(plot, Qt::white);
-    auto yOf = [&](double value) {
-        const double t = (PlottedValue(axis, value) - axis.m_dMin) / (axis.m_dMax - axis.m_dMin);
-        return plot.bottom() - t * plot.height();
-    };
-    auto xOf = [&](std::size_t i) {
-        return points.size() > 1 ? plot.left() + i * spacing : plot.center().x();
-    };
+    auto yOf = [&](double value) { return layout.YOf(value); };
+    auto xOf = [&](std::size_t i) { return layout.XOf(i); };
 
     // The series: ratios above the axis maximum run off the top of the plot area.
     if (!points.empty()) {

@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <optional>
 
 #include "base/c_locale.h"
 #include "base/string_table.h"
+#include "job/pressure_text.h"
 #include "page_host.h"
 #include "prompter.h"
 #include "verizo_ppg.h"
@@ -113,6 +115,22 @@ void DDX_Text(CDataExchange& dx, QLineEdit* edit, double& value) {
     } else {
         SetTextIfDifferent(edit, QString::fromStdString(FormatDouble(value)));
     }
+}
+
+void DDX_Pressure(CDataExchange& dx, QLineEdit* edit, double& value) {
+    if (!dx.m_bSaveAndValidate) {
+        SetTextIfDifferent(edit, QString::fromStdString(FormatDouble(value)));
+        return;
+    }
+    const std::string text = edit->text().toStdString();
+    const std::optional<double> pressure = ParsePressure(text);
+    if (!pressure) {
+        if (edit->text().trimmed().isEmpty()) {
+            dx.Fail(edit, LoadString(kIdsEnterNumber));
+        }
+        dx.Fail(edit, FormatString(kIdsNotAPressure, QuotedPressureText(text)));
+    }
+    value = *pressure;
 }
 
 void DDV_MaxChars(CDataExchange& dx, QLineEdit* edit, const std::string& value, int maxChars) {

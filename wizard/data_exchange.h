@@ -38,6 +38,10 @@ void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::string& value);
 // A number: written as "%.15g", read like "%lf" (leading blanks skipped, trailing text ignored),
 // both in the C locale. Text without a number fails with "Enter a number.".
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, double& value);
+// A pressure in psi: written as "%.15g" in the C locale, read as ParsePressure reads it (either
+// decimal mark, an optional "psi"). An empty box fails with "Enter a number.", any other text that
+// is no pressure with a refusal quoting it.
+void DDX_Pressure(CDataExchange& dx, QLineEdit* edit, double& value);
 // On the way in, a text longer than maxChars fails with "Enter no more than %1 characters.".
 void DDV_MaxChars(CDataExchange& dx, QLineEdit* edit, const std::string& value, int maxChars);
 // An editable combo box: in, its current text; out, the first entry in list order that begins

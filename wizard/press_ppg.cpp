@@ -20,6 +20,11 @@ QWidget* EditWithSpin(QLineEdit* edit, const char* spinId, QWidget* parent) {
     auto* spin = new CSpinButton(edit, box);
     spin->setObjectName(QString::fromLatin1(spinId));
     row->addWidget(spin);
+    // The unit the box is read in; the job files keep the bare number.
+    auto* unit = new QLabel(QObject::tr("psi"), box);
+    unit->setObjectName(edit->objectName() + QStringLiteral("Unit"));
+    row->addSpacing(4);
+    row->addWidget(unit);
     return box;
 }
 
@@ -48,8 +53,8 @@ CPressPpg::CPressPpg(const QString& caption, const QString& bottleLabel, const Q
 }
 
 void CPressPpg::DoDataExchange(CDataExchange& dx) {
-    DDX_Text(dx, m_pBottle, m_dBottlePressure);
-    DDX_Text(dx, m_pTank, m_dTankPressure);
+    DDX_Pressure(dx, m_pBottle, m_dBottlePressure);
+    DDX_Pressure(dx, m_pTank, m_dTankPressure);
 }
 
 CBeginPressPpg::CBeginPressPpg(QWidget* parent)

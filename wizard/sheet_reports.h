@@ -19,6 +19,12 @@ class CPrompter;
 class CReportProgress;
 class CReportSheet;
 
+// The charts the Graphs page draws of the sheet's shown tank: the report template's two charts
+// over the tank's stored ratios, filled as the report fills them and judged with the settings of
+// the sheet's profile. A tank without reference or test samples, or whose ratios cannot be
+// computed, gets charts without a series, each saying why.
+CGraphsCharts ShownTankCharts(const CReportSheet& sheet);
+
 class CSheetReports : public CGraphsHost {
 public:
     // sheet: the job and the selection the reports are of; prompter: who answers; window: the
@@ -47,6 +53,7 @@ public:
     bool CanGenerateGraph(std::string* text) const override;
     std::string GraphTankTitle() const override;
     bool GenerateGraph() override;
+    CGraphsCharts GraphCharts() const override { return ShownTankCharts(m_sheet); }
     bool CanExportSamples() const override;
     // Both take the job's file as the User Info page holds it; the table's values are labelled
     // with the thresholds of the settings, as the capture pages label them.

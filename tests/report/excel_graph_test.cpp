@@ -165,7 +165,7 @@ TEST_F(ExcelGraphTest, GenerateGraphUsesTheSheetsSelectionAndProgress) {
     EXPECT_EQ(sheet.m_strProgressText, "Generating graph");
     EXPECT_EQ(sheet.m_positions.back(), 100);
     const CWorkbook& book = *m_previewer.m_kept;
-    EXPECT_EQ(book.DisplayText(*book.FindSheet("Plot"), {36, 3}), "12KHz DETECTION RATIO = 1.50");
+    EXPECT_EQ(book.DisplayText(*book.FindSheet("Plot"), {36, 3}), "12kHz DETECTION RATIO = 1.50");
 
     // The selected tank lost its data: no report.
     sheet.m_tanks[2].m_listTest.clear();

@@ -75,7 +75,7 @@ TEST_F(HeadlessReportTest, WritesPdfOrXlsxByExtension) {
     EXPECT_NE(m_out.str().find(pdf), std::string::npos);
     const std::string text = test::RunText("pdftotext '" + pdf + "' - 2>&1");
     EXPECT_NE(text.find("TEST RESULT = GOOD"), std::string::npos) << text;
-    EXPECT_NE(text.find("12KHz DETECTION RATIO = 1.50"), std::string::npos) << text;
+    EXPECT_NE(text.find("12kHz DETECTION RATIO = 1.50"), std::string::npos) << text;
     EXPECT_NE(text.find("North diesel"), std::string::npos) << text;
     // The number of this tank test, from the job's file name, as any reprint carries it.
     EXPECT_NE(text.find("Report No. job-T2-20011204-1405"), std::string::npos) << text;

@@ -101,7 +101,7 @@ TEST_F(ReportOutputTest, XlsxHoldsSheetsNamesTextsAndExactChartRanges) {
                                                          {"C17", "FAIL"},
                                                          {"C18", "12/04/2001"},
                                                          {"C19", "02:05PM"},
-                                                         {"B21", "25 KHz Detection Ratio:"}};
+                                                         {"B21", "25 kHz Detection Ratio:"}};
     for (const auto& [ref, text] : cells) {
         EXPECT_EQ(CellString(data, strings, ref), text) << ref;
     }
@@ -319,11 +319,11 @@ TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {
     for (const char* line :
          {"TENVIK", "PLOT OF VERIZO TEST DATA", "Acme Fuel", "1 Depot Rd", "Dayton, OH 04540",
           "Tank 2 - 10000 gal diesel", "TEST RESULT = FAIL",
-          "DATE AND TIME OF TEST: 12/04/2001 02:05PM", "12KHz DETECTION RATIO = 1.48",
-          "25KHz DETECTION RATIO = 2.96", "BEGINNING BOTTLE PRESSURE = 2000.0",
+          "DATE AND TIME OF TEST: 12/04/2001 02:05PM", "12kHz DETECTION RATIO = 1.48",
+          "25kHz DETECTION RATIO = 2.96", "BEGINNING BOTTLE PRESSURE = 2000.0",
           "ENDING BOTTLE PRESSURE = 1950.0", "BEGINNING TANK PRESSURE = 3.0",
-          "ENDING TANK PRESSURE = 2.9", "MINUTES", "12 KHz AMPLITUDE RATIO",
-          "25KHz AMPLITUDE RATIO", "2.4"}) {
+          "ENDING TANK PRESSURE = 2.9", "MINUTES", "12 kHz AMPLITUDE RATIO",
+          "25kHz AMPLITUDE RATIO", "2.4"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
     EXPECT_EQ(text.find("nan"), std::string::npos);

@@ -49,7 +49,7 @@ TEST_F(TemplateTest, HoldsTheNamesSheetsAndCharts) {
     EXPECT_EQ(m_plot->m_charts[0].m_strName, "Chart 1");
     EXPECT_EQ(FormatRangeReference(m_plot->m_charts[0].m_values), "'Plot Data'!$F$6:$F$25");
     EXPECT_EQ(FormatRangeReference(m_plot->m_charts[1].m_categories), "'Plot Data'!$H$6:$H$25");
-    EXPECT_EQ(m_plot->m_charts[1].m_strValueTitle, "25KHz AMPLITUDE RATIO");
+    EXPECT_EQ(m_plot->m_charts[1].m_strValueTitle, "25kHz AMPLITUDE RATIO");
     // Sample data fills rows 6 to 25: minutes 0 to 4.75 in steps of 0.25.
     EXPECT_EQ(m_book->DisplayText(*m_data, {25, 5}), "4.8");
     EXPECT_EQ(std::get<double>(m_data->Find({25, 8})->m_value), 4.75);

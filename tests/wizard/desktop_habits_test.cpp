@@ -327,10 +327,11 @@ private slots:
     void refusalNamesTheField_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bottle") << "1039"
-                                << "Input Beginning Bottle Pressure: Enter a number.";
+        QTest::newRow("bottle")
+            << "1039"
+            << "Input Beginning Bottle Pressure: \"psi\" is not a pressure in psi.";
         QTest::newRow("tank") << "1040"
-                              << "Input Beginning Tank Pressure: Enter a number.";
+                              << "Input Beginning Tank Pressure: \"psi\" is not a pressure in psi.";
     }
     void refusalNamesTheField() {
         QFETCH(QString, control);

@@ -190,8 +190,8 @@ private slots:
             {{7, 3}, "Acme Fuel"},
             {{9, 3}, "Dayton, OH 04540"},
             {{11, 3}, "North diesel"},
-            {{36, 3}, "12KHz DETECTION RATIO = 1.50"},
-            {{36, 28}, "25KHz DETECTION RATIO = 1.50"},
+            {{36, 3}, "12kHz DETECTION RATIO = 1.50"},
+            {{36, 28}, "25kHz DETECTION RATIO = 1.50"},
             {{38, 3}, "TEST RESULT = GOOD"},
             {{40, 3}, "DATE AND TIME OF TEST: 12/04/2001 02:05PM"},
             {{42, 3}, "BEGINNING BOTTLE PRESSURE = 2000.0"},
@@ -222,17 +222,28 @@ private slots:
         zv::CGraphsPpg& page = ShowGraphs();
         QVERIFY(page.m_btnGenerate->isEnabled());
         QCOMPARE(page.m_stcTank->text(), QStringLiteral("Tank 1: T1 Regular"));
+        // The charts follow too: two test samples plotted, then none.
+        for (zv::CRatioChartView* chart : page.m_charts) {
+            QCOMPARE(chart->PlottedPoints().size(), std::size_t(2));
+        }
 
         ClickTank(1);
         QCOMPARE(sheet.CurrentTankIndex(), 1);
         QCOMPARE(page.m_stcTank->text(), QStringLiteral("Tank 2: T2 Diesel, south island"));
         QCOMPARE(page.m_stcText->text(), kNoData);
         QVERIFY(!page.m_btnGenerate->isEnabled());
+        for (zv::CRatioChartView* chart : page.m_charts) {
+            QVERIFY(chart->PlottedPoints().empty());
+            QCOMPARE(chart->Chart().m_strEmptyReason,
+                     std::string("No test samples yet: run the test to see this tank's ratios."));
+        }
 
         ClickTank(0);
         QCOMPARE(page.m_stcTank->text(), QStringLiteral("Tank 1: T1 Regular"));
         QCOMPARE(page.m_stcText->text(), UsingEngine());
         QVERIFY(page.m_btnGenerate->isEnabled());
+        QCOMPARE(page.m_charts[0]->PlottedPoints().size(), std::size_t(2));
+        QCOMPARE(page.m_charts[0]->Chart().m_ratios, (std::vector<double>{1.0, 2.0}));
 
         // A description of thousands of characters is cut short on the page.
         sheet.Tanks()[2].m_strDescription = std::string(5000, 'x');

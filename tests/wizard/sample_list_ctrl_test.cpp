@@ -33,7 +33,7 @@ private:
     std::unique_ptr<CSampleListCtrl> MakeList(int width = 185) {
         auto list = std::make_unique<CSampleListCtrl>();
         list->resize(width, 150);
-        list->InsertColumns("12.5 KHz", "25 KHz");
+        list->InsertColumns("12.5 kHz", "25 kHz");
         return list;
     }
 

@@ -1,7 +1,9 @@
 // The test sheet driven through its real widgets, with the user's answers scripted.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -226,7 +228,8 @@ private slots:
 
         ClickTank(1);
         QCOMPARE(m_prompter.Texts(),
-                 std::vector<std::string>{"Input Beginning Bottle Pressure: Enter a number."});
+                 std::vector<std::string>{
+                     "Input Beginning Bottle Pressure: \"psi 12\" is not a pressure in psi."});
         QCOMPARE(SelectedRow(), 0);
         QCOMPARE(sheet.CurrentTankIndex(), 0);
         QCOMPARE(sheet.Tabs()->currentIndex(), 3);
@@ -235,6 +238,52 @@ private slots:
         sheet.Tabs()->setCurrentIndex(0);
         QCOMPARE(sheet.Tabs()->currentIndex(), 3);
         QCOMPARE(m_prompter.m_shown.size(), std::size_t{2});
+    }
+
+    // Leaving the page validates the box: a pressure with either decimal mark and an optional
+    // unit is stored; anything else names the box, keeps the page and the tank's old value.
+    void pressureBoxTakesEitherMarkOrNamesItself_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("point") << "4.2" << 4.2 << "";
+        QTest::newRow("comma") << "4,2" << 4.2 << "";
+        QTest::newRow("unit") << "12 PSI" << 12.0 << "";
+        QTest::newRow("trailing text")
+            << "4,2x" << 0.0 << "Input Beginning Tank Pressure: \"4,2x\" is not a pressure in psi.";
+        QTest::newRow("two marks")
+            << "4..2" << 0.0 << "Input Beginning Tank Pressure: \"4..2\" is not a pressure in psi.";
+        QTest::newRow("thousands") << "1,234.5" << 0.0
+                                   << "Input Beginning Tank Pressure: \"1,234.5\" is not a "
+                                      "pressure in psi.";
+        QTest::newRow("empty") << "" << 0.0 << "Input Beginning Tank Pressure: Enter a number.";
+    }
+    void pressureBoxTakesEitherMarkOrNamesItself() {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, refusal);
+        CVerizoPsh& sheet = Open();
+        QLineEdit* tank = Control<QLineEdit>(sheet.BeginPressPage(), "1040");
+        QCOMPARE(Control<QLabel>(sheet.BeginPressPage(), "1040Unit")->text(),
+                 QStringLiteral("psi"));
+        sheet.Tabs()->setCurrentIndex(3);
+        TypeInto(tank, typed);
+
+        sheet.Tabs()->setCurrentIndex(0);
+        if (refusal.isEmpty()) {
+            QVERIFY(m_prompter.m_shown.empty());
+            QCOMPARE(sheet.Tabs()->currentIndex(), 0);
+            ClickTank(1);
+            QCOMPARE(sheet.Tanks()[0].m_dBeginTankPressure, stored);
+            return;
+        }
+        QCOMPARE(m_prompter.Texts(), std::vector<std::string>{refusal.toStdString()});
+        QCOMPARE(sheet.Tabs()->currentIndex(), 3);
+        QCOMPARE(QApplication::focusWidget(), tank);
+        QCOMPARE(tank->selectedText(), typed);
+        ClickTank(1);
+        QCOMPARE(SelectedRow(), 0);
+        QCOMPARE(sheet.Tanks()[0].m_dBeginTankPressure, stored);
     }
 
     void pressuresSurviveSwitchingTanks() {
