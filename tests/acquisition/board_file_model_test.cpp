@@ -395,6 +395,8 @@ TEST(BoardFileModel, TheDeviceFileOfAPermissionProblemIsNamedWithItsGroup) {
     EXPECT_EQ(BoardDeviceFile("soundcard", "yard").m_strPath, "/dev/snd");
     EXPECT_EQ(BoardDeviceFile("soundcard", "hw:CARD=NoSuchCard,DEV=0").m_strPath, "/dev/snd");
     EXPECT_EQ(BoardDeviceFile("simulated", "").m_strPath, "");
+}
+
 TEST(BoardFileModel, ARecordingBoardsFileIsProtectedToo) {
     CBoardFileModel model = Yard();
     ASSERT_FALSE(model.Add({6, "recording", {{"File", "site12.flac"}}}));

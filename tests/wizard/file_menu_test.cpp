@@ -310,10 +310,11 @@ private slots:
         sheet.Tabs()->setCurrentWidget(&sheet.BeginPressPage());
         auto* bottle = sheet.BeginPressPage().findChild<QLineEdit*>("1039");
         bottle->clear();
-        QTest::keyClicks(bottle, "psi");
+        QTest::keyClicks(bottle, "4,2x");
         Press(Menus().SaveAction());
         QCOMPARE(m_prompter.Texts(),
-                 std::vector<std::string>{"Input Beginning Bottle Pressure: Enter a number."});
+                 std::vector<std::string>{
+                     "Input Beginning Bottle Pressure: \"4,2x\" is not a pressure in psi."});
         QCOMPARE(std::filesystem::last_write_time(path), written);
         QVERIFY(sheet.IsModified());
     }
