@@ -111,7 +111,15 @@ public:
         }
         return item;
     }
-    QSize sizeHint() const override { return m_minimum; }
+    // Wide enough that the spectrum shows beside the trace when the window first opens.
+    QSize sizeHint() const override {
+        if (m_pSpectrum == nullptr || m_lineIn.share.width <= 0.0) {
+            return m_minimum;
+        }
+        const int extra =
+            static_cast<int>(std::ceil((m_nGap + m_nMinSpectrum) / m_lineIn.share.width));
+        return m_minimum + QSize(extra, 0);
+    }
     QSize minimumSize() const override { return m_minimum; }
 
     void setGeometry(const QRect& bounds) override {
