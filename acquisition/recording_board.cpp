@@ -3,10 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "base/framework_exceptions.h"
 #include "base/text_helpers.h"
 #include "board_library.h"
-#include "recording_file.h"
 #include "sim_board_config.h"
 
 namespace zv {
@@ -53,29 +51,20 @@ bool ParseRecordingSection(const CBoardSection& section, CRecordingBoardConfig& 
     return true;
 }
 
-CRecordingBoard::CRecordingBoard(CRecordingBoardConfig config) : m_config(std::move(config)) {}
+CRecordingBoard::CRecordingBoard(CRecordingBoardConfig config)
+    : m_config(std::move(config)), m_recording(m_config.m_strFile) {}
 
-int CRecordingBoard::Load(double rate) {
-    if (m_recording && m_dRate == rate) {
-        return kNoErrors;
+CRecording* CRecordingBoard::Recording(bool scan, double rate) {
+    CRecording* recording = scan ? m_recording.ForScan(rate) : m_recording.Loaded(rate);
+    if (recording == nullptr) {
+        m_strDetail = m_recording.Problem();
     }
-    if (m_strProblem.empty()) {
-        m_recording.reset();
-        try {
-            m_recording = LoadRecording(m_config.m_strFile, rate);
-            m_dRate = rate;
-            return kNoErrors;
-        } catch (const CException& e) {
-            m_strProblem = e.ErrorText();
-        }
-    }
-    m_strDetail = m_strProblem;
-    return kErrRecording;
+    return recording;
 }
 
 int CRecordingBoard::Open() {
     m_strDetail.clear();
-    return m_recording ? kNoErrors : Load(kOpeningRate);
+    return Recording(false, kOpeningRate) ? kNoErrors : kErrRecording;
 }
 
 int CRecordingBoard::AIn(int channel, int gain, std::uint16_t* value) {
@@ -89,11 +78,12 @@ int CRecordingBoard::AIn(int channel, int gain, std::uint16_t* value) {
     if (value == nullptr) {
         return kErrNullPointer;
     }
-    if (const int error = Open()) {
-        return error;
+    const CRecording* recording = Recording(false, kOpeningRate);
+    if (recording == nullptr) {
+        return kErrRecording;
     }
     // A copy shares the readings and has a place of its own.
-    *value = CRecording(*m_recording).Next();
+    *value = CRecording(*recording).Next();
     return kNoErrors;
 }
 
@@ -117,10 +107,11 @@ int CRecordingBoard::AInScan(int lowChannel, int highChannel, long count, long* 
     }
     const auto started = std::chrono::steady_clock::now();
     const double asked = static_cast<double>(*rate);
-    if (const int error = Load(asked)) {
-        return error;
+    CRecording* recording = Recording(true, asked);
+    if (recording == nullptr) {
+        return kErrRecording;
     }
-    m_recording->Read(buffer, static_cast<std::size_t>(count));
+    recording->Read(buffer, static_cast<std::size_t>(count));
     if (m_config.m_bPacing) {
         std::this_thread::sleep_until(
             started + std::chrono::duration<double>(static_cast<double>(count) / asked));
@@ -140,8 +131,7 @@ int CRecordingBoard::GetConfig(int item, int* value) {
 }
 
 void CRecordingBoard::Close() {
-    m_recording.reset();
-    m_strProblem.clear();
+    m_recording.Forget();
     m_strDetail.clear();
 }
 

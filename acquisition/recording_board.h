@@ -4,11 +4,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "analysis/recording.h"
 #include "board_kind.h"
+#include "board_recording.h"
 
 namespace zv {
 
@@ -43,13 +42,12 @@ public:
     std::string FailureDetail() const override { return m_strDetail; }
 
 private:
-    int Load(double rate);
+    // The recording for this use, or null with the failure set when it cannot be played.
+    CRecording* Recording(bool scan, double rate);
 
     CRecordingBoardConfig m_config;
-    std::optional<CRecording> m_recording;
-    double m_dRate = 0.0;      // the rate the recording was converted at
-    std::string m_strProblem;  // why it cannot be played, naming it; empty while it can
-    std::string m_strDetail;   // of the last call
+    CBoardRecording m_recording;
+    std::string m_strDetail;  // of the last call
 };
 
 std::unique_ptr<CBoardKind> CreateRecordingBoard(const CBoardSection& section,

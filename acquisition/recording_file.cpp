@@ -222,12 +222,18 @@ std::vector<std::uint16_t> RecordingReadings(const std::string& bytes, const std
 }
 
 CRecording LoadRecording(const std::string& path, double rate) {
+    bool audio = false;
+    return LoadRecording(path, rate, audio);
+}
+
+CRecording LoadRecording(const std::string& path, double rate, bool& audio) {
     try {
         CFileReadResult file = ReadRegularFile(path, kMaxRecordingBytes);
         if (!file.Ok()) {
             std::string reason = file.Reason(kMaxRecordingBytes);
             throw CRecordingException(CRecordingException::unreadable, path, 0, reason);
         }
+        audio = LooksLikeAudio(file.m_strText);
         return CRecording(RecordingReadings(file.m_strText, path, rate), path);
     } catch (const std::bad_alloc&) {
         throw CRecordingException(CRecordingException::unreadable, path, 0, std::strerror(ENOMEM));

@@ -19,6 +19,9 @@ constexpr std::size_t kMaxRecordingBytes = std::size_t{256} << 20;
 // first channel is converted from the file's rate to rate readings per second by CAudioReadings.
 // Anything else is read as text readings. Throws CRecordingException naming the file.
 CRecording LoadRecording(const std::string& path, double rate);
+// As above; audio says whether the file was audio, whose readings depend on rate, or text
+// readings, which are the same at every rate.
+CRecording LoadRecording(const std::string& path, double rate, bool& audio);
 
 // The readings of a recording's bytes, as LoadRecording turns them into readings once it has
 // read the file. Throws CRecordingException naming fileName.

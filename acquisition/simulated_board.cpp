@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "board_library.h"
-#include "recording_file.h"
 
 namespace zv {
 namespace {
@@ -15,42 +14,33 @@ namespace {
 // The scan clock: rates are whole divisions of it, as on a real board.
 constexpr double kClock = 10'000'000.0;
 constexpr int kMaxGain = 15;
-// An audio recording first met by a single reading is converted to the tester's default rate.
+// An audio recording first met by a single reading is converted for the tester's default rate.
 constexpr double kSingleReadingRate = 62500.0;
 
 }  // namespace
 
-CSimulatedBoard::CSimulatedBoard(CSimBoardConfig config) : m_config(std::move(config)) {}
+CSimulatedBoard::CSimulatedBoard(CSimBoardConfig config) : m_config(std::move(config)) {
+    if (!m_config.m_strRecording.empty()) {
+        m_recording.emplace(m_config.m_strRecording);
+    }
+}
 
 CSimulatedBoard::~CSimulatedBoard() = default;
 
-// The board's signal source, made at its first use; an audio recording is converted to the
-// rate of that use.
-int CSimulatedBoard::PrepareSignal(double rate) {
-    if (!m_config.m_strRecording.empty()) {
-        if (!m_recording && !m_bRecordingFailed) {
-            try {
-                m_recording =
-                    std::make_unique<CRecording>(LoadRecording(m_config.m_strRecording, rate));
-            } catch (const CException& e) {
-                m_bRecordingFailed = true;
-                m_strRecordingProblem = e.ErrorText();
-            }
-        }
-        if (m_bRecordingFailed) {
-            m_strDetail = m_strRecordingProblem;
-            return kErrRecording;
-        }
-        return kNoErrors;
+CRecording* CSimulatedBoard::Recording(bool scan, double rate) {
+    CRecording* recording = scan ? m_recording->ForScan(rate) : m_recording->Loaded(rate);
+    if (recording == nullptr) {
+        m_strDetail = m_recording->Problem();
     }
+    return recording;
+}
+
+// The signal model is made at the board's first use and plays on from there.
+CSignalModel& CSimulatedBoard::Model() {
     if (!m_model) {
         m_model = std::make_unique<CSignalModel>(m_config.m_signal, m_config.m_nSeed);
     }
-    return kNoErrors;
-}
-
-std::uint16_t CSimulatedBoard::NextReading() {
-    return m_recording ? m_recording->Next() : m_model->Next();
+    return *m_model;
 }
 
 int CSimulatedBoard::Open() {
@@ -72,10 +62,17 @@ int CSimulatedBoard::AIn(int channel, int gain, std::uint16_t* value) {
     if (value == nullptr) {
         return kErrNullPointer;
     }
-    if (const int error = PrepareSignal(kSingleReadingRate)) {
-        return error;
+    if (!m_recording) {
+        *value = Model().Next();
+        return kNoErrors;
     }
-    *value = NextReading();
+    // The proving reading plays the recording as it stands, or at the tester's default rate
+    // when nothing has read it yet; it takes the reading it shows.
+    CRecording* recording = Recording(false, kSingleReadingRate);
+    if (recording == nullptr) {
+        return kErrRecording;
+    }
+    *value = recording->Next();
     return kNoErrors;
 }
 
@@ -120,15 +117,17 @@ int CSimulatedBoard::AInScan(int lowChannel, int highChannel, long count, long* 
     const double divisor = std::max(1.0, std::round(kClock / static_cast<double>(*rate)));
     const double achieved = kClock / divisor;
     const double asked = static_cast<double>(*rate);
-    if (const int error = PrepareSignal(asked)) {
-        return error;
+    // An audio recording is played at the asked rate, as the engine takes the readings.
+    CRecording* recording = m_recording ? Recording(true, asked) : nullptr;
+    if (m_recording && recording == nullptr) {
+        return kErrRecording;
     }
     m_nDeviceRate = RateKept(achieved, asked) ? 0 : std::lround(achieved);
     // Every channel of the board carries the board's one signal; readings come in scan order.
-    if (m_recording) {
-        m_recording->Read(buffer, static_cast<std::size_t>(count));
+    if (recording != nullptr) {
+        recording->Read(buffer, static_cast<std::size_t>(count));
     } else {
-        m_model->Generate(buffer, static_cast<std::size_t>(count));
+        Model().Generate(buffer, static_cast<std::size_t>(count));
     }
     // The pacing is the scan's own length, so it stays within its timeout.
     if (m_config.m_bPacing) {

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "analysis/recording.h"
 #include "board_kind.h"
+#include "board_recording.h"
 #include "sim_board_config.h"
 
 namespace zv {
@@ -41,17 +42,16 @@ public:
     std::string FailureDetail() const override { return m_strDetail; }
 
 private:
-    int PrepareSignal(double rate);
-    std::uint16_t NextReading();
+    // The recording for this use, or null with the failure set when it cannot be played.
+    CRecording* Recording(bool scan, double rate);
+    CSignalModel& Model();
 
     CSimBoardConfig m_config;
     CSimScanRecord m_scan;
     long m_nDeviceRate = 0;
     std::unique_ptr<CSignalModel> m_model;
-    std::unique_ptr<CRecording> m_recording;
-    bool m_bRecordingFailed = false;
-    std::string m_strRecordingProblem;
-    std::string m_strDetail;  // of the last call
+    std::optional<CBoardRecording> m_recording;  // when the board plays one
+    std::string m_strDetail;                     // of the last call
 };
 
 std::unique_ptr<CBoardKind> CreateSimulatedBoard(const CBoardSection& section,

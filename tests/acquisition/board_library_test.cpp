@@ -1,11 +1,16 @@
 #include "acquisition/board_library.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <cmath>
+#include <complex>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "acquisition/recording_file.h"
 #include "acquisition/signal_model.h"
 #include "board_fixture.h"
 
@@ -68,6 +73,83 @@ TEST_F(BoardLibraryTest, ARecordingThatCannotBePlayedFailsEveryScan) {
         std::uint16_t value = 0;
         EXPECT_EQ(cbAIn(0, 0, 3, &value), kErrRecording) << text;
     }
+}
+
+// A 16-bit mono WAV at 48000 per second holding a tone of the given pitch.
+void WriteToneWav(const std::string& path, double hertz, int frames) {
+    SF_INFO info{};
+    info.channels = 1;
+    info.samplerate = 48000;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    std::vector<float> samples;
+    for (int i = 0; i < frames; ++i) {
+        samples.push_back(
+            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hertz * i / 48000.0)));
+    }
+    SNDFILE* sound = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(sound, samples.data(), frames);
+    sf_close(sound);
+}
+
+// The pitch of the strongest tone in readings taken at rate, to the nearest bin.
+double PeakHertz(const std::vector<std::uint16_t>& readings, double rate) {
+    const std::size_t n = readings.size();
+    double mean = 0.0;
+    for (const std::uint16_t r : readings) {
+        mean += r;
+    }
+    mean /= static_cast<double>(n);
+    std::size_t peak = 0;
+    double strongest = -1.0;
+    for (std::size_t bin = 1; bin <= n / 2; ++bin) {
+        std::complex<double> sum;
+        for (std::size_t i = 0; i < n; ++i) {
+            sum += (readings[i] - mean) *
+                   std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(bin * i % n) /
+                                       static_cast<double>(n));
+        }
+        if (std::abs(sum) > strongest) {
+            strongest = std::abs(sum);
+            peak = bin;
+        }
+    }
+    return static_cast<double>(peak) * rate / static_cast<double>(n);
+}
+
+// A proving reading before the first scan must not fix an audio recording's rate: every scan
+// hears the tone at its own pitch, as the recording kind plays it.
+TEST_F(BoardLibraryTest, AnAudioRecordingIsPlayedAtEachScansRate) {
+    const std::string tone = PathOf("tone.wav").string();
+    WriteToneWav(tone, 12500.0, 4800);
+    UseBoards("[Board0]\nPacing = off\nRecording = tone.wav\n");
+    std::uint16_t value = 0;
+    ASSERT_EQ(cbAIn(0, 0, 3, &value), kNoErrors);
+    EXPECT_EQ(value, LoadRecording(tone, 62500).GetReadings().front());
+    constexpr long kCount = 1000;
+    for (const long rate : {50000L, 62500L, 50000L}) {
+        const std::vector<std::uint16_t> readings = Scan(0, kCount, rate);
+        EXPECT_DOUBLE_EQ(PeakHertz(readings, static_cast<double>(rate)), 12500.0) << rate;
+        // Converted afresh, it plays from its start.
+        const std::vector<std::uint16_t> expected = LoadRecording(tone, rate).GetReadings();
+        EXPECT_EQ(readings, std::vector<std::uint16_t>(expected.begin(), expected.begin() + kCount))
+            << rate;
+    }
+    // At the rate it was converted for, it plays on.
+    const std::vector<std::uint16_t> expected = LoadRecording(tone, 50000).GetReadings();
+    EXPECT_EQ(Scan(0, 10, 50000), std::vector<std::uint16_t>(expected.begin() + kCount,
+                                                             expected.begin() + kCount + 10));
+}
+
+// Text readings are readings at every rate: a scan at another rate goes on from their place.
+TEST_F(BoardLibraryTest, ATextRecordingPlaysOnWhateverTheRate) {
+    std::ofstream(PathOf("signal.raw"), std::ios::binary) << "1 2 3 4 5\n";
+    UseBoards("[Board0]\nPacing = off\nRecording = signal.raw\n");
+    std::uint16_t value = 0;
+    ASSERT_EQ(cbAIn(0, 0, 3, &value), kNoErrors);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(Scan(0, 2, 50000), (std::vector<std::uint16_t>{2, 3}));
+    EXPECT_EQ(Scan(0, 3, 62500), (std::vector<std::uint16_t>{4, 5, 1}));
 }
 
 TEST_F(BoardLibraryTest, ReadingsComeAtTheAskedRateAndTheClocksOwnIsSaid) {

@@ -101,6 +101,13 @@ TEST_F(RecordingBoardTest, AnAudioRecordingIsConvertedToTheScansRate) {
     }
 }
 
+TEST_F(RecordingBoardTest, TextReadingsPlayOnWhateverTheScansRate) {
+    testing::WriteFile(PathOf("signal.raw"), "1 2 3 4 5\n");
+    UseBoards("[Board0]\nKind = recording\nFile = signal.raw\nPacing = off\n");
+    EXPECT_EQ(Scan(0, 2, 50000), (std::vector<std::uint16_t>{1, 2}));
+    EXPECT_EQ(Scan(0, 4, 62500), (std::vector<std::uint16_t>{3, 4, 5, 1}));
+}
+
 TEST_F(RecordingBoardTest, ARecordingThatCannotBePlayedIsABoardErrorNamingIt) {
     struct Case {
         const char* name;
