@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/text_helpers.h"
+#include "board_library.h"
 
 namespace zv {
 
@@ -97,6 +98,26 @@ std::chrono::milliseconds ScanTimeout(long count, long rate) {
 
 bool RateKept(double deviceRate, double scanRate) {
     return scanRate > 0.0 && std::abs(deviceRate - scanRate) <= kRateTolerance * scanRate;
+}
+
+int CheckScanArguments(const CScanLimits& limits, int lowChannel, int highChannel, long count,
+                       const long* rate, int gain, const void* buffer) {
+    if (lowChannel < 0 || highChannel < lowChannel || highChannel >= limits.m_nChannels) {
+        return kErrBadChannel;
+    }
+    if (limits.m_bCheckGain && (gain < 0 || gain > kMaxGainCode)) {
+        return kErrBadGain;
+    }
+    if (count < 1) {
+        return kErrBadCount;
+    }
+    if (rate == nullptr || buffer == nullptr) {
+        return kErrNullPointer;
+    }
+    if (*rate < 1 || *rate > limits.m_nMaxRate) {
+        return kErrBadRate;
+    }
+    return kNoErrors;
 }
 
 const CBoardKindEntry* FindBoardKind(const std::string& name) {

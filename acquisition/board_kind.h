@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,21 @@ public:
 // keeping it; from any other rate the kind resamples its readings.
 constexpr double kRateTolerance = 0.001;
 bool RateKept(double deviceRate, double scanRate);
+
+// The gain codes a board accepts.
+constexpr int kMaxGainCode = 15;
+
+// What a kind takes of a scan's arguments.
+struct CScanLimits {
+    int m_nChannels = 1;
+    // A kind that maps the gain to a range of its own checks it there.
+    bool m_bCheckGain = true;
+    long m_nMaxRate = std::numeric_limits<long>::max();
+};
+// Checks a scan's arguments as every kind reports them, first failure first: channels, gain,
+// count, buffers, rate. kNoErrors when they all hold.
+int CheckScanArguments(const CScanLimits& limits, int lowChannel, int highChannel, long count,
+                       const long* rate, int gain, const void* buffer);
 
 // The longest a scan of count readings at rate may take: twice its own length and a second for
 // the device to start.

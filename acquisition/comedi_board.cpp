@@ -24,7 +24,6 @@ const double kComediGainVolts[16] = {10.0, 5.0,   2.5, 1.25, 1.0,   0.625, 0.5, 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kMaxGain = 15;
 
 std::string SystemText(int error) {
     return error == ENODATA ? "the acquisition ended early" : std::strerror(error);
@@ -153,7 +152,7 @@ int CComediBoard::ChooseRange(int channel, int gain) {
     if (m_config.m_nRange >= 0) {
         return m_config.m_nRange < count ? m_config.m_nRange : -1;
     }
-    if (gain < 0 || gain > kMaxGain || count < 1) {
+    if (gain < 0 || gain > kMaxGainCode || count < 1) {
         return -1;
     }
     const double span = kComediGainVolts[gain];
@@ -220,17 +219,9 @@ int CComediBoard::AInScan(int lowChannel, int highChannel, long count, long* rat
     if (const int error = Open()) {
         return error == kErrNoDevice ? kErrDeviceGone : error;
     }
-    if (lowChannel < 0 || highChannel < lowChannel || highChannel >= m_nChannels) {
-        return kErrBadChannel;
-    }
-    if (count < 1) {
-        return kErrBadCount;
-    }
-    if (rate == nullptr || buffer == nullptr) {
-        return kErrNullPointer;
-    }
-    if (*rate < 1) {
-        return kErrBadRate;
+    if (const int error = CheckScanArguments({m_nChannels, false}, lowChannel, highChannel, count,
+                                             rate, gain, buffer)) {
+        return error;
     }
     const int range = ChooseRange(lowChannel, gain);
     if (range < 0) {

@@ -10,7 +10,6 @@
 namespace zv {
 namespace {
 
-constexpr int kMaxGain = 15;
 constexpr long kMaxRate = 1'000'000;
 // The rate a recording is converted at when the board is opened before any scan: the tester's
 // default rate, which a first scan at another rate replaces.
@@ -72,7 +71,7 @@ int CRecordingBoard::AIn(int channel, int gain, std::uint16_t* value) {
     if (channel != 0) {
         return kErrBadChannel;
     }
-    if (gain < 0 || gain > kMaxGain) {
+    if (gain < 0 || gain > kMaxGainCode) {
         return kErrBadGain;
     }
     if (value == nullptr) {
@@ -90,20 +89,9 @@ int CRecordingBoard::AIn(int channel, int gain, std::uint16_t* value) {
 int CRecordingBoard::AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
                              std::uint16_t* buffer, int) {
     m_strDetail.clear();
-    if (lowChannel != 0 || highChannel != 0) {
-        return kErrBadChannel;
-    }
-    if (gain < 0 || gain > kMaxGain) {
-        return kErrBadGain;
-    }
-    if (count < 1) {
-        return kErrBadCount;
-    }
-    if (rate == nullptr || buffer == nullptr) {
-        return kErrNullPointer;
-    }
-    if (*rate < 1 || *rate > kMaxRate) {
-        return kErrBadRate;
+    if (const int error = CheckScanArguments({1, true, kMaxRate}, lowChannel, highChannel, count,
+                                             rate, gain, buffer)) {
+        return error;
     }
     const auto started = std::chrono::steady_clock::now();
     const double asked = static_cast<double>(*rate);

@@ -13,7 +13,6 @@ namespace {
 
 // The scan clock: rates are whole divisions of it, as on a real board.
 constexpr double kClock = 10'000'000.0;
-constexpr int kMaxGain = 15;
 // An audio recording first met by a single reading is converted for the tester's default rate.
 constexpr double kSingleReadingRate = 62500.0;
 
@@ -56,7 +55,7 @@ int CSimulatedBoard::AIn(int channel, int gain, std::uint16_t* value) {
     if (channel < 0 || channel >= m_config.m_nChannels) {
         return kErrBadChannel;
     }
-    if (gain < 0 || gain > kMaxGain) {
+    if (gain < 0 || gain > kMaxGainCode) {
         return kErrBadGain;
     }
     if (value == nullptr) {
@@ -82,20 +81,9 @@ int CSimulatedBoard::AInScan(int lowChannel, int highChannel, long count, long* 
     if (!m_config.m_bAnalogInput) {
         return kErrNoAnalogInput;
     }
-    if (lowChannel < 0 || highChannel < lowChannel || highChannel >= m_config.m_nChannels) {
-        return kErrBadChannel;
-    }
-    if (gain < 0 || gain > kMaxGain) {
-        return kErrBadGain;
-    }
-    if (count < 1) {
-        return kErrBadCount;
-    }
-    if (rate == nullptr || buffer == nullptr) {
-        return kErrNullPointer;
-    }
-    if (*rate < 1 || *rate > m_config.m_nMaxRate) {
-        return kErrBadRate;
+    if (const int error = CheckScanArguments({m_config.m_nChannels, true, m_config.m_nMaxRate},
+                                             lowChannel, highChannel, count, rate, gain, buffer)) {
+        return error;
     }
 
     ++m_scan.m_nScans;

@@ -17,9 +17,10 @@
 namespace zv {
 namespace {
 
-constexpr int kMaxGain = 15;
 // The rate a proving reading is taken at before any scan has named one.
 constexpr long kProvingRate = 62500;
+// The fastest a card is asked to capture.
+constexpr long kMaxScanRate = 1000000;
 // The card's buffer and read size. Between scans the stream is stopped, so the buffer only has
 // to bridge one read.
 constexpr unsigned kBufferMicroseconds = 200000;
@@ -101,7 +102,7 @@ bool ParseSoundCardSection(const CBoardSection& section, CSoundCardConfig& confi
             config.m_nChannel = static_cast<int>(*value);
         } else if (key == "rate") {
             const auto value = ParseBoardInteger(entry.m_strValue);
-            if (!value || *value < 1000 || *value > 1000000) {
+            if (!value || *value < 1000 || *value > kMaxScanRate) {
                 problem = section.BadValue(entry, "a sample rate 1000 to 1000000");
                 return false;
             }
@@ -440,7 +441,7 @@ int CSoundCardBoard::AIn(int channel, int gain, std::uint16_t* value) {
     if (channel != 0) {
         return kErrBadChannel;
     }
-    if (gain < 0 || gain > kMaxGain) {
+    if (gain < 0 || gain > kMaxGainCode) {
         return kErrBadGain;
     }
     if (value == nullptr) {
@@ -461,20 +462,9 @@ int CSoundCardBoard::AInScan(int lowChannel, int highChannel, long count, long* 
     m_strDetail.clear();
     m_nErrno = 0;
     // The board has one analog input: the card channel its section names.
-    if (lowChannel != 0 || highChannel != 0) {
-        return kErrBadChannel;
-    }
-    if (gain < 0 || gain > kMaxGain) {
-        return kErrBadGain;
-    }
-    if (count < 1) {
-        return kErrBadCount;
-    }
-    if (rate == nullptr || buffer == nullptr) {
-        return kErrNullPointer;
-    }
-    if (*rate < 1 || *rate > 1000000) {
-        return kErrBadRate;
+    if (const int error = CheckScanArguments({1, true, kMaxScanRate}, lowChannel, highChannel,
+                                             count, rate, gain, buffer)) {
+        return error;
     }
     const auto deadline = std::chrono::steady_clock::now() + ScanTimeout(count, *rate);
     if (const int error = OpenDevice()) {

@@ -1,7 +1,6 @@
 #include "acquisition/board_library.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <complex>
@@ -13,6 +12,7 @@
 #include "acquisition/recording_file.h"
 #include "acquisition/signal_model.h"
 #include "board_fixture.h"
+#include "support/tone_wav.h"
 
 namespace zv {
 namespace {
@@ -75,23 +75,6 @@ TEST_F(BoardLibraryTest, ARecordingThatCannotBePlayedFailsEveryScan) {
     }
 }
 
-// A 16-bit mono WAV at 48000 per second holding a tone of the given pitch.
-void WriteToneWav(const std::string& path, double hertz, int frames) {
-    SF_INFO info{};
-    info.channels = 1;
-    info.samplerate = 48000;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    std::vector<float> samples;
-    for (int i = 0; i < frames; ++i) {
-        samples.push_back(
-            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hertz * i / 48000.0)));
-    }
-    SNDFILE* sound = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(sound, samples.data(), frames);
-    sf_close(sound);
-}
-
 // The pitch of the strongest tone in readings taken at rate, to the nearest bin.
 double PeakHertz(const std::vector<std::uint16_t>& readings, double rate) {
     const std::size_t n = readings.size();
@@ -121,7 +104,7 @@ double PeakHertz(const std::vector<std::uint16_t>& readings, double rate) {
 // hears the tone at its own pitch, as the recording kind plays it.
 TEST_F(BoardLibraryTest, AnAudioRecordingIsPlayedAtEachScansRate) {
     const std::string tone = PathOf("tone.wav").string();
-    WriteToneWav(tone, 12500.0, 4800);
+    ASSERT_TRUE(testing::WriteToneWav(tone, 12500.0, 4800));
     UseBoards("[Board0]\nPacing = off\nRecording = tone.wav\n");
     std::uint16_t value = 0;
     ASSERT_EQ(cbAIn(0, 0, 3, &value), kNoErrors);

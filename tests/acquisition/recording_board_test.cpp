@@ -3,7 +3,6 @@
 #include "acquisition/recording_board.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "acquisition/sig_analog_input.h"
 #include "analysis/engine_settings.h"
 #include "board_fixture.h"
+#include "support/tone_wav.h"
 
 namespace zv {
 namespace {
@@ -37,22 +37,8 @@ std::string ErrorText(int code) {
     return text;
 }
 
-// A 16-bit mono WAV at 48000 per second: a tone whose readings depend on the rate they are
-// converted to.
-void WriteTone(const std::string& path, int frames) {
-    SF_INFO info{};
-    info.channels = 1;
-    info.samplerate = 48000;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    std::vector<float> samples;
-    for (int i = 0; i < frames; ++i) {
-        samples.push_back(static_cast<float>(0.5 * std::sin(i * 0.7)));
-    }
-    SNDFILE* sound = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(sound, samples.data(), frames);
-    sf_close(sound);
-}
+// A tone whose readings depend on the rate they are converted to.
+constexpr double kToneHertz = 5000.0;
 
 using RecordingBoardTest = BoardFixture;
 
@@ -89,7 +75,7 @@ TEST_F(RecordingBoardTest, TheProvingReadingLeavesTheBoardsPlace) {
 
 TEST_F(RecordingBoardTest, AnAudioRecordingIsConvertedToTheScansRate) {
     const std::string tone = PathOf("tone.wav").string();
-    WriteTone(tone, 4800);
+    ASSERT_TRUE(testing::WriteToneWav(tone, kToneHertz, 4800));
     UseBoards("[Board0]\nKind = recording\nFile = tone.wav\nPacing = off\n");
     std::uint16_t value = 0;
     ASSERT_EQ(cbAIn(0, 0, 3, &value), kNoErrors);

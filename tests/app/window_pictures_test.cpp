@@ -184,7 +184,8 @@ private slots:
         QTest::newRow("User Info") << "User Info" << small << "sheet-user-info-1000x600";
         QTest::newRow("Tanks") << "Tanks" << large << "sheet-tanks-1280x800";
         // An empty size: the size the window opens at.
-        QTest::newRow("Reference, own size") << "Reference" << QSize() << "sheet-reference-own-size";
+        QTest::newRow("Reference, own size")
+            << "Reference" << QSize() << "sheet-reference-own-size";
         QTest::newRow("Reference, small") << "Reference" << small << "sheet-reference-1000x600";
         QTest::newRow("Reference, large") << "Reference" << large << "sheet-reference-1280x800";
         QTest::newRow("Graphs") << "Graphs" << large << "sheet-graphs-1280x800";
@@ -232,11 +233,11 @@ private slots:
             shown = std::make_unique<zv::CSettingsDlg>(*store, m_prompter);
         } else if (dialog == "input") {
             shown = std::make_unique<zv::CInputDlg>(
-                *store, m_prompter, (folder + QStringLiteral("/boards.ini")).toStdString(),
-                nullptr, [](const zv::CBoardKindEntry& kind) {
+                *store, m_prompter, (folder + QStringLiteral("/boards.ini")).toStdString(), nullptr,
+                [](const zv::CBoardKindEntry& kind) {
                     return std::string(kind.m_pszName) == "soundcard"
                                ? std::vector<zv::CInputDevice>{{"hw:CARD=USB,DEV=0",
-                                                               "USB Audio, USB Audio"}}
+                                                                "USB Audio, USB Audio"}}
                                : std::vector<zv::CInputDevice>{};
                 });
         } else if (dialog == "about") {
