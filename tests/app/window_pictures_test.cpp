@@ -28,6 +28,7 @@
 #include "wizard/sheet_archive.h"
 #include "wizard/sheet_services.h"
 #include "wizard/tanks_ppg.h"
+#include "wizard/test_job.h"
 #include "wizard/verizo_psh.h"
 
 using zv::testing::FakeProfile;
@@ -35,7 +36,7 @@ using zv::testing::ScriptedPrompter;
 
 namespace {
 
-constexpr std::time_t kJuly4th2011 = 1309780800;
+using zv::testing::kJuly4th2011;
 // A pixel counts as changed when a channel moves by more than this; a picture as changed when
 // more than kChangedShare of its pixels do.
 constexpr int kChannelTolerance = 48;
@@ -148,8 +149,7 @@ class WindowPicturesTest : public QObject {
         job.m_strCustName = "Acme Fuel";
         job.m_strCustAddress = "1 Depot Rd";
         job.m_strSiteAddress = "12 Harbour Way";
-        zv::CTankArray tanks{zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011),
-                             zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011)};
+        zv::CTankArray tanks = zv::testing::FourTanks();
         tanks[0].m_strDescription = "T1 Diesel, south island";
         tanks[1].m_strDescription = "T2 Gasoline";
         // Tank 1 holds a whole run, so that the Graphs page draws its two charts.
@@ -159,10 +159,7 @@ class WindowPicturesTest : public QObject {
         for (int i = 0; i < 20; ++i) {
             tanks[0].m_listTest.push_back({22.0 + i * 0.5, 29.0 + (i % 4) * 0.25});
         }
-        struct Warn : zv::CErrorReporter {
-            void ReportError(const std::string& text) override { qWarning("%s", text.c_str()); }
-        } reporter;
-        QVERIFY(zv::SaveUserFile(path, job, tanks, reporter));
+        QVERIFY(zv::testing::WriteTestJob(path, job, tanks));
     }
 
 private slots:

@@ -18,6 +18,7 @@
 #include "job/user_file.h"
 #include "scripted_prompter.h"
 #include "sheet_services.h"
+#include "test_job.h"
 #include "wizard/press_ppg.h"
 #include "wizard/recent_jobs_menu.h"
 #include "wizard/user_info_ppg.h"
@@ -33,18 +34,13 @@ using Answer = CPrompter::Answer;
 
 namespace {
 
-constexpr std::time_t kJuly4th2011 = 1309780800;
+using zv::testing::kJuly4th2011;
 
 // Writes a small job with the given customer name.
 void WriteJob(const std::string& path, const std::string& customer) {
     zv::CJobData job;
     job.m_strCustName = customer;
-    zv::CTankArray tanks{zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011),
-                         zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011)};
-    struct Warn : zv::CErrorReporter {
-        void ReportError(const std::string& text) override { qWarning("%s", text.c_str()); }
-    } reporter;
-    if (!zv::SaveUserFile(path, job, tanks, reporter)) {
+    if (!zv::testing::WriteTestJob(path, job, zv::testing::FourTanks())) {
         qFatal("cannot write the job %s", path.c_str());
     }
 }

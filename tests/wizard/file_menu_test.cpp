@@ -20,6 +20,7 @@
 #include "report/report_files.h"
 #include "scripted_prompter.h"
 #include "sheet_services.h"
+#include "test_job.h"
 #include "wizard/press_ppg.h"
 #include "wizard/recent_jobs_menu.h"
 #include "wizard/reference_ppg.h"
@@ -43,7 +44,7 @@ Q_DECLARE_METATYPE(QKeySequence::StandardKey)
 
 namespace {
 
-constexpr std::time_t kJuly4th2011 = 1309780800;
+using zv::testing::kJuly4th2011;
 
 struct Warn : zv::CErrorReporter {
     void ReportError(const std::string& text) override { qWarning("%s", text.c_str()); }
@@ -55,8 +56,7 @@ void WriteJob(const std::string& path) {
     job.m_strCustName = "Smith Fuel";
     job.m_strCustState = "TX";
     job.m_strSiteAddress = "12 Depot Rd";
-    zv::CTankArray tanks{zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011),
-                         zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011)};
+    zv::CTankArray tanks = zv::testing::FourTanks();
     tanks[0].m_strDescription = "Diesel";
     tanks[1].m_strDescription = "Gasoline";
     tanks[1].m_dBeginBottlePressure = 12.5;
@@ -64,8 +64,7 @@ void WriteJob(const std::string& path) {
     tanks[1].m_listReference.assign(11, {51.5, 52.25});
     tanks[1].m_listTest.assign(20, {55.5, 53.25});
     tanks[1].SetResultWord("GOOD");
-    Warn reporter;
-    if (!zv::SaveUserFile(path, job, tanks, reporter)) {
+    if (!zv::testing::WriteTestJob(path, job, tanks)) {
         qFatal("cannot write the job %s", path.c_str());
     }
 }

@@ -22,6 +22,7 @@
 #include "job/user_file.h"
 #include "scripted_prompter.h"
 #include "sheet_services.h"
+#include "test_job.h"
 #include "wizard/dlg_status_bar.h"
 #include "wizard/press_ppg.h"
 #include "wizard/progress_bar.h"
@@ -41,7 +42,7 @@ Q_DECLARE_METATYPE(CPrompter::Answer)
 namespace {
 
 // A fixed moment: 4 July 2011, noon UTC (the tests run with TZ=UTC).
-constexpr std::time_t kJuly4th2011 = 1309780800;
+using zv::testing::kJuly4th2011;
 
 class FakeLocks : public zv::CLockKeyState {
 public:
@@ -389,8 +390,7 @@ private slots:
             job.m_strCustZip = "75201";
             job.m_strContName = "Tenvik Service";
             job.m_strSiteAddress = "12 Depot Rd";
-            zv::CTankArray tanks{zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011),
-                                 zv::CTankInfo(kJuly4th2011), zv::CTankInfo(kJuly4th2011)};
+            zv::CTankArray tanks = zv::testing::FourTanks();
             tanks[0].m_strDescription = "Diesel";
             tanks[1].m_strDescription = "Gasoline";
             tanks[1].m_dBeginBottlePressure = 12.5;
@@ -398,10 +398,7 @@ private slots:
             tanks[1].m_listReference.assign(11, {51.5, 52.25});
             tanks[1].m_listTest.assign(20, {55.5, 53.25});
             tanks[1].SetResultWord("GOOD");
-            struct Collect : zv::CErrorReporter {
-                void ReportError(const std::string& text) override { qWarning("%s", text.c_str()); }
-            } reporter;
-            QVERIFY(zv::SaveUserFile(path, job, tanks, reporter));
+            QVERIFY(zv::testing::WriteTestJob(path, job, tanks));
         }
         const auto before = FilesIn(folder.path());
         QCOMPARE(before.size(), std::size_t{13});
