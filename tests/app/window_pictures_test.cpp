@@ -165,6 +165,10 @@ class WindowPicturesTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
+        // Never the settings, state or archive of the person running the tests.
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
+            qputenv(name, m_dir.filePath(QString::fromLatin1(name)).toLocal8Bit());
+        }
         // One look whatever the desktop: its style, its font, no blinking cursor.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(QApplication::style()->standardPalette());
