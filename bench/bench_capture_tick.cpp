@@ -16,7 +16,7 @@
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "base/tick_clock.h"
-#include "wizard/spectrum_view.h"
+#include "wizard/band_scope.h"
 
 namespace {
 

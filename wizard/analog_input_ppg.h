@@ -19,7 +19,7 @@
 #include "job/tank_info.h"
 #include "progress_bar.h"
 #include "sample_list_ctrl.h"
-#include "spectrum_view.h"
+#include "band_scope.h"
 #include "verizo_ppg.h"
 
 class QCheckBox;

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "analysis/engine_settings.h"
-#include "wizard/spectrum_view.h"
+#include "wizard/band_scope.h"
 
 using namespace zv;
 
@@ -198,4 +198,4 @@ private slots:
 };
 
 QTEST_MAIN(SpectrumViewTest)
-#include "spectrum_view_test.moc"
+#include "band_scope_test.moc"

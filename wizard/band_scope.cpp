@@ -1,4 +1,4 @@
-#include "spectrum_view.h"
+#include "band_scope.h"
 
 #include <QEvent>
 #include <QPainter>
