@@ -8,7 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "acquisition/board_library.h"
 #include "acquisition/sim_boards.h"
+#include "analysis/engine_settings.h"
+#include "analysis/verizo_engine.h"
 #include "support/test_files.h"
 
 namespace zv {
@@ -23,8 +26,23 @@ protected:
         SimLoadBoards(path.string());
     }
     std::filesystem::path PathOf(const std::string& name) const { return m_dir.Path() / name; }
+    // The library's message for a code, with what the board last said of its failure.
+    static std::string ErrorText(int code) {
+        char text[kErrMsgLength] = {};
+        EXPECT_EQ(cbGetErrMsg(code, text), kNoErrors);
+        return text;
+    }
 
     testing::CTestDir m_dir;
 };
+
+// An engine shaped and tuned by the default settings.
+inline CVerizoTest DefaultEngine() {
+    CEngineSettings settings;
+    CVerizoTest engine;
+    settings.ApplyTo(engine);
+    engine.SetShape(settings.m_nSamples, settings.m_nCount);
+    return engine;
+}
 
 }  // namespace zv

@@ -50,20 +50,7 @@ protected:
         UseBoards("[Board0]\nKind = comedi\nDevice = /dev/comedi0\nSubdevice = " +
                   std::to_string(subdevice) + "\n");
     }
-    static std::string ErrorText(int code) {
-        char text[kErrMsgLength] = {};
-        cbGetErrMsg(code, text);
-        return text;
-    }
 };
-
-CVerizoTest DefaultEngine() {
-    CEngineSettings settings;
-    CVerizoTest engine;
-    settings.ApplyTo(engine);
-    engine.SetShape(settings.m_nSamples, settings.m_nCount);
-    return engine;
-}
 
 // The frequency between from and to whose component in the readings is strongest, in steps.
 double StrongestFrequency(const std::vector<std::uint16_t>& readings, double rate, double from,

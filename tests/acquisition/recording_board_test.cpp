@@ -31,12 +31,6 @@ std::vector<std::uint16_t> Scan(int board, long count, long rate = 62500) {
     return readings;
 }
 
-std::string ErrorText(int code) {
-    char text[kErrMsgLength];
-    EXPECT_EQ(cbGetErrMsg(code, text), kNoErrors);
-    return text;
-}
-
 // A tone whose readings depend on the rate they are converted to.
 constexpr double kToneHertz = 5000.0;
 

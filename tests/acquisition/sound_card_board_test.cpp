@@ -36,20 +36,7 @@ protected:
         EXPECT_EQ(cbAInScan(0, 0, 0, count, &rate, 3, readings.data(), 8), expected);
         return readings;
     }
-    static std::string ErrorText(int code) {
-        char text[kErrMsgLength] = {};
-        cbGetErrMsg(code, text);
-        return text;
-    }
 };
-
-CVerizoTest DefaultEngine() {
-    CEngineSettings settings;
-    CVerizoTest engine;
-    settings.ApplyTo(engine);
-    engine.SetShape(settings.m_nSamples, settings.m_nCount);
-    return engine;
-}
 
 TEST_F(SoundCardTest, ToneAt96000LandsInItsBandAtTheConfiguredRate) {
     struct Case {

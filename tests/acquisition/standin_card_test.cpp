@@ -60,11 +60,6 @@ protected:
         std::vector<std::uint16_t> readings(static_cast<std::size_t>(count));
         return cbAInScan(0, 0, 0, count, &rate, 3, readings.data(), 8);
     }
-    static std::string ErrorText(int code) {
-        char text[kErrMsgLength] = {};
-        cbGetErrMsg(code, text);
-        return text;
-    }
     // How late a call may return past its scan's deadline on a busy machine.
     static constexpr auto kSlack = std::chrono::milliseconds(1500);
 };
