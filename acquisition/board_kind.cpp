@@ -8,6 +8,7 @@
 
 #include "base/text_helpers.h"
 #include "board_library.h"
+#include "sim_board_config.h"
 
 namespace zv {
 
@@ -98,6 +99,14 @@ std::chrono::milliseconds ScanTimeout(long count, long rate) {
 
 bool RateKept(double deviceRate, double scanRate) {
     return scanRate > 0.0 && std::abs(deviceRate - scanRate) <= kRateTolerance * scanRate;
+}
+
+int CBoardKind::GetConfig(int item, int* value) {
+    if (item == kItemBoardType) {
+        *value = kBoardTypeAnalog;
+        return kNoErrors;
+    }
+    return kErrBadConfigItem;
 }
 
 int CheckScanArguments(const CScanLimits& limits, int lowChannel, int highChannel, long count,

@@ -59,7 +59,9 @@ public:
     // Timed scan; never blocks longer than ScanTimeout(count, *rate).
     virtual int AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
                         std::uint16_t* buffer, int options) = 0;
-    virtual int GetConfig(int item, int* value) = 0;
+    // Answers for the board's type only: an analog input board. A kind with more to tell
+    // overrides it.
+    virtual int GetConfig(int item, int* value);
     virtual void Close() = 0;
     // What the last failure was about in the device's own words (the device and the system's
     // reason), added to the error code's text; empty when there is nothing to add.

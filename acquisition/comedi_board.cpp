@@ -374,14 +374,6 @@ int CComediBoard::ScanByReadings(int lowChannel, int highChannel, long count, lo
     return kNoErrors;
 }
 
-int CComediBoard::GetConfig(int item, int* value) {
-    if (item == kItemBoardType) {
-        *value = kBoardTypeAnalog;
-        return kNoErrors;
-    }
-    return kErrBadConfigItem;
-}
-
 std::unique_ptr<CBoardKind> CreateComediBoard(const CBoardSection& section, std::string& problem) {
     CComediBoardConfig config;
     bool named = false;

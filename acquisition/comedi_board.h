@@ -48,7 +48,6 @@ public:
     int AIn(int channel, int gain, std::uint16_t* value) override;
     int AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
                 std::uint16_t* buffer, int options) override;
-    int GetConfig(int item, int* value) override;
     void Close() override;
     std::string FailureDetail() const override { return m_strDetail; }
     int FailureErrno() const override { return m_nErrno; }

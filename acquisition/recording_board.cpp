@@ -107,17 +107,6 @@ int CRecordingBoard::AInScan(int lowChannel, int highChannel, long count, long* 
     return kNoErrors;
 }
 
-int CRecordingBoard::GetConfig(int item, int* value) {
-    if (value == nullptr) {
-        return kErrNullPointer;
-    }
-    if (item == kItemBoardType) {
-        *value = kBoardTypeAnalog;
-        return kNoErrors;
-    }
-    return kErrBadConfigItem;
-}
-
 void CRecordingBoard::Close() {
     m_recording.Forget();
     m_strDetail.clear();

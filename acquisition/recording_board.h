@@ -36,7 +36,6 @@ public:
     // to the scan's rate; a scan at another rate than the last plays it afresh at that rate.
     int AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
                 std::uint16_t* buffer, int options) override;
-    int GetConfig(int item, int* value) override;
     // Lets the readings go; the next call loads the file again.
     void Close() override;
     std::string FailureDetail() const override { return m_strDetail; }

@@ -518,17 +518,6 @@ int CSoundCardBoard::StartCapture() {
     return error < 0 ? FailDevice(error, "cannot start capturing") : kNoErrors;
 }
 
-int CSoundCardBoard::GetConfig(int item, int* value) {
-    if (value == nullptr) {
-        return kErrNullPointer;
-    }
-    if (item == kItemBoardType) {
-        *value = kBoardTypeAnalog;
-        return kNoErrors;
-    }
-    return kErrBadConfigItem;
-}
-
 std::unique_ptr<CBoardKind> CreateSoundCardBoard(const CBoardSection& section,
                                                  std::string& problem) {
     CSoundCardConfig config;

@@ -41,7 +41,6 @@ public:
     // Captures fresh audio (what waited in the card's buffer is dropped) and converts it.
     int AInScan(int lowChannel, int highChannel, long count, long* rate, int gain,
                 std::uint16_t* buffer, int options) override;
-    int GetConfig(int item, int* value) override;
     void Close() override;
     std::string FailureDetail() const override { return m_strDetail; }
     int FailureErrno() const override { return m_nErrno; }
