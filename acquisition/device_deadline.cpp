@@ -38,11 +38,16 @@ CDeadlineBoard::CDeadlineBoard(std::unique_ptr<CBoardKind> device, CDeviceDeadli
     : m_pDevice(std::move(device)), m_deadlines(deadlines) {}
 
 CDeadlineBoard::~CDeadlineBoard() {
-    Close();
+    // Decided under the call's lock: a call that ends after this closes the device itself, one
+    // that has ended already leaves the closing to us.
     if (m_pStalled) {
         std::lock_guard<std::mutex> lock(m_pStalled->mutex);
-        m_pStalled->closeWhenDone = true;
+        if (!m_pStalled->done) {
+            m_pStalled->closeWhenDone = true;
+            return;
+        }
     }
+    Close();
 }
 
 bool CDeadlineBoard::StillStalled() {

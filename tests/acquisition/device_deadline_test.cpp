@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/board_library.h"
@@ -73,6 +74,19 @@ private:
     std::shared_ptr<CGate> m_gate;
 };
 
+// Waits for a call left behind to reach a state; a fault fails the test instead of hanging it.
+template <typename Predicate>
+bool WithinSeconds(Predicate reached) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 class DeviceDeadlineTest : public ::testing::Test {
 protected:
     std::shared_ptr<CGate> m_gate = std::make_shared<CGate>();
@@ -124,23 +138,38 @@ TEST_F(DeviceDeadlineTest, StalledDeviceIsRefusedAtOnceUntilItAnswers) {
     }
 
     m_gate->Set(true);
-    while (m_board->Stalled()) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(WithinSeconds([this] { return !m_board->Stalled(); }));
     EXPECT_EQ(m_board->AIn(1, 3, &value), kNoErrors);
     EXPECT_EQ(value, 101);
 }
 
-TEST_F(DeviceDeadlineTest, BoardLetGoWhileStalledIsClosedWhenTheCallEnds) {
-    m_gate->Set(false);
-    EXPECT_EQ(m_board->Open(), kErrNoAnswer);
-    m_board.reset();
-    m_gate->Set(true);
-    for (;;) {
-        std::lock_guard<std::mutex> lock(m_gate->mutex);
-        if (m_gate->closes == 1) {
-            break;
+// Let go while the call is still blocked, or after it ended but before the board noticed: the
+// device is closed once either way.
+TEST_F(DeviceDeadlineTest, BoardLetGoAfterAStallClosesTheDeviceOnce) {
+    for (const bool endsFirst : {false, true}) {
+        SCOPED_TRACE(endsFirst ? "the call ends first" : "the board is let go first");
+        auto gate = std::make_shared<CGate>();
+        auto board = std::make_unique<CDeadlineBoard>(std::make_unique<CGatedDevice>(gate),
+                                                      CDeviceDeadlines{50ms, 50ms});
+        gate->Set(false);
+        EXPECT_EQ(board->Open(), kErrNoAnswer);
+        if (endsFirst) {
+            gate->Set(true);
+            ASSERT_TRUE(WithinSeconds([&gate] {
+                std::lock_guard<std::mutex> lock(gate->mutex);
+                return gate->calls == 1;
+            }));
+            std::this_thread::sleep_for(20ms);  // the call's thread marks it done
         }
+        board.reset();
+        gate->Set(true);
+        EXPECT_TRUE(WithinSeconds([&gate] {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            return gate->closes >= 1;
+        }));
+        std::this_thread::sleep_for(20ms);
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        EXPECT_EQ(gate->closes, 1);
     }
 }
 
