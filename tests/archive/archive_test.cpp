@@ -72,9 +72,7 @@ class ArchiveBackendTest : public ::testing::TestWithParam<EBackend> {
 protected:
     void SetUp() override {
         if (GetParam() == EBackend::Postgres) {
-            if (testing::TestServer().empty()) {
-                GTEST_SKIP() << "ZEVODU_TEST_PG names no server";
-            }
+            ZV_NEED_SERVER(testing::TestServer(), "ZEVODU_TEST_PG");
             m_schema = std::make_unique<testing::CScratchSchema>(testing::TestServer());
         }
     }

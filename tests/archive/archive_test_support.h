@@ -86,6 +86,19 @@ inline std::string TestServer() {
     return server != nullptr ? server : "";
 }
 
+// Leaves the test when the run names no server: a skip on a developer's machine, a failure
+// under a run that started one (ZEVODU_TEST_PG_REQUIRED), where a missing server is a fault.
+#define ZV_NEED_SERVER(value, variable)                                                  \
+    do {                                                                                 \
+        if ((value).empty()) {                                                           \
+            const char* required = std::getenv("ZEVODU_TEST_PG_REQUIRED");               \
+            if (required != nullptr && *required != '\0') {                              \
+                FAIL() << variable << " names no server, yet this run started one";      \
+            }                                                                            \
+            GTEST_SKIP() << variable << " names no server";                              \
+        }                                                                                \
+    } while (false)
+
 // A schema of its own on the test server, dropped afterwards; tests running side by side never
 // see each other's tables.
 class CScratchSchema {

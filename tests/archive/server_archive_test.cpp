@@ -21,9 +21,7 @@ std::vector<CArchiveRecord> Runs(const std::string& job, int count) {
 }
 
 TEST(QueuedArchiveTest, ReachableServerTakesEachSaveAtOnce) {
-    if (testing::TestServer().empty()) {
-        GTEST_SKIP() << "ZEVODU_TEST_PG names no server";
-    }
+    ZV_NEED_SERVER(testing::TestServer(), "ZEVODU_TEST_PG");
     CPrivateHome home;
     testing::CScratchSchema schema(testing::TestServer());
     std::unique_ptr<CArchive> archive = OpenArchive({home.File(), schema.Url()});
@@ -44,10 +42,9 @@ TEST(QueuedArchiveTest, ReachableServerTakesEachSaveAtOnce) {
 
 // A server of its own, stopped and started again by the test.
 TEST(QueuedArchiveTest, RunsSavedWhileTheServerIsDownAreSentOnceWhenItAnswers) {
-    const char* dir = std::getenv("ZEVODU_TEST_PG_QUEUE_DIR");
-    if (dir == nullptr || *dir == '\0') {
-        GTEST_SKIP() << "ZEVODU_TEST_PG_QUEUE_DIR names no server to stop";
-    }
+    const char* queueDir = std::getenv("ZEVODU_TEST_PG_QUEUE_DIR");
+    const std::string dir = queueDir != nullptr ? queueDir : "";
+    ZV_NEED_SERVER(dir, "ZEVODU_TEST_PG_QUEUE_DIR");
     auto control = [dir](const char* action) {
         return testing::RunProgram({ZEVODU_PG_SCRATCH, dir, action});
     };
