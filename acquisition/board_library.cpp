@@ -1,6 +1,6 @@
 // The board library: checks what every kind shares and hands each board's calls to the object of
-// its kind. Like the vendor's library it is one state per process; SimReloadBoards and its
-// companions reset it.
+// its kind. It is one state per process, as the operations' signatures (a board by number, one
+// last failure) imply; SimReloadBoards and its companions reset it.
 #include "board_library.h"
 
 #include <sys/stat.h>

@@ -59,7 +59,7 @@ int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate
               std::uint16_t* buffer, int options);
 // The rate the device of a board sampled its last successful scan at, when the board resampled
 // the readings from it to the scan's rate; 0 when they are the device's own or before any scan.
-// Not a vendor operation: it lets the channel say that its readings were resampled.
+// Beyond the board operations proper: it lets the channel say that its readings were resampled.
 long BoardDeviceRate(int board);
 // The text of an error code without any device's words; null for an unknown code.
 const char* BoardErrorMessage(int errorCode);

@@ -305,7 +305,7 @@ void CVerizoTest::PlanTransform() {
         return width <= 0 || (first >= 0 && first + width <= n);
     };
     // Only bin 0 and the bands are read (the spectrum file writes no others). With a band
-    // outside the bins every bin is computed, so the failure comes where it always came.
+    // outside the bins every bin is computed, so the band's own range check reports it.
     const bool bandsInside = inside(m_nFirst12k, m_nWidth12k) && inside(m_nFirst25k, m_nWidth25k);
     std::vector<bool> wanted(n, !bandsInside);
     wanted[0] = true;

@@ -11,7 +11,7 @@ class CException;
 class CErrorReporter {
 public:
     virtual ~CErrorReporter() = default;
-    // One complete, user-visible message ("Access to C:\Jobs\Smith.ul1 was denied.").
+    // One complete, user-visible message ("Access to /home/tech/jobs/Smith.ul1 was denied.").
     virtual void ReportError(const std::string& text) = 0;
     // Reports the exception's message.
     void ReportException(const CException& error);

@@ -129,7 +129,7 @@ public:
         for (CEntry& entry : m_entries) {
             QWidget* control = entry.item->widget();
             // Straight to the control: its item would bound the rectangle by the control's
-            // size hint, and the rectangles are what the page has always shown.
+            // size hint, and the page is laid out to these rectangles.
             if (control != nullptr && !IsLineIn(control)) {
                 control->setGeometry(Stretched(entry, bounds.topLeft(), dx, dy));
             }
