@@ -1,11 +1,7 @@
 #include "settings_store.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QStringList>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -17,18 +13,6 @@
 
 namespace zv {
 namespace {
-
-QString KeyPath(const std::string& section, const std::string& key) {
-    return QString::fromStdString(section) + '/' + QString::fromStdString(key);
-}
-
-// QSettings reads an unquoted value with commas as a list; the user meant the text.
-QString AsText(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QStringList) {
-        return value.toStringList().join(", ");
-    }
-    return value.toString();
-}
 
 void ReportOnce(const QString& file, const QString& key, const QString& text, int fallback) {
     static std::mutex lock;
@@ -80,38 +64,31 @@ void CSettingsStore::Load() {
 }
 
 void CSettingsStore::Parse(const std::string& text) {
-    m_settings.reset();
-    m_pCopy = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                               QStringLiteral("/Zevodu-settings-XXXXXX.conf"));
-    if (text.empty()) {
-        return;
+    m_values = ReadSettingValues(text);
+    // The file is UTF-8; a byte that is not becomes a replacement character, never a raw byte.
+    for (auto& entry : m_values) {
+        entry.second = QString::fromUtf8(entry.second.data(), static_cast<qsizetype>(entry.second.size()))
+                           .toStdString();
     }
-    if (!m_pCopy->open() ||
-        m_pCopy->write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !m_pCopy->flush()) {
-        m_strLoadError = "The settings file " + m_strPath.toStdString() +
-                         " cannot be read: no copy of it could be made in " +
-                         QDir::tempPath().toStdString() + ".";
-        return;
-    }
-    m_pCopy->close();
-    m_settings = std::make_unique<QSettings>(m_pCopy->fileName(), QSettings::IniFormat);
+}
+
+const std::string* CSettingsStore::Find(const std::string& section, const std::string& key) const {
+    const auto it = m_values.find({section, key});
+    return it != m_values.end() ? &it->second : nullptr;
 }
 
 int CSettingsStore::GetProfileInt(const std::string& section, const std::string& key,
                                   int defaultValue) const {
-    const QString path = KeyPath(section, key);
-    const QVariant value = m_settings ? m_settings->value(path) : QVariant();
-    if (!value.isValid()) {
+    const std::string* value = Find(section, key);
+    if (value == nullptr) {
         return defaultValue;
     }
-    const QString text = AsText(value).trimmed();
+    const QString text = QString::fromStdString(*value).trimmed();
     bool ok = false;
     const qlonglong number = text.toLongLong(&ok, 10);
     if (!ok || number < std::numeric_limits<int>::min() ||
         number > std::numeric_limits<int>::max()) {
-        ReportOnce(m_strPath, path, text, defaultValue);
+        ReportOnce(m_strPath, QString::fromStdString(section + '/' + key), text, defaultValue);
         return defaultValue;
     }
     return static_cast<int>(number);
@@ -119,11 +96,8 @@ int CSettingsStore::GetProfileInt(const std::string& section, const std::string&
 
 std::string CSettingsStore::GetProfileString(const std::string& section, const std::string& key,
                                              const std::string& defaultValue) const {
-    const QVariant value = m_settings ? m_settings->value(KeyPath(section, key)) : QVariant();
-    if (!value.isValid()) {
-        return defaultValue;
-    }
-    return AsText(value).toStdString();
+    const std::string* value = Find(section, key);
+    return value != nullptr ? *value : defaultValue;
 }
 
 QString CSettingsStore::FileName() const {

@@ -3,12 +3,13 @@
 // dialog writes it, through WriteChanges.
 //
 // The file is read like every file handed to the tester (without blocking, regular files only,
-// at most 1 MB) and parsed from that copy, so that a FIFO, a folder or /dev/zero in its place
-// never hangs the tester. A missing file means the defaults; a file that exists but cannot be
+// at most 1 MB) and parsed in memory, so that a FIFO, a folder or /dev/zero in its place never
+// hangs the tester and no copy of the user's settings is ever left in a temporary folder. A missing file means the defaults; a file that exists but cannot be
 // read gives the defaults too, with LoadError saying why, and is never written over.
 #pragma once
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,6 @@
 #include "base/output_file.h"
 #include "base/profile_reader.h"
 #include "settings_file.h"
-
-class QSettings;
-class QTemporaryFile;
 
 namespace zv {
 
@@ -59,17 +57,17 @@ private:
         QString m_str;
     };
     explicit CSettingsStore(CPath path);
-    // Reads the file into m_settings; with no file or an unreadable one, no values at all.
+    // Reads the file into m_values; with no file or an unreadable one, no values at all.
     void Load();
     // Parses text as the store's values.
     void Parse(const std::string& text);
 
+    // The stored text of a key, or null when it is absent.
+    const std::string* Find(const std::string& section, const std::string& key) const;
+
     QString m_strPath;
     std::string m_strLoadError;
-    // What was read, for QSettings to parse: it never opens the file itself. A new copy for each
-    // reading, so that QSettings' cache of parsed files cannot hand back an older one.
-    std::unique_ptr<QTemporaryFile> m_pCopy;
-    std::unique_ptr<QSettings> m_settings;
+    std::map<std::pair<std::string, std::string>, std::string> m_values;
 };
 
 // The application name the settings live under: the executable's base name.

@@ -168,6 +168,29 @@ std::string ApplyIniChanges(const std::string& text, const std::vector<CIniChang
     return Join(lines);
 }
 
+std::vector<CIniEntry> ReadIniEntries(const std::string& text, const CIniDialect& dialect) {
+    const std::vector<CLine> lines = SplitLines(text);
+    std::vector<CIniEntry> entries;
+    std::string section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i].m_strText;
+        if (auto opened = SectionOf(line)) {
+            section = *opened;
+            continue;
+        }
+        const std::optional<std::string> key = KeyOf(line);
+        if (!key) {
+            continue;
+        }
+        CIniEntry entry{section, *key, line.substr(line.find('=') + 1)};
+        while (dialect.m_bContinuation && Continues(lines[i].m_strText) && i + 1 < lines.size()) {
+            entry.m_strValue += '\n' + lines[++i].m_strText;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 std::string RemoveIniEntries(const std::string& text, const std::vector<CIniRemoval>& removals,
                              const CIniDialect& dialect) {
     const std::vector<CLine> lines = SplitLines(text);

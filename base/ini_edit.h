@@ -29,6 +29,16 @@ struct CIniDialect {
 std::string ApplyIniChanges(const std::string& text, const std::vector<CIniChange>& changes,
                             const CIniDialect& dialect);
 
+struct CIniEntry {
+    std::string m_strSection;
+    std::string m_strKey;
+    std::string m_strValue;  // as written after "=", continuation lines joined with '\n'
+};
+
+// Every "Key=value" line of the text in file order, with the section it stands in; the reading
+// side of the edits above, so that what they find and what a reader finds are the same lines.
+std::vector<CIniEntry> ReadIniEntries(const std::string& text, const CIniDialect& dialect);
+
 struct CIniRemoval {
     std::string m_strSection;
     std::string m_strKey;  // empty: the whole section

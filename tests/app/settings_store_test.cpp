@@ -119,6 +119,53 @@ TEST_F(SettingsStoreTest, WrittenChangesAreReadBackAtOnce) {
     EXPECT_EQ(store->GetProfileInt("Test", "Points", 20), 15);
 }
 
+// Files written by hand or by an earlier tester, in the INI forms the store has always read.
+TEST_F(SettingsStoreTest, ReadsTheFileFormsWrittenByHand) {
+    struct Case {
+        const char* name;
+        const char* ini;
+        const char* expected;  // null: absent
+    } const cases[] = {
+        {"blanks around", "[Contractor]\n  Name  =   Acme Tanks   \n", "Acme Tanks"},
+        {"a comment after it", "[Contractor]\nName=Acme ; the old name\n", "Acme"},
+        {"comment lines", "; about\n# also\n[Contractor]\n;Name=Old\nName=New\n", "New"},
+        {"the last of two", "[Contractor]\nName=Old\n[Contractor]\nName=New\n", "New"},
+        {"going on in the next line", "[Contractor]\nName=Acme \\\nTanks\n", "Acme Tanks"},
+        {"escapes", "[Contractor]\nName=\"a\\tb\\x41\\101\"\n", "a\tbAA"},
+        {"a name percent-encoded", "[Contractor]\nN%61me=x\n", "x"},
+        {"a section percent-encoded", "[Contr%61ctor]\nName=x\n", "x"},
+        {"no value at all", "[Contractor]\nName=@Invalid()\n", nullptr},
+        {"empty", "[Contractor]\nName=\n", ""},
+        {"CR LF lines", "[Contractor]\r\nName=Acme\r\n", "Acme"},
+        {"not UTF-8", "[Contractor]\nName=caf\xe9\n", "caf\xef\xbf\xbd"},
+    };
+    for (const Case& c : cases) {
+        const auto store = Store(c.ini);
+        EXPECT_EQ(store->GetProfileString("Contractor", "Name", "absent"),
+                  c.expected != nullptr ? c.expected : "absent")
+            << c.name;
+    }
+}
+
+// Reading the settings leaves nothing behind, so a killed tester leaves no copy of them.
+TEST_F(SettingsStoreTest, LeavesNoCopyInTheTemporaryFolder) {
+    namespace fs = std::filesystem;
+    const fs::path temp = fs::path(m_dir.path().toStdString()) / "tmp";
+    fs::create_directory(temp);
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(temp.string()));
+    {
+        const auto store = Store("[Contractor]\nName=Acme\n");
+        EXPECT_EQ(store->GetProfileString("Contractor", "Name", ""), "Acme");
+        EXPECT_TRUE(fs::is_empty(temp));
+    }
+    if (previous.isNull()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", previous);
+    }
+}
+
 TEST(SettingsApplicationName, IsTheExecutableBaseName) {
     EXPECT_EQ(SettingsApplicationName("/opt/zevodu/bin/Zevodu"), "Zevodu");
     EXPECT_EQ(SettingsApplicationName("Zevodu.exe"), "Zevodu");
