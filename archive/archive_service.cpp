@@ -1,9 +1,11 @@
 #include "archive_service.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "base/c_locale.h"
 #include "base/string_table.h"
 #include "job/tank_info.h"
 
@@ -28,6 +30,24 @@ std::string ArchiveTimeShown(const std::string& started) {
         return started;
     }
     return started.substr(0, 10) + " " + started.substr(11, 5);
+}
+
+std::string RecordTimeShown(const std::string& started) {
+    const auto digits = [&started](std::size_t at, std::size_t count) {
+        return started.size() >= at + count &&
+               std::all_of(started.begin() + static_cast<std::ptrdiff_t>(at),
+                           started.begin() + static_cast<std::ptrdiff_t>(at + count),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(0, 4) || started[4] != '-' || !digits(5, 2) || started[7] != '-' ||
+        !digits(8, 2) || started[10] != 'T' || !digits(11, 2) || started[13] != ':' ||
+        !digits(14, 2)) {
+        return started;
+    }
+    const int hour = std::stoi(started.substr(11, 2));
+    return started.substr(5, 2) + "/" + started.substr(8, 2) + "/" + started.substr(0, 4) + " " +
+           FormatC("%02d", hour % 12 == 0 ? 12 : hour % 12) + ":" + started.substr(14, 2) +
+           (hour < 12 ? "AM" : "PM");
 }
 
 CArchiveService::CArchiveService(Opener open, CArchiveSource source, Clock clock)
@@ -194,7 +214,7 @@ std::string CArchiveService::PreviousTestText(const CJobData& job, int tank,
         if (!previous) {
             return {};
         }
-        return ArchiveTimeShown(previous->m_strStarted) + ", " + previous->m_strStatus;
+        return RecordTimeShown(previous->m_strStarted) + ", " + previous->m_strStatus;
     } catch (const CArchiveError&) {
         // A report is never held up by the archive: it goes without the line.
         return {};

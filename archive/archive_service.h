@@ -62,8 +62,9 @@ public:
     CArchiveFindings Search(const std::string& text);
     // The runs of the tank (index 0 to 3) at the job's site, oldest first; none without a site.
     CArchiveFindings History(const CJobData& job, int tank);
-    // "2025-03-04 14:05, GOOD": the last test of the tank at the job's site started before the
-    // record's own date and time; empty when the archive holds none or cannot be asked.
+    // "03/04/2025 02:05PM, GOOD": the last test of the tank at the job's site started before
+    // the record's own date and time, written as the record writes its dates (RecordTimeShown);
+    // empty when the archive holds none or cannot be asked.
     std::string PreviousTestText(const CJobData& job, int tank, const CTankInfo& record);
 
     // Whether the fault was told.
@@ -83,5 +84,8 @@ private:
 
 // "YYYY-MM-DD HH:MM" of an archive time; the text as it stands when it is no such time.
 std::string ArchiveTimeShown(const std::string& started);
+// "MM/DD/YYYY hh:mmAM" of an archive time, as the record prints a test's date and time; the
+// text as it stands when it is no such time.
+std::string RecordTimeShown(const std::string& started);
 
 }  // namespace zv

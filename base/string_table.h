@@ -109,6 +109,14 @@ enum EStringId : int {
     kIdsRecordLevelSecond = 5388,
     kIdsRecordLevelLowest = 5389,
     kIdsRecordLeakLimit = 5390,    // one placeholder: the Leak threshold
+    kIdsRecordLeakRule = 5393,
+    // The report's print preview.
+    kIdsPreviewTitle = 5394,
+    kIdsPreviewPrint = 5395,
+    kIdsPreviewZoomIn = 5396,
+    kIdsPreviewZoomOut = 5397,
+    kIdsPreviewClose = 5398,
+    kIdsPreviewPrintFailed = 5399,
     kIdsReportNumber = 5391,       // one placeholder: the report number
     kIdsReportPageOfPages = 5392,  // in the spreadsheet's footer codes: &P the page, &N the pages
     // A recording that cannot be played: the first text names it, one of the next says why.

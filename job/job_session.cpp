@@ -104,6 +104,7 @@ void EndTestRun(CTankInfo& tank, const CEngineSettings& settings,
                 const std::optional<CResampledRun>& resampled, std::optional<std::time_t> ranAt) {
     tank.m_judgedWith = settings.Thresholds();
     tank.m_testResampled = resampled;
+    tank.m_nTestDelay = settings.m_nDelay;
     ApplyJudgement(tank, settings);
     if (ranAt) {
         tank.StampTestTime(*ranAt);

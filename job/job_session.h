@@ -64,9 +64,9 @@ struct CReferenceRunEnd {
 // run's resampling and the series' status.
 CReferenceRunEnd EndReferenceRun(CTankInfo& tank, const CEngineSettings& settings,
                                  const std::optional<CResampledRun>& resampled);
-// Stores what a finished test run leaves in its tank: the thresholds, the run's resampling, the
-// verdict and, when known, the time the test ran, which the report states in place of the
-// time the job was made.
+// Stores what a finished test run leaves in its tank: the thresholds, the run's resampling and
+// delay, the verdict and, when known, the time the test ran, which the report states in place of
+// the time the job was made.
 void EndTestRun(CTankInfo& tank, const CEngineSettings& settings,
                 const std::optional<CResampledRun>& resampled, std::optional<std::time_t> ranAt);
 // The stored reference classified again with the thresholds that judged it (those in force for

@@ -1,6 +1,7 @@
 #include "tank_info.h"
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -33,6 +34,10 @@ constexpr std::string_view kJudgedWithMarker = "Judged with";
 // "Resampled reference from 58824 Hz to 60000 Hz": no marker begins with an "R", so readers
 // that know nothing of it pass over it.
 constexpr std::string_view kResampledMarker = "Resampled";
+
+// "Delay test 1000 ms": the milliseconds between the samples of the test run. No marker begins
+// with a "D", so readers that know nothing of it pass over it.
+constexpr std::string_view kDelayMarker = "Delay";
 
 constexpr const char* kReferenceLine = "Zevodu reference data follows: ";
 constexpr const char* kTestLine = "Zevodu Test data follows ";
@@ -140,15 +145,11 @@ std::string StoredCompanionPath(const std::string& derivedPath, const std::strin
     return (folder == "/" ? folder : folder + "/") + leaf;
 }
 
-// The shortest text that reads back as the same number.
+// The shortest text that reads back as the same number: "400", "1.5", "1e+300".
 std::string FormatExactly(double value) {
-    for (int digits = 1; digits < 17; ++digits) {
-        std::string text = FormatC("%.*g", digits, value);
-        if (StrToDC(text.c_str()) == value) {
-            return text;
-        }
-    }
-    return FormatC("%.17g", value);
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : FormatC("%.17g", value);
 }
 
 // "Judged with Low 5 High 400 Var 3 Max 5 Leak 1.5 Test-Ref-Points 11 Points 20": every number
@@ -219,6 +220,26 @@ std::optional<std::pair<std::string, CResampledRun>> ParseResampled(std::string_
         }
     }
     return std::make_pair(tokens[1], resampled);
+}
+
+std::string FormatDelay(int delay) {
+    return FormatC("%s test %d ms", kDelayMarker.data(), delay);
+}
+
+// The milliseconds of a "Delay" line; none unless it is whole and within the settings' range.
+std::optional<int> ParseDelay(std::string_view line) {
+    const std::vector<std::string> tokens = Tokens(line);
+    if (tokens.size() != 4 || tokens[0] != kDelayMarker || tokens[1] != "test" ||
+        tokens[3] != "ms") {
+        return std::nullopt;
+    }
+    const char* text = tokens[2].c_str();
+    char* end = nullptr;
+    const long delay = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || delay < 0 || delay > kMaxDelay) {
+        return std::nullopt;
+    }
+    return static_cast<int>(delay);
 }
 
 // Reads a companion file: the derived path first; the stored name only when the derived file
@@ -354,6 +375,7 @@ bool CTankInfo::ClearTest() {
     m_listTest.clear();
     m_nTestResult = -1;
     m_testResampled.reset();
+    m_nTestDelay.reset();
     return true;
 }
 
@@ -423,6 +445,7 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
         m_judgedWith.reset();
         m_referenceResampled.reset();
         m_testResampled.reset();
+        m_nTestDelay.reset();
         std::string scratch;
         ForEachTextLine(text, [&](std::string_view line) {
             if (IsBlankLine(line)) {
@@ -456,6 +479,10 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
                     } else if (resampled->first == "test") {
                         m_testResampled = resampled->second;
                     }
+                    return;
+                }
+                if (const std::optional<int> delay = ParseDelay(line)) {
+                    m_nTestDelay = delay;
                     return;
                 }
             }
@@ -524,6 +551,9 @@ bool CTankInfo::WriteSampleFile(const std::string& path, CErrorReporter& reporte
     }
     if (m_testResampled) {
         lines.push_back(FormatResampled("test", *m_testResampled));
+    }
+    if (m_nTestDelay) {
+        lines.push_back(FormatDelay(*m_nTestDelay));
     }
     return WriteLines(path, lines, reporter);
 }

@@ -13,6 +13,9 @@ namespace zv {
 
 class CErrorReporter;
 
+// The delay of a test run stored without its own: the default, one sample every 0.1 minute.
+inline constexpr int kOlderTestDelay = 6000;
+
 // One point of a report chart.
 struct CDataPoint {
     double m_dX = 0.0;
@@ -93,6 +96,9 @@ public:
     // The runs whose readings were resampled, kept so the record can say so.
     std::optional<CResampledRun> m_referenceResampled;
     std::optional<CResampledRun> m_testResampled;
+    // The "Test" "Delay" in milliseconds the test run took its samples at; none for a run stored
+    // before it was kept, which took one every kOlderTestDelay.
+    std::optional<int> m_nTestDelay;
     double m_dBeginBottlePressure = 0.0;
     double m_dEndBottlePressure = 0.0;
     double m_dBeginTankPressure = 0.0;

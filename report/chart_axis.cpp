@@ -70,6 +70,55 @@ std::vector<CAxisTick> AxisTicks(const CValueAxis& axis) {
     return ticks;
 }
 
+CCategoryTicks CategoryTicks(const std::vector<double>& minutes, int leastEvery) {
+    const std::size_t count = minutes.size();
+    const long long byCount =
+        count > 1 ? static_cast<long long>(count - 1) / kMostCategoryLabels + 1 : 1;
+    const long long least =
+        std::min<long long>(std::max<long long>({1, leastEvery, byCount}),
+                            std::max<long long>(1, static_cast<long long>(count)));
+    CCategoryTicks ticks{static_cast<int>(least), 1};
+    const double step =
+        count > 1 ? (minutes.back() - minutes.front()) / static_cast<double>(count - 1) : 0.0;
+    if (!std::isfinite(step) || !(step > 0.0)) {
+        return ticks;
+    }
+    // Thinned no further than this for the sake of a round time.
+    const long long most = 4 * least;
+    // The categories spacing minutes apart when that is a whole number of them in range.
+    const auto every = [&](double spacing) -> long long {
+        const double categories = spacing / step;
+        if (!(categories < static_cast<double>(most) + 0.5)) {
+            return 0;
+        }
+        const long long whole = std::llround(categories);
+        return whole >= least && std::fabs(categories - static_cast<double>(whole)) <= 1e-6 * whole
+                   ? whole
+                   : 0;
+    };
+    for (int exponent = -2; exponent <= 12; ++exponent) {
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            if (const long long k = every(factor * std::pow(10.0, exponent))) {
+                return {static_cast<int>(k), std::max(0, -exponent)};
+            }
+        }
+    }
+    for (int decimals = 0; decimals <= 2; ++decimals) {
+        const double unit = std::pow(10.0, -decimals);
+        for (long long k = least; k <= most; ++k) {
+            const double units = static_cast<double>(k) * step / unit;
+            if (std::fabs(units - std::round(units)) <= 1e-6 * units) {
+                return {static_cast<int>(k), decimals};
+            }
+        }
+    }
+    return {static_cast<int>(least), 2};
+}
+
+std::string CategoryLabel(double minute, const CCategoryTicks& ticks) {
+    return FormatC("%.*f", ticks.m_nDecimals, minute);
+}
+
 double PlottedValue(const CValueAxis& axis, double value) {
     if (std::isnan(value)) {
         return std::clamp(0.0, axis.m_dMin, axis.m_dMax);

@@ -43,6 +43,22 @@ struct CAxisTick {
 // The labelled ticks of a drawable axis, from its minimum up.
 std::vector<CAxisTick> AxisTicks(const CValueAxis& axis);
 
+// Which categories of a chart's time axis carry a tick and a label: every m_nEvery-th from the
+// first, written with m_nDecimals decimals.
+struct CCategoryTicks {
+    int m_nEvery = 1;
+    int m_nDecimals = 1;
+};
+// The most labels a time axis shows, however long the run.
+inline constexpr int kMostCategoryLabels = 10;
+// The ticks of categories at minutes (the samples' times, evenly spaced, in order), at least
+// leastEvery categories apart: at round times (1, 2 or 5 times a power of ten minutes, else a
+// multiple of a whole, a tenth or a hundredth of a minute) where the spacing of the samples
+// allows one within four times the least spacing.
+CCategoryTicks CategoryTicks(const std::vector<double>& minutes, int leastEvery = 1);
+// A category's label as the axis writes it ("0.0", "1.5").
+std::string CategoryLabel(double minute, const CCategoryTicks& ticks);
+
 // Where value is drawn against axis: a value that is no number at the axis's foot (as a blank
 // cell plots), one far beyond the axis held just past it, so the curve still leaves the plot.
 double PlottedValue(const CValueAxis& axis, double value);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -36,7 +37,8 @@ QBrush PatternBrush(unsigned color) {
 }
 
 struct CChartPoint {
-    QString m_strLabel;
+    std::optional<double> m_minute;  // none for a category that is no number
+    QString m_strText;               // the category's text when it is no number
     double m_dValue = 0.0;
 };
 
@@ -54,11 +56,10 @@ std::vector<CChartPoint> ChartData(const CWorkbook& workbook, const CSheetChart&
         const CCellPos valPos{chart.m_values.m_first.m_nRow + i, chart.m_values.m_first.m_nCol};
         CChartPoint point;
         const CCellValue category = workbook.Value(*catSheet, catPos);
-        if (const auto* number = std::get_if<double>(&category)) {
-            point.m_strLabel =
-                QString::fromStdString(FormatCellNumber(*number, chart.m_strCategoryFormat));
+        if (const auto* number = std::get_if<double>(&category); number && std::isfinite(*number)) {
+            point.m_minute = *number;
         } else {
-            point.m_strLabel = QString::fromStdString(workbook.DisplayText(*catSheet, catPos));
+            point.m_strText = QString::fromStdString(workbook.DisplayText(*catSheet, catPos));
         }
         // Blanks and texts plot as zero, as in the spreadsheet's area charts.
         const CCellValue value = workbook.Value(*valSheet, valPos);
@@ -70,7 +71,21 @@ std::vector<CChartPoint> ChartData(const CWorkbook& workbook, const CSheetChart&
     return points;
 }
 
-constexpr double kPad = 6.0;
+// The categories' minutes, a category that is no number taking its place in the count.
+std::vector<double> Minutes(const std::vector<CChartPoint>& points) {
+    std::vector<double> minutes;
+    minutes.reserve(points.size());
+    for (const CChartPoint& point : points) {
+        minutes.push_back(point.m_minute.value_or(minutes.empty() ? 0.0 : minutes.back()));
+    }
+    return minutes;
+}
+
+QString CategoryText(const CChartPoint& point, const CCategoryTicks& ticks) {
+    return point.m_minute ? QString::fromStdString(CategoryLabel(*point.m_minute, ticks))
+                          : point.m_strText;
+}
+
 constexpr double kTick = 3.0;
 
 // Where everything of a chart lies in area, measured with device's fonts: shared by the
@@ -83,42 +98,55 @@ struct CChartLayout {
     std::vector<CChartPoint> m_points;
     CValueAxis m_axis;
     std::vector<CAxisTick> m_ticks;
+    CCategoryTicks m_categoryTicks;
+    double m_dPad = 0.0;
     double m_dValueLabelWidth = 0.0;
-    double m_dLabelWidth = 0.0;
     double m_dSpacing = 0.0;
-    bool m_bUpright = false;
     QRectF m_plot;
 
     CChartLayout(const QPaintDevice* device, const CWorkbook& workbook, const CSheetChart& chart,
-                 const QRectF& area)
-        : m_tickFont(PageFont(device, 8)),
-          m_titleFont(PageFont(device, 9, true)),
+                 const QRectF& area, const CChartTextSizes& sizes)
+        : m_tickFont(PageFont(device, sizes.m_dTick)),
+          m_titleFont(PageFont(device, sizes.m_dTitle, true)),
           m_tickMetrics(m_tickFont, device),
           m_titleMetrics(m_titleFont, device),
           m_points(ChartData(workbook, chart)),
           m_axis(DrawableAxis(chart.m_dValueMin, chart.m_dValueMax, chart.m_dMajorUnit)),
-          m_ticks(AxisTicks(m_axis)) {
+          m_ticks(AxisTicks(m_axis)),
+          m_dPad(sizes.m_dTick * 0.75) {
         for (const CAxisTick& tick : m_ticks) {
             m_dValueLabelWidth =
                 std::max(m_dValueLabelWidth,
                          m_tickMetrics.horizontalAdvance(QString::fromStdString(tick.m_strLabel)));
         }
-        for (const CChartPoint& point : m_points) {
-            m_dLabelWidth =
-                std::max(m_dLabelWidth, m_tickMetrics.horizontalAdvance(point.m_strLabel));
-        }
-
         const double left =
-            area.left() + kPad + m_titleMetrics.height() + 4 + m_dValueLabelWidth + kTick + 2;
-        const double right = area.right() - kPad - m_dLabelWidth / 2;
+            area.left() + m_dPad + m_titleMetrics.height() + 4 + m_dValueLabelWidth + kTick + 2;
+        // Room for half of the last label beyond the plot; a label is at most this wide.
+        const double halfLabel = m_tickMetrics.horizontalAdvance(QStringLiteral("00000.00")) / 2;
+        const double right = area.right() - m_dPad - halfLabel;
         const double plotWidth = std::max(1.0, right - left);
         m_dSpacing = m_points.size() > 1 ? plotWidth / (m_points.size() - 1) : plotWidth;
-        // Category labels turn upright when they would run into each other.
-        m_bUpright = m_dLabelWidth > m_dSpacing * 0.9;
-        const double labelHeight = m_bUpright ? m_dLabelWidth : m_tickMetrics.height();
-        const double bottom =
-            area.bottom() - kPad - m_titleMetrics.height() - 4 - labelHeight - kTick - 2;
-        const double top = area.top() + kPad + m_tickMetrics.height() / 2;
+        // Labels thinned until each has room for itself and a gap as wide as a digit pair.
+        const std::vector<double> minutes = Minutes(m_points);
+        const double gap = m_tickMetrics.horizontalAdvance(QStringLiteral("00"));
+        m_categoryTicks = CategoryTicks(minutes);
+        for (int round = 0; round < 4; ++round) {
+            double widest = 0.0;
+            for (std::size_t i = 0; i < m_points.size();
+                 i += static_cast<std::size_t>(m_categoryTicks.m_nEvery)) {
+                widest = std::max(widest, m_tickMetrics.horizontalAdvance(
+                                              CategoryText(m_points[i], m_categoryTicks)));
+            }
+            const double needed = std::ceil((widest + gap) / m_dSpacing);
+            if (!(needed > m_categoryTicks.m_nEvery)) {
+                break;
+            }
+            m_categoryTicks = CategoryTicks(
+                minutes, static_cast<int>(std::min(needed, double(m_points.size()))));
+        }
+        const double bottom = area.bottom() - m_dPad - m_titleMetrics.height() - 4 -
+                              m_tickMetrics.height() - kTick - 2;
+        const double top = area.top() + m_dPad + m_tickMetrics.height() / 2;
         m_plot = QRectF(QPointF(left, top), QPointF(right, std::max(top + 1, bottom)));
     }
 
@@ -134,11 +162,17 @@ struct CChartLayout {
 
 }  // namespace
 
+CCategoryTicks ChartCategoryTicks(const CWorkbook& workbook, const CSheetChart& chart) {
+    return CategoryTicks(Minutes(ChartData(workbook, chart)));
+}
+
 CPlottedChart PlotChart(const QPaintDevice* device, const CWorkbook& workbook,
-                        const CSheetChart& chart, const QRectF& area) {
-    const CChartLayout layout(device, workbook, chart, area);
+                        const CSheetChart& chart, const QRectF& area,
+                        const CChartTextSizes& sizes) {
+    const CChartLayout layout(device, workbook, chart, area, sizes);
     CPlottedChart plotted;
     plotted.m_plot = layout.m_plot;
+    plotted.m_ticks = layout.m_categoryTicks;
     for (std::size_t i = 0; i < layout.m_points.size(); ++i) {
         plotted.m_points.emplace_back(layout.XOf(i), layout.YOf(layout.m_points[i].m_dValue));
     }
@@ -146,12 +180,12 @@ CPlottedChart PlotChart(const QPaintDevice* device, const CWorkbook& workbook,
 }
 
 void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& chart,
-               const QRectF& area) {
+               const QRectF& area, const CChartTextSizes& sizes) {
     painter.save();
     painter.setClipRect(area);
     painter.fillRect(area, Qt::white);
 
-    const CChartLayout layout(painter.device(), workbook, chart, area);
+    const CChartLayout layout(painter.device(), workbook, chart, area, sizes);
     const QFont& tickFont = layout.m_tickFont;
     const QFont& titleFont = layout.m_titleFont;
     const QFontMetricsF& tickMetrics = layout.m_tickMetrics;
@@ -160,9 +194,9 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
     const CValueAxis& axis = layout.m_axis;
     const std::vector<CAxisTick>& ticks = layout.m_ticks;
     const double valueLabelWidth = layout.m_dValueLabelWidth;
-    const double labelWidth = layout.m_dLabelWidth;
     const double spacing = layout.m_dSpacing;
-    const bool upright = layout.m_bUpright;
+    const CCategoryTicks& categoryTicks = layout.m_categoryTicks;
+    const double pad = layout.m_dPad;
     const QRectF& plot = layout.m_plot;
 
     painter.fillRect(plot, Qt::white);
@@ -209,35 +243,26 @@ void DrawChart(QPainter& painter, const CWorkbook& workbook, const CSheetChart& 
     }
 
     // Category axis, crossing the value axis at the first category: a tick and a label at
-    // every category.
+    // the categories the thinning keeps, the labels lying, never on top of each other.
     painter.drawLine(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()));
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    const double labelWidth = spacing * categoryTicks.m_nEvery;
+    for (std::size_t i = 0; i < points.size(); i += static_cast<std::size_t>(categoryTicks.m_nEvery)) {
         const double x = xOf(i);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTick));
         const double y = plot.bottom() + kTick + 2;
-        if (upright) {
-            painter.save();
-            painter.translate(x, y);
-            painter.rotate(-90);
-            painter.drawText(
-                QRectF(-labelWidth, -tickMetrics.height() / 2, labelWidth, tickMetrics.height()),
-                Qt::AlignRight | Qt::AlignVCenter, points[i].m_strLabel);
-            painter.restore();
-        } else {
-            painter.drawText(QRectF(x - spacing / 2, y, spacing, tickMetrics.height()),
-                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
-                             points[i].m_strLabel);
-        }
+        painter.drawText(QRectF(x - labelWidth / 2, y, labelWidth, tickMetrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                         CategoryText(points[i], categoryTicks));
     }
 
     // Axis titles: the value title turned 90 degrees.
     painter.setFont(titleFont);
-    painter.drawText(QRectF(plot.left(), area.bottom() - kPad - titleMetrics.height(), plot.width(),
+    painter.drawText(QRectF(plot.left(), area.bottom() - pad - titleMetrics.height(), plot.width(),
                             titleMetrics.height()),
                      Qt::AlignCenter | Qt::TextDontClip,
                      QString::fromStdString(chart.m_strCategoryTitle));
     painter.save();
-    painter.translate(area.left() + kPad, plot.center().y());
+    painter.translate(area.left() + pad, plot.center().y());
     painter.rotate(-90);
     painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), titleMetrics.height()),
                      Qt::AlignCenter | Qt::TextDontClip,

@@ -82,7 +82,7 @@ int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profi
                     "\" cannot be judged: " + judge.Problems().front());
     }
     CReportContents contents = BuildReportContents(job, record, inForce);
-    contents.m_strReportNumber = ReportNumber(job.m_strUserFile, *tank, record);
+    contents.m_strReportNumber = ReportNumber(job.m_strUserFile, *tank, record, inForce);
     if (request.m_pages != CReportPages::Plot) {
         contents.m_record = BuildRecordContents(job, *tank, record, inForce, ProgramVersion());
     }

@@ -77,32 +77,61 @@ CSheetPlan PlanSheet(const CWorkbook& workbook, const CWorksheet& sheet,
     plan.m_dScale = scale;
     const double room = plan.m_printable.height() / scale;
     const CGrid& grid = plan.m_grid;
-    CSheetPlan::CPage printed{first, first};
-    // The run of heading rows seen last, and the rows since it.
+
+    // Per row: whether it is a heading, and the run of headings that heads it. A heading heads
+    // the rows of text under it up to the next heading or the next row without any text.
+    struct CRowHeads {
+        bool m_bHeading = false;
+        int m_nFirst = 0;
+        int m_nLast = -1;
+    };
+    std::vector<CRowHeads> heads(static_cast<std::size_t>(last - first + 1));
+    const auto headsOf = [&](int row) -> CRowHeads& {
+        return heads[static_cast<std::size_t>(row - first)];
+    };
     int headFirst = 0;
     int headLast = -1;
     for (int row = first; row <= last; ++row) {
-        const double heads = HeadingsHeight(grid, printed);
+        CRowHeads& here = headsOf(row);
+        if (IsHeadingRow(sheet, row)) {
+            here.m_bHeading = true;
+            headFirst = row == headLast + 1 ? headFirst : row;
+            headLast = row;
+        } else if (!RowShowsText(sheet, row, false)) {
+            headLast = -1;
+        } else if (headLast >= first) {
+            here.m_nFirst = headFirst;
+            here.m_nLast = headLast;
+        }
+    }
+
+    CSheetPlan::CPage printed{first, first};
+    for (int row = first; row <= last; ++row) {
+        const double headsHeight = HeadingsHeight(grid, printed);
         // A row taller than a whole page stays on a page of its own.
-        if (row > printed.m_nFirst && grid.Y(row + 1) - grid.Y(printed.m_nFirst) + heads > room) {
-            // A heading goes over with what it heads.
+        if (row > printed.m_nFirst &&
+            grid.Y(row + 1) - grid.Y(printed.m_nFirst) + headsHeight > room) {
             int next = row;
-            while (next - 1 > printed.m_nFirst && IsHeadingRow(sheet, next - 1)) {
+            // Rows kept together go over together, unless they began the page.
+            for (const CWorksheet::CRowRun& run : sheet.m_keptTogether) {
+                if (run.m_nFirst < next && next <= run.m_nLast && run.m_nFirst > printed.m_nFirst) {
+                    next = run.m_nFirst;
+                }
+            }
+            // A heading goes over with what it heads.
+            while (next - 1 > printed.m_nFirst && headsOf(next - 1).m_bHeading) {
                 --next;
             }
             printed.m_nLast = next - 1;
             plan.m_pages.push_back(printed);
             printed = {next, next};
-            // A page that begins inside a table or a long text repeats its headings.
-            if (headLast >= first && headLast < next - 1 && !IsHeadingRow(sheet, next) &&
-                RowShowsText(sheet, next, false)) {
-                printed.m_nHeadFirst = headFirst;
-                printed.m_nHeadLast = headLast;
+            // A page that begins inside a table or a long text repeats its headings; one that
+            // begins after what they head does not.
+            const CRowHeads& headed = headsOf(next);
+            if (headed.m_nLast >= first && headed.m_nLast < next - 1) {
+                printed.m_nHeadFirst = headed.m_nFirst;
+                printed.m_nHeadLast = headed.m_nLast;
             }
-        }
-        if (IsHeadingRow(sheet, row)) {
-            headFirst = row == headLast + 1 ? headFirst : row;
-            headLast = row;
         }
     }
     printed.m_nLast = last;

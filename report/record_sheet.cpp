@@ -23,7 +23,7 @@ constexpr double kPixelsPerCharacter = 7.0;
 constexpr double kMargin = 0.5;
 // Above and below a little less, and the page line in the bottom margin, so that the record of
 // a standard test (11 reference, 20 test samples) stays on one page.
-constexpr double kEndMargin = 0.4;
+constexpr double kEndMargin = 0.35;
 constexpr double kFooterMargin = 0.2;
 // The height of the empty row between sections.
 constexpr double kGapPoints = 6.0;
@@ -153,6 +153,9 @@ public:
 
     // The two sample tables side by side, row by row.
     void Tables(const CRecordContents& record) {
+        for (std::size_t band = 0; band < 2; ++band) {
+            m_valueFormats[band] = ValueFormat(record, band);
+        }
         Headings(kIdsRecordReferenceSamples, kIdsRecordTestSamples);
         CCellFormat head = Format(9, true, CHorizontalAlign::Right);
         head.m_bBottomBorder = true;
@@ -167,10 +170,10 @@ public:
         const std::size_t rows = std::max(record.m_reference.size(), record.m_test.size());
         for (std::size_t i = 0; i < rows; ++i) {
             if (i < record.m_reference.size()) {
-                Sample(kNo, record.m_reference[i]);
+                Sample(kNo, record.m_reference[i], record);
             }
             if (i < record.m_test.size()) {
-                Sample(kRight, record.m_test[i]);
+                Sample(kRight, record.m_test[i], record);
             }
             Next();
         }
@@ -199,6 +202,9 @@ public:
             Put(kRight + 3, kLast, f[band25k], TextFormat(10, true));
             Next();
         }
+        // How a reader redoes each mark from the printed figures.
+        Put(kNo, kLast, LoadString(kIdsRecordLeakRule), TextFormat(8));
+        Next();
     }
 
     int Row() const { return m_nRow; }
@@ -247,17 +253,48 @@ private:
         }
     }
 
-    void Sample(int first, const CRecordSample& sample) {
+    // The format of a band's value cells: its decimals, and a smaller font where the widest
+    // figure would not fit its column at the usual size.
+    static CCellFormat ValueFormat(const CRecordContents& record, std::size_t band) {
+        constexpr double kSize = 10.0;
+        constexpr double kLeastSize = 6.0;
+        // The digits of the usual size a value column holds.
+        constexpr double kFittingDigits = 11.5;
+        CCellFormat format = Format(kSize, false, CHorizontalAlign::Right);
+        const int decimals = record.m_nDecimals[band];
+        if (decimals >= 0) {
+            format.m_strNumberFormat = decimals > 0 ? "0." + std::string(decimals, '0') : "0";
+        }
+        std::size_t widest = 0;
+        for (const std::vector<CRecordSample>* table : {&record.m_reference, &record.m_test}) {
+            for (const CRecordSample& sample : *table) {
+                const double value = band == 0 ? sample.m_dBand12k : sample.m_dBand25k;
+                widest = std::max(widest, RecordValueText(value, decimals).size());
+            }
+        }
+        if (static_cast<double>(widest) > kFittingDigits) {
+            format.m_dFontSize =
+                std::max(kLeastSize, std::floor(kSize * kFittingDigits / widest * 2) / 2);
+        }
+        return format;
+    }
+
+    void Sample(int first, const CRecordSample& sample, const CRecordContents& record) {
         const CCellFormat number = Format(10, false, CHorizontalAlign::Right);
-        CCellFormat value = number;
-        value.m_strNumberFormat = "0.0000";
         const CCellFormat mark = Format(9, true);
         Put(first, first, static_cast<double>(sample.m_nNumber), number);
         const std::pair<double, bool> bands[] = {{sample.m_dBand12k, sample.m_bLeak12k},
                                                  {sample.m_dBand25k, sample.m_bLeak25k}};
         int col = first + 1;
-        for (const auto& [band, leak] : bands) {
-            Put(col, col, std::isfinite(band) ? CCellValue(band) : CCellValue(), value);
+        for (std::size_t band = 0; band < 2; ++band) {
+            const auto& [value, leak] = bands[band];
+            // A number as the spreadsheet holds it where its format prints it as the record
+            // does; otherwise the printed figure itself.
+            const std::string text = RecordValueText(value, record.m_nDecimals[band]);
+            const bool asNumber = std::isfinite(value) && record.m_nDecimals[band] >= 0;
+            Put(col, col,
+                asNumber ? CCellValue(value) : text.empty() ? CCellValue() : CCellValue(text),
+                m_valueFormats[band]);
             if (leak) {
                 Put(col + 1, col + 1, LoadString(kIdsLeak), mark);
             }
@@ -267,6 +304,7 @@ private:
 
     CWorksheet& m_sheet;
     int m_nRow = 1;
+    std::array<CCellFormat, 2> m_valueFormats;
 };
 
 void SetUpRecordPage(CWorksheet& sheet) {
@@ -371,6 +409,7 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
     layout.Next(kGapPoints);
 
     layout.Tables(record);
+    const int lastTableRow = layout.Row() - 1;
     layout.Next(kGapPoints);
     if (!f[kRecResampled].empty()) {
         layout.Line(f[kRecResampled], Format(8));
@@ -379,7 +418,7 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
         layout.Line(FormatString(kIdsRecordPreviousTest, f[kRecPreviousTest]), Format(8));
     }
     layout.Line(FormatString(kIdsRecordVersion, f[kRecVersion]), Format(8));
-    layout.Next(24);
+    layout.Next(12);
     // Lines to sign and date on.
     CCellFormat line = Format(10);
     line.m_bBottomBorder = true;
@@ -387,6 +426,8 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
     layout.Put(kMark12k, kMark25k, CCellValue(), line);
     layout.Put(kRight, kRight + 1, LoadString(kIdsRecordSignatureDate), Format(9));
     layout.Put(kRight + 2, kLast, CCellValue(), line);
+    // The signature is given to the samples above it: it never stands on a page of its own.
+    sheet.m_keptTogether.push_back({lastTableRow, layout.Row()});
     layout.Next(18);
     sheet.m_printArea = CCellRange{{}, {1, kNo}, {layout.Row() - 1, kLast}};
     return sheet;

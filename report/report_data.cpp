@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -78,6 +79,26 @@ std::vector<CRecordSample> RecordSamples(const CSampleList& samples, double leak
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+// The magnitude of a fixed-point figure ("-012.50"): its whole digits without leading zeros and
+// its decimals; false when it is no such figure.
+bool SplitFixed(const std::string& text, bool& negative, std::string& whole,
+                std::string& decimals) {
+    std::size_t at = 0;
+    negative = at < text.size() && text[at] == '-';
+    at += negative ? 1 : 0;
+    const std::size_t point = text.find('.', at);
+    whole = text.substr(at, point == std::string::npos ? std::string::npos : point - at);
+    decimals = point == std::string::npos ? std::string() : text.substr(point + 1);
+    const auto digits = [](const std::string& part) {
+        return part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (whole.empty() || !digits(whole) || !digits(decimals)) {
+        return false;
+    }
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    return true;
 }
 
 // The mean of one band of samples; NaN without any, or when a value is no number.
@@ -186,12 +207,95 @@ std::string NumberPart(const std::string& text, std::size_t most) {
 
 }  // namespace
 
+std::string RecordValueText(double value, int decimals) {
+    if (std::isnan(value)) {
+        return {};
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "inf" : "-inf";
+    }
+    char text[512];
+    const auto [end, error] =
+        decimals >= 0 ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
+                                      decimals)
+                      : std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : FormatC("%.17g", value);
+}
+
+int CompareRecordFigures(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) {
+        return 0;
+    }
+    bool negativeA = false;
+    bool negativeB = false;
+    std::string wholeA, wholeB, decimalsA, decimalsB;
+    if (!SplitFixed(a, negativeA, wholeA, decimalsA) ||
+        !SplitFixed(b, negativeB, wholeB, decimalsB)) {
+        // Infinities and exponents are written only by forms that read back exactly.
+        const double x = StrToDC(a.c_str());
+        const double y = StrToDC(b.c_str());
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const std::size_t places = std::max(decimalsA.size(), decimalsB.size());
+    decimalsA.resize(places, '0');
+    decimalsB.resize(places, '0');
+    // The magnitudes compared: longer whole parts are larger, else digit by digit.
+    int magnitude = wholeA.size() != wholeB.size()
+                        ? (wholeA.size() < wholeB.size() ? -1 : 1)
+                        : (wholeA + decimalsA).compare(wholeB + decimalsB);
+    magnitude = magnitude < 0 ? -1 : magnitude > 0 ? 1 : 0;
+    const auto isZero = [](const std::string& whole, const std::string& decimals) {
+        return whole.empty() && decimals.find_first_not_of('0') == std::string::npos;
+    };
+    // "-0.0000" is the zero it prints.
+    negativeA = negativeA && !isZero(wholeA, decimalsA);
+    negativeB = negativeB && !isZero(wholeB, decimalsB);
+    if (negativeA != negativeB) {
+        return negativeA ? -1 : 1;
+    }
+    return negativeA ? -magnitude : magnitude;
+}
+
+int RecordDecimals(const std::vector<double>& values, double limit) {
+    if (!std::isfinite(limit)) {
+        return kLeastRecordDecimals;
+    }
+    // Rounding keeps the order of numbers: a value at most at the limit never prints above it,
+    // and every marked value prints at least as high as the lowest of them.
+    std::optional<double> lowestMarked;
+    for (const double value : values) {
+        if (value > limit && (!lowestMarked || value < *lowestMarked)) {
+            lowestMarked = value;
+        }
+    }
+    if (!lowestMarked || !std::isfinite(*lowestMarked)) {
+        return kLeastRecordDecimals;
+    }
+    for (int decimals = kLeastRecordDecimals; decimals <= kMostRecordDecimals; ++decimals) {
+        if (CompareRecordFigures(RecordValueText(*lowestMarked, decimals),
+                                 RecordValueText(limit, decimals)) > 0) {
+            return decimals;
+        }
+    }
+    return kExactRecordFigures;
+}
+
+double SampleMinute(std::size_t sample, int delay) {
+    // Multiplied, not added up sample by sample, so that a round time is the round number.
+    return static_cast<double>(sample) * delay / 60000.0;
+}
+
+bool ReportStatesTestDate(const CTankInfo& record, const CEngineSettings& inForce) {
+    return JudgeTank(record, inForce).m_nResult != kResultNone;
+}
+
 std::string FourDigitYearDate(const std::string& text) {
     const std::optional<CStoredDate> date = ParseStoredDate(text);
     return date ? text.substr(0, text.rfind('/') + 1) + std::to_string(date->m_nYear) : text;
 }
 
-std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo& record) {
+std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo& record,
+                         const CEngineSettings& inForce) {
     constexpr std::size_t kMostJob = 40;
     constexpr std::size_t kMostStamp = 20;
     const std::string leaf = LeafOf(userFile);
@@ -199,13 +303,17 @@ std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo&
     if (job.empty()) {
         job = "UNSAVED";
     }
-    std::string date = NumberPart(record.m_strTestDate, kMostStamp);
-    if (const std::optional<CStoredDate> parsed = ParseStoredDate(record.m_strTestDate)) {
-        date = FormatC("%04d%02d%02d", parsed->m_nYear, parsed->m_nMonth, parsed->m_nDay);
-    }
-    std::string time = NumberPart(record.m_strTestTime, kMostStamp);
-    if (const std::optional<int> parsed = ParseStoredTime(record.m_strTestTime)) {
-        time = FormatC("%04d", *parsed);
+    std::string date;
+    std::string time;
+    if (ReportStatesTestDate(record, inForce)) {
+        date = NumberPart(record.m_strTestDate, kMostStamp);
+        if (const std::optional<CStoredDate> parsed = ParseStoredDate(record.m_strTestDate)) {
+            date = FormatC("%04d%02d%02d", parsed->m_nYear, parsed->m_nMonth, parsed->m_nDay);
+        }
+        time = NumberPart(record.m_strTestTime, kMostStamp);
+        if (const std::optional<int> parsed = ParseStoredTime(record.m_strTestTime)) {
+            time = FormatC("%04d", *parsed);
+        }
     }
     return job + "-T" + std::to_string(tank + 1) + "-" + (date.empty() ? "NODATE" : date) + "-" +
            (time.empty() ? "NOTIME" : time);
@@ -235,8 +343,7 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank,
     texts[kEndingTankPressure] = FormatC("%0.01lf", tank.m_dEndTankPressure);
     const CJudgement judgement = JudgeTank(tank, inForce);
     texts[kTestResult] = VerdictWord(judgement);
-    // The date is that of the last finished test: a run cut short has none of its own.
-    if (judgement.m_nResult != kResultNone) {
+    if (ReportStatesTestDate(tank, inForce)) {
         texts[kTestDate] = FourDigitYearDate(tank.m_strTestDate);
         texts[kTestTime] = tank.m_strTestTime;
     }
@@ -249,13 +356,15 @@ CReportContents BuildReportContents(const CJobData& job, const CTankInfo& tank,
     const double baseline25 = ReferenceBaseline(tank.m_listReference, &CSample::m_dBand25k);
     std::vector<double> ratios12;
     std::vector<double> ratios25;
-    double x = 0.0;
+    // Each sample at its own time: the run's delay, the default one for a run that did not keep
+    // it.
+    const int delay = tank.m_nTestDelay.value_or(kOlderTestDelay);
     for (const CSample& sample : tank.m_listTest) {
+        const double x = SampleMinute(ratios12.size(), delay);
         ratios12.push_back(TestRatio(sample.m_dBand12k, baseline12));
         ratios25.push_back(TestRatio(sample.m_dBand25k, baseline25));
         report.m_list12k.push_back({x, ratios12.back()});
         report.m_list25k.push_back({x, ratios25.back()});
-        x += 0.1;
     }
     texts[kTest12KHzRatio] =
         RatioText(MeanOfRatios(ratios12), tank, baseline12, &CSample::m_dBand12k);
@@ -285,7 +394,7 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     fields[kRecDescription] = record.m_strDescription;
     const CJudge judge = JudgeFor(record, settings);
     const CJudgement judgement = judge.Judge(record.m_listReference, record.m_listTest);
-    if (judgement.m_nResult != kResultNone) {
+    if (ReportStatesTestDate(record, settings)) {
         fields[kRecTestDate] = FourDigitYearDate(record.m_strTestDate);
         fields[kRecTestTime] = record.m_strTestTime;
     }
@@ -328,8 +437,21 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     }
     const double level12k = ReferenceLevel(record.m_listReference, 0);
     const double level25k = ReferenceLevel(record.m_listReference, 1);
-    fields[kRecLevel12k] = SampleValueText(level12k);
-    fields[kRecLevel25k] = SampleValueText(level25k);
+    // Without a reference, or without thresholds that can judge, there is no limit to exceed.
+    const bool judged = !record.m_listReference.empty() && judge.Usable();
+    const std::pair<double, double CSample::*> bands[] = {{level12k, &CSample::m_dBand12k},
+                                                          {level25k, &CSample::m_dBand25k}};
+    for (std::size_t band = 0; band < 2; ++band) {
+        std::vector<double> values;
+        values.reserve(record.m_listTest.size());
+        for (const CSample& sample : record.m_listTest) {
+            values.push_back(sample.*bands[band].second);
+        }
+        contents.m_nDecimals[band] =
+            judged ? RecordDecimals(values, t.m_dLeak * bands[band].first) : kLeastRecordDecimals;
+    }
+    fields[kRecLevel12k] = RecordValueText(level12k, contents.m_nDecimals[0]);
+    fields[kRecLevel25k] = RecordValueText(level25k, contents.m_nDecimals[1]);
     fields[kRecVersion] = version;
     std::string resampled;
     for (const auto& [id, run] :
@@ -354,8 +476,8 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     fields[kRecReferenceMean25k] =
         SampleValueText(ReferenceBaseline(reference, &CSample::m_dBand25k));
     if (judge.Usable()) {
-        fields[kRecLeakLimit12k] = SampleValueText(t.m_dLeak * level12k);
-        fields[kRecLeakLimit25k] = SampleValueText(t.m_dLeak * level25k);
+        fields[kRecLeakLimit12k] = RecordValueText(t.m_dLeak * level12k, contents.m_nDecimals[0]);
+        fields[kRecLeakLimit25k] = RecordValueText(t.m_dLeak * level25k, contents.m_nDecimals[1]);
     }
     const auto count = [](const CSampleList& samples) {
         return static_cast<long long>(samples.size());
@@ -373,8 +495,6 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     fields[kRecLeakLimitLabel] = FormatString(kIdsRecordLeakLimit, FormatC("%g", t.m_dLeak));
 
     contents.m_reference = RecordSamples(record.m_listReference, t.m_dLeak, nullptr, nullptr);
-    // Without a reference, or without thresholds that can judge, there is no limit to exceed.
-    const bool judged = !record.m_listReference.empty() && judge.Usable();
     contents.m_test = RecordSamples(record.m_listTest, t.m_dLeak, judged ? &level12k : nullptr,
                                     judged ? &level25k : nullptr);
     return contents;
@@ -465,7 +585,7 @@ std::optional<CReportContents> PrepareReport(CReportSheet& sheet) {
     CReportContents contents =
         BuildReportContents(sheet.GetJobData(), sheet.GetTank(tank), inForce);
     contents.m_strReportNumber =
-        ReportNumber(sheet.GetJobData().m_strUserFile, tank, sheet.GetTank(tank));
+        ReportNumber(sheet.GetJobData().m_strUserFile, tank, sheet.GetTank(tank), inForce);
     contents.m_record = BuildRecordContents(sheet.GetJobData(), tank, sheet.GetTank(tank), inForce,
                                             ProgramVersion());
     contents.m_record->m_fields[kRecPreviousTest] = sheet.PreviousTestText(tank);

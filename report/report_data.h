@@ -126,8 +126,31 @@ struct CRecordSample {
     bool m_bLeak25k = false;
 };
 
+// How the record prints a band's values, level and LEAK limit: with m_nDecimals decimals, so
+// that each LEAK mark follows from the printed figures (see RecordDecimals).
+inline constexpr int kLeastRecordDecimals = 4;
+inline constexpr int kMostRecordDecimals = 10;
+// No number of decimals up to kMostRecordDecimals tells a marked value from the limit: every
+// figure of the band is printed in the shortest form that reads back as itself.
+inline constexpr int kExactRecordFigures = -1;
+
+// The decimals of a band whose test values are values and whose LEAK limit is limit: the fewest
+// from kLeastRecordDecimals on with which every value the mark rule counts above the limit
+// (IsLeakValue) prints above the printed limit, and every other value at most at it; else
+// kExactRecordFigures.
+int RecordDecimals(const std::vector<double>& values, double limit);
+// A figure of a band printed with decimals (or kExactRecordFigures); a value that is no number
+// is blank, an infinite one "inf" or "-inf".
+std::string RecordValueText(double value, int decimals);
+// Compares two figures printed by RecordValueText with the same decimals as the numbers they
+// write: negative, zero or positive. Blank texts are not figures and compare as equal.
+int CompareRecordFigures(const std::string& a, const std::string& b);
+
 struct CRecordContents {
     std::array<std::string, kRecFieldCount> m_fields;
+    // The decimals of the 12.5 kHz and the 25 kHz figures: the sample tables, the level and
+    // the LEAK limit.
+    std::array<int, 2> m_nDecimals = {kLeastRecordDecimals, kLeastRecordDecimals};
     // Whether the thresholds printed judged the test or are merely those in force at printing.
     int m_nThresholdsHeading = kIdsRecordThresholds;
     std::vector<CRecordSample> m_reference;
@@ -152,11 +175,21 @@ struct CReportContents {
 // text that is no such date is returned as it stands.
 std::string FourDigitYearDate(const std::string& text);
 
+// Whether the report states the test's date and time: only for a judged test (a run cut short
+// has none of its own, and the record's date may be that of a run discarded since).
+bool ReportStatesTestDate(const CTankInfo& record, const CEngineSettings& inForce);
+
 // The number the report of one tank test carries on every page, the same on every reprint:
 // "<job>-T<tank>-<yyyymmdd>-<hhmm>" from the job file's name without its extension, the tank's
-// number (index + 1) and the test's date and time ("acme-T2-20011204-1405"). See the README
-// for how unusual names, dates and times are written.
-std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo& record);
+// number (index + 1) and the test's date and time ("acme-T2-20011204-1405"), "NODATE-NOTIME"
+// where the report states none (ReportStatesTestDate). See the README for how unusual names,
+// dates and times are written.
+std::string ReportNumber(const std::string& userFile, int tank, const CTankInfo& record,
+                         const CEngineSettings& inForce);
+
+// The minute at which test sample (from 0) of a run with delay milliseconds between samples was
+// taken.
+double SampleMinute(std::size_t sample, int delay);
 
 // The most samples of either series a report is made of. Its time and memory grow with the
 // samples (a few hundred bytes each); beyond this the report is refused before anything is made.

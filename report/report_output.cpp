@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <string_view>
 
@@ -13,6 +12,7 @@
 #include "job/mirror_file.h"
 #include "report/pagination.h"
 #include "report/record_sheet.h"
+#include "report/report_preview.h"
 #include "report/report_page_renderer.h"
 #include "report/sheet_exception.h"
 
@@ -78,17 +78,8 @@ void SetUpReportPrinter(QPrinter& printer, const CWorksheet& sheet, const std::s
 }
 
 void CQtPrintPreviewer::PrintPreview(const CWorkbook& workbook) {
-    const std::vector<const CWorksheet*> sheets = PrintedSheets(workbook, CReportPages::All);
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpReportPrinter(printer, *sheets.front(), m_strSuggested);
-    QPrintPreviewDialog dialog(&printer, m_parent);
-    dialog.setWindowTitle("Print Preview");
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
-        // Every run starts from the first sheet's paper.
-        target->setPageLayout(SheetPageLayout(*sheets.front()));
-        QPainter painter(target);
-        RenderReport(painter, *target, workbook, sheets);
-    });
+    CReportPreviewDlg dialog(workbook, PrintedSheets(workbook, CReportPages::All), m_strSuggested,
+                             m_parent);
     dialog.exec();
 }
 

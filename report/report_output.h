@@ -22,8 +22,8 @@ std::vector<const CWorksheet*> PrintedSheets(const CWorkbook& workbook, CReportP
 void WriteSheetPdf(const CWorkbook& workbook, const std::string& path,
                    CReportPages pages = CReportPages::All);
 
-// The operator's print preview (Qt's print preview dialog), from which the page is printed or
-// printed to a PDF file. Blocks until the operator closes it.
+// The operator's print preview (CReportPreviewDlg), each page on its own paper, from which the
+// report is printed or printed to a PDF file. Blocks until the operator closes it.
 class CQtPrintPreviewer : public CPrintPreviewer {
 public:
     explicit CQtPrintPreviewer(QWidget* parent) : m_parent(parent) {}

@@ -97,6 +97,31 @@ void RenderPlannedPage(QPainter& painter, const CWorkbook& workbook, const CWork
 
 }  // namespace
 
+CReportPlan::CReportPlan(const CWorkbook& workbook, const std::vector<const CWorksheet*>& sheets,
+                         const QPaintDevice* device)
+    : m_workbook(workbook), m_sheets(sheets) {
+    // Pages are numbered through the whole document: every sheet is planned first.
+    for (std::size_t sheet = 0; sheet < m_sheets.size(); ++sheet) {
+        m_plans.push_back(PlanSheet(workbook, *m_sheets[sheet], device));
+        for (std::size_t page = 0; page < m_plans.back().m_pages.size(); ++page) {
+            m_pages.push_back({sheet, page});
+        }
+    }
+}
+
+CReportPlan::~CReportPlan() = default;
+
+QPageLayout CReportPlan::PageLayout(int page) const {
+    return SheetPageLayout(*m_sheets.at(m_pages.at(static_cast<std::size_t>(page)).m_nSheet));
+}
+
+void CReportPlan::DrawPage(QPainter& painter, int page, CPageFonts& fonts) const {
+    const CPageRef& ref = m_pages.at(static_cast<std::size_t>(page));
+    const CWorksheet& sheet = *m_sheets[ref.m_nSheet];
+    RenderPlannedPage(painter, m_workbook, sheet, m_plans[ref.m_nSheet], ref.m_nPage, fonts);
+    DrawPageFooter(painter, sheet, page + 1, PageCount());
+}
+
 void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksheet& sheet,
                      int page) {
     const CSheetPlan plan = PlanSheet(workbook, sheet, painter.device());
@@ -106,42 +131,27 @@ void RenderSheetPage(QPainter& painter, const CWorkbook& workbook, const CWorksh
 
 void RenderReport(QPainter& painter, QPagedPaintDevice& device, const CWorkbook& workbook,
                   const std::vector<const CWorksheet*>& sheets) {
-    // Pages are numbered through the whole document: every sheet is planned first.
-    std::vector<CSheetPlan> plans;
-    int pages = 0;
-    for (const CWorksheet* sheet : sheets) {
-        plans.push_back(PlanSheet(workbook, *sheet, &device));
-        pages += static_cast<int>(plans.back().m_pages.size());
-    }
-    bool first = true;
-    int number = 0;
+    const CReportPlan plan(workbook, sheets, &device);
     CPageFonts fonts(&device);
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        const CWorksheet* sheet = sheets[i];
-        const CSheetPlan& plan = plans[i];
-        for (std::size_t page = 0; page < plan.m_pages.size(); ++page) {
-            if (!first) {
-                // Each sheet on its own paper: the plot lies on its side, the record stands.
-                device.setPageLayout(SheetPageLayout(*sheet));
-                device.newPage();
-            }
-            first = false;
-            // A print preview keeps the first sheet's paper for every page: a sheet made for
-            // other paper is shown whole, shrunk onto it, rather than cut off at its edge.
-            const QSizeF own = SheetPageLayout(*sheet).fullRect(QPageLayout::Point).size();
-            const QSizeF given = device.pageLayout().fullRect(QPageLayout::Point).size();
-            painter.save();
-            if (own != given) {
-                const double fit =
-                    std::min(given.width() / own.width(), given.height() / own.height());
-                const double pixelsPerPoint = device.logicalDpiX() / kPointsPerInch;
-                painter.translate((given.width() - own.width() * fit) / 2 * pixelsPerPoint, 0);
-                painter.scale(fit, fit);
-            }
-            RenderPlannedPage(painter, workbook, *sheet, plan, page, fonts);
-            DrawPageFooter(painter, *sheet, ++number, pages);
-            painter.restore();
+    for (int page = 0; page < plan.PageCount(); ++page) {
+        const QPageLayout paper = plan.PageLayout(page);
+        if (page > 0) {
+            device.setPageLayout(paper);
+            device.newPage();
         }
+        // A device that keeps its first paper shows a page made for other paper whole, shrunk
+        // onto it, rather than cut off at its edge.
+        const QSizeF own = paper.fullRect(QPageLayout::Point).size();
+        const QSizeF given = device.pageLayout().fullRect(QPageLayout::Point).size();
+        painter.save();
+        if (own != given) {
+            const double fit = std::min(given.width() / own.width(), given.height() / own.height());
+            const double pixelsPerPoint = device.logicalDpiX() / kPointsPerInch;
+            painter.translate((given.width() - own.width() * fit) / 2 * pixelsPerPoint, 0);
+            painter.scale(fit, fit);
+        }
+        plan.DrawPage(painter, page, fonts);
+        painter.restore();
     }
 }
 

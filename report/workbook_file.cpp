@@ -196,6 +196,14 @@ void ReadSheet(const QJsonObject& object, const QJsonObject& styles, CWorksheet&
         const QJsonArray pair = entry.toArray();
         sheet.SetRowHeight(pair[0].toInt(), pair[1].toDouble());
     }
+    for (const QJsonValue& entry : object["keptTogether"].toArray()) {
+        const QJsonArray pair = entry.toArray();
+        const CWorksheet::CRowRun run{pair[0].toInt(), pair[1].toInt()};
+        if (pair.size() != 2 || run.m_nFirst < 1 || run.m_nLast < run.m_nFirst) {
+            throw BadContent("bad rows kept together");
+        }
+        sheet.m_keptTogether.push_back(run);
+    }
     for (const QJsonValue& entry : object["merges"].toArray()) {
         sheet.m_merges.push_back(RangeOrThrow(entry.toString()));
     }
@@ -467,6 +475,17 @@ void WriteSheet(const CWorksheet& sheet, CJsonWriter& json) {
         json.EndArray();
     }
     json.EndArray();
+    if (!sheet.m_keptTogether.empty()) {
+        json.Key("keptTogether");
+        json.BeginArray();
+        for (const CWorksheet::CRowRun& run : sheet.m_keptTogether) {
+            json.BeginArray();
+            json.Value(run.m_nFirst);
+            json.Value(run.m_nLast);
+            json.EndArray();
+        }
+        json.EndArray();
+    }
     json.Key("merges");
     json.BeginArray();
     for (const CCellRange& merge : sheet.m_merges) {

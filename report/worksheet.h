@@ -220,6 +220,14 @@ public:
     std::vector<CSheetChart> m_charts;
 
     CPageSetup m_page;
+    // Runs of rows, first to last, that are printed on one page where a page can hold them:
+    // a page breaks before such a run rather than inside it.
+    struct CRowRun {
+        int m_nFirst = 0;
+        int m_nLast = 0;
+        bool operator==(const CRowRun&) const = default;
+    };
+    std::vector<CRowRun> m_keptTogether;
     std::optional<CCellRange> m_printArea;
     CCellPos m_activeCell{1, 1};
 

@@ -14,6 +14,7 @@
 #include "base/framework_exceptions.h"
 #include "job/mirror_file.h"
 #include "report/cell_layout.h"
+#include "report/chart_painting.h"
 #include "report/chart_axis.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"
@@ -225,8 +226,8 @@ std::string ChartReference(const CCellRange& range) {
     return "=" + FormatRangeReference(range);
 }
 
-void AddChart(lxw_workbook* book, const CWorksheet& sheet, lxw_worksheet* target,
-              const CSheetChart& chart) {
+void AddChart(lxw_workbook* book, const CWorkbook& workbook, const CWorksheet& sheet,
+              lxw_worksheet* target, const CSheetChart& chart) {
     lxw_chart* made = workbook_add_chart(book, LXW_CHART_AREA);
     lxw_chart_series* series = chart_add_series(made, ChartReference(chart.m_categories).c_str(),
                                                 ChartReference(chart.m_values).c_str());
@@ -249,14 +250,18 @@ void AddChart(lxw_workbook* book, const CWorksheet& sheet, lxw_worksheet* target
     titleFont.bold = LXW_TRUE;
     lxw_chart_font tickFont{};
     tickFont.name = const_cast<char*>("Arial");
-    tickFont.size = 8;
+    tickFont.size = 9;
 
+    // The time axis thinned as the PDF draws it for its samples.
+    const CCategoryTicks ticks = ChartCategoryTicks(workbook, chart);
+    const std::string categoryFormat =
+        ticks.m_nDecimals > 0 ? "0." + std::string(ticks.m_nDecimals, '0') : "0";
     chart_axis_set_name(made->x_axis, chart.m_strCategoryTitle.c_str());
     chart_axis_set_name_font(made->x_axis, &titleFont);
     chart_axis_set_num_font(made->x_axis, &tickFont);
-    chart_axis_set_num_format(made->x_axis, chart.m_strCategoryFormat.c_str());
-    chart_axis_set_interval_unit(made->x_axis, 1);
-    chart_axis_set_interval_tick(made->x_axis, 1);
+    chart_axis_set_num_format(made->x_axis, categoryFormat.c_str());
+    chart_axis_set_interval_unit(made->x_axis, static_cast<uint16_t>(std::min(ticks.m_nEvery, 65535)));
+    chart_axis_set_interval_tick(made->x_axis, static_cast<uint16_t>(std::min(ticks.m_nEvery, 65535)));
     chart_axis_set_position(made->x_axis, LXW_CHART_AXIS_POSITION_ON_TICK);
     chart_axis_set_crossing(made->x_axis, 1);
 
@@ -343,7 +348,7 @@ void Fill(const CWorkbook& workbook, lxw_workbook* book, bool emptying) {
         SetUpPage(*sheet, texts[i], target);
         WriteCells(*sheet, texts[i], target, formats, emptying ? sheet.get() : nullptr);
         for (const CSheetChart& chart : sheet->m_charts) {
-            AddChart(book, *sheet, target, chart);
+            AddChart(book, workbook, *sheet, target, chart);
         }
         worksheet_set_selection(target, sheet->m_activeCell.m_nRow - 1,
                                 sheet->m_activeCell.m_nCol - 1, sheet->m_activeCell.m_nRow - 1,

@@ -1,5 +1,6 @@
 #include "graphs_ppg.h"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -52,9 +53,12 @@ void CRatioChartView::Render() {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area(QPointF(0, 0), QSizeF(size));
     if (m_pWorkbook != nullptr) {
+        // The axes' texts as large as the window's own, whatever the size of the chart.
+        const double pixels = QFontInfo(font()).pixelSize();
+        const CChartTextSizes sizes{pixels, pixels};
         // Measured on the cache it is painted on, so that the points are where they show.
-        DrawChart(painter, *m_pWorkbook, m_chart.m_chart, area);
-        m_plotted = PlotChart(&m_cache, *m_pWorkbook, m_chart.m_chart, area);
+        DrawChart(painter, *m_pWorkbook, m_chart.m_chart, area, sizes);
+        m_plotted = PlotChart(&m_cache, *m_pWorkbook, m_chart.m_chart, area, sizes);
     }
     if (!m_chart.m_strEmptyReason.empty()) {
         const QRectF box = m_plotted.m_plot.isEmpty() ? area : m_plotted.m_plot;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "archive/archive_service.h"
 #include "archive_test_support.h"
 #include "job/error_reporter.h"
 #include "job/job_session.h"
@@ -116,6 +117,23 @@ TEST(JobRecordsTest, TankDatesAndTimes) {
         tank.m_strTestDate = c.date;
         tank.m_strTestTime = c.time;
         EXPECT_EQ(ArchiveTimeOfTank(tank), c.iso) << c.date << " " << c.time;
+    }
+}
+
+// The previous test on a record reads as the record's own date and time.
+TEST(JobRecordsTest, ArchiveTimesAsTheRecordWritesThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2020-05-04T10:00:00", "05/04/2020 10:00AM"},
+        {"2026-12-16T18:17:00", "12/16/2026 06:17PM"},
+        {"2026-12-16T00:05:00", "12/16/2026 12:05AM"},
+        {"2026-12-16T12:30:59", "12/16/2026 12:30PM"},
+        {"2026-12-16T18:17", "12/16/2026 06:17PM"},
+        {"2026-12-16 18:17", "2026-12-16 18:17"},
+        {"2026-12-1", "2026-12-1"},
+        {"", ""},
+    };
+    for (const auto& [started, shown] : cases) {
+        EXPECT_EQ(RecordTimeShown(started), shown) << started;
     }
 }
 

@@ -189,6 +189,27 @@ TEST_F(CompanionFileTest, ThresholdsThatJudgedTheTestFollowTheResultsAndComeBack
     EXPECT_EQ(Bands(read.m_listTest), (std::vector<double>{3, 4}));
 }
 
+TEST_F(CompanionFileTest, ThresholdsAreWrittenInTheirShortestExactForm) {
+    const std::pair<double, const char*> cases[] = {
+        {400.0, "400"},     {1.5, "1.5"},     {0.1, "0.1"},         {1e6 / 3, "333333.3333333333"},
+        {1e300, "1e+300"},  {2e-05, "2e-05"}, {123456789.0, "123456789"}, {0.0, "0"},
+    };
+    for (const auto& [value, text] : cases) {
+        CJudgementThresholds judged;
+        judged.m_dHigh = value;
+        m_tank.m_judgedWith = judged;
+        ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+        EXPECT_NE(ReadWhole(m_folder / "job.ul1")
+                      .find(std::string("Judged with Low 5 High ") + text +
+                            " Var 3 Max 5 Leak 1.5 Test-Ref-Points 11 Points 20\r\n"),
+                  std::string::npos)
+            << text;
+        CTankInfo read;
+        ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+        EXPECT_EQ(read.m_judgedWith, std::optional(judged)) << text;
+    }
+}
+
 TEST_F(CompanionFileTest, AJudgedWithLineMissingAThresholdCountsAsNone) {
     const std::string results =
         "Zevodu Test data follows \r\n3 4\r\nTest Results CHAN 0 TNK 0-- test0     GOOD\r\n"
@@ -239,6 +260,37 @@ TEST_F(CompanionFileTest, ResampledRunsAreKeptAfterTheResultsAndReadBack) {
     read.ClearTest();
     EXPECT_FALSE(read.m_testResampled.has_value());
     EXPECT_TRUE(read.m_referenceResampled.has_value());
+}
+
+TEST_F(CompanionFileTest, TheTestRunsDelayIsKeptAfterTheResultsAndReadBack) {
+    m_tank.m_listReference = {{1.0, 2.0}};
+    m_tank.m_listTest = {{3.0, 4.0}, {5.0, 6.0}};
+    m_tank.m_testResampled = CResampledRun{96000, 62500};
+    m_tank.m_nTestDelay = 1000;
+    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    const std::string text = ReadWhole(m_folder / "job.ul1");
+    EXPECT_NE(text.find("\r\nDelay test 1000 ms\r\n"), std::string::npos) << text;
+    CTankInfo read;
+    ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    EXPECT_EQ(read.m_nTestDelay, std::optional(1000));
+    EXPECT_EQ(Bands(read.m_listTest), (std::vector<double>{3, 4, 5, 6}));
+    EXPECT_EQ(read.m_testResampled, (CResampledRun{96000, 62500}));
+
+    // A run stored before the delay was kept, or a line that is not whole or out of the setting's
+    // range, has none: the charts take the default delay.
+    const std::string results =
+        "Zevodu Test data follows \r\n3 4\r\nTest Results CHAN 0 TNK 0-- test0     GOOD\r\n"
+        "06/01/10 09:30AM 0 0 0 0\r\n";
+    for (const char* line : {"", "Delay test ms\r\n", "Delay test 1000\r\n",
+                             "Delay test x ms\r\n", "Delay test -1 ms\r\n",
+                             "Delay test 60001 ms\r\n", "Delay reference 1000 ms\r\n"}) {
+        m_tank.m_nTestDelay = 500;
+        ASSERT_TRUE(ReadSamples(results + line)) << line;
+        EXPECT_FALSE(m_tank.m_nTestDelay.has_value()) << line;
+        EXPECT_EQ(Bands(m_tank.m_listTest), (std::vector<double>{3, 4})) << line;
+    }
+    read.ClearTest();
+    EXPECT_FALSE(read.m_nTestDelay.has_value());
 }
 
 TEST_F(CompanionFileTest, MissingFilesLeaveAFreshRecordAsItWas) {

@@ -255,7 +255,8 @@ TEST(CaptureOutcomeTest, AStoredReferenceReadsAsItDidWhenRecorded) {
 }
 
 TEST(CaptureOutcomeTest, ATestRunKeepsItsVerdictAndWhenItRan) {
-    const CEngineSettings settings;
+    CEngineSettings settings;
+    settings.m_nDelay = 1500;
     CTankInfo tank(0);
     tank.m_listReference = QuietReference();
     tank.m_nReferenceStatus = kStatusOk;
@@ -272,6 +273,8 @@ TEST(CaptureOutcomeTest, ATestRunKeepsItsVerdictAndWhenItRan) {
     EndTestRun(tank, settings, resampled, kMoment);
     EXPECT_EQ(tank.m_judgedWith, std::optional(settings.Thresholds()));
     EXPECT_EQ(tank.m_testResampled, std::optional(resampled));
+    // The charts place each sample at its own time.
+    EXPECT_EQ(tank.m_nTestDelay, std::optional(1500));
     EXPECT_EQ(tank.m_strTestDate, FormatTankDate(kMoment));
     EXPECT_EQ(tank.m_strTestTime, FormatTankTime(kMoment));
 

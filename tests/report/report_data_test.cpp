@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -137,6 +138,45 @@ TEST(DrawableAxisTest, KeepsWhatCanBeDrawnAndReplacesTheRest) {
     EXPECT_EQ(PlottedValue(fixed, 3.5), 3.5);
 }
 
+// The time axis labels a readable number of samples at round times, at any run's length and
+// delay.
+TEST(CategoryTicksTest, ThinnedToRoundTimes) {
+    struct Case {
+        const char* name;
+        std::size_t count;
+        int delay;  // milliseconds
+        int leastEvery;
+        CCategoryTicks ticks;
+        const char* secondLabel;  // of the second labelled sample
+    };
+    const Case cases[] = {
+        {"standard run", 20, 6000, 1, {2, 1}, "0.2"},
+        {"short run", 5, 6000, 1, {1, 1}, "0.1"},
+        {"one second apart", 20, 1000, 1, {3, 2}, "0.05"},
+        {"a minute apart", 20, 60000, 1, {2, 0}, "2"},
+        {"seven seconds apart", 20, 7000, 1, {6, 1}, "0.7"},
+        {"no round time near", 20, 1234, 1, {2, 2}, "0.04"},
+        {"labels wider than a sample", 20, 6000, 5, {5, 1}, "0.5"},
+        {"the longest report", 100000, 6000, 1, {10000, 0}, "1000"},
+        {"no delay", 20, 0, 1, {2, 1}, "0.0"},
+        {"one sample", 1, 6000, 1, {1, 1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> minutes;
+        for (std::size_t i = 0; i < c.count; ++i) {
+            minutes.push_back(SampleMinute(i, c.delay));
+        }
+        const CCategoryTicks ticks = CategoryTicks(minutes, c.leastEvery);
+        EXPECT_EQ(ticks.m_nEvery, c.ticks.m_nEvery) << c.name;
+        EXPECT_EQ(ticks.m_nDecimals, c.ticks.m_nDecimals) << c.name;
+        EXPECT_LE((c.count - 1) / ticks.m_nEvery + 1, std::size_t(kMostCategoryLabels)) << c.name;
+        if (c.secondLabel != nullptr) {
+            EXPECT_EQ(CategoryLabel(minutes[ticks.m_nEvery], ticks), c.secondLabel) << c.name;
+        }
+    }
+    EXPECT_EQ(CategoryTicks({}).m_nEvery, 1);
+}
+
 TEST(ReportPdfPathTest, JobNameAndTankBesideTheJob) {
     const std::tuple<const char*, int, const char*> cases[] = {
         {"/home/op/jobs/smith.usr", 0, "/home/op/jobs/smith-tank1.pdf"},
@@ -167,15 +207,31 @@ TEST(BuildReportContentsTest, WorkedExample) {
     EXPECT_EQ(report.m_texts[kTest25KHzRatio], "3.00");
 }
 
-TEST(BuildReportContentsTest, MinutesGrowByRepeatedAddition) {
-    const CTankInfo tank = MakeTank({1}, std::vector<double>(25, 1.0));
-    const CReportContents report = BuildReportContents(CJobData{}, tank, CEngineSettings{});
-    double x = 0.0;
-    for (const CDataPoint& point : report.m_list25k) {
-        EXPECT_EQ(point.m_dX, x);  // bit for bit, as the chart's categories carry it
-        x += 0.1;
+// Each test sample is charted at the minute it was taken: the run's own delay apart, 0.1 minute
+// for a run stored before the delay was kept.
+TEST(BuildReportContentsTest, EachSampleAtItsOwnMinute) {
+    struct Case {
+        std::optional<int> delay;
+        double last;  // the minute of the twentieth sample
+    };
+    const Case cases[] = {
+        {std::nullopt, 1.9}, {6000, 1.9}, {1000, 19.0 / 60}, {60000, 19.0}, {0, 0.0},
+    };
+    for (const Case& c : cases) {
+        CTankInfo tank = MakeTank({1}, std::vector<double>(20, 1.0));
+        tank.m_nTestDelay = c.delay;
+        const CReportContents report = BuildReportContents(CJobData{}, tank, CEngineSettings{});
+        ASSERT_EQ(report.m_list12k.size(), 20u);
+        for (std::size_t i = 0; i < 20; ++i) {
+            const int delay = c.delay.value_or(6000);
+            EXPECT_EQ(report.m_list12k[i].m_dX, i * delay / 60000.0) << delay << " " << i;
+            EXPECT_EQ(report.m_list25k[i].m_dX, report.m_list12k[i].m_dX);
+        }
+        EXPECT_DOUBLE_EQ(report.m_list12k.back().m_dX, c.last) << c.delay.value_or(-1);
     }
-    EXPECT_EQ(report.m_list25k.size(), 25u);
+    // Round minutes are the round numbers, as the axis labels them.
+    EXPECT_EQ(SampleMinute(3, 6000), 0.3);
+    EXPECT_EQ(SampleMinute(99999, 6000), 9999.9);
 }
 
 TEST(BuildReportContentsTest, CellTextsFromJobAndTank) {
@@ -661,6 +717,102 @@ TEST(BuildRecordContentsTest, LeakMarksFollowTheLimitTheVerdictUses) {
               (std::vector<int>{0}));
 }
 
+// Test values that would all print "150.7500" against a limit of 150.7500015: each mark must
+// follow from the printed figures, so the band is printed with the decimals that decide it.
+TEST(BuildRecordContentsTest, LeakMarksFollowFromThePrintedFigures) {
+    std::vector<double> test(10, 150.750001);
+    test.insert(test.end(), 10, 150.750002);
+    CTankInfo tank = MakeTank({150.0, 150.7500015, 151.0, 152.0}, test);
+    // The other band is apart at four decimals and stays at them.
+    for (CSample& sample : tank.m_listTest) {
+        sample.m_dBand25k = 100.0;
+    }
+    tank.m_listTest[0].m_dBand25k = 300.0;
+    CEngineSettings settings;
+    settings.m_dLeak = 1.0;
+    settings.m_nReferencePoints = 4;
+    const CRecordContents record = BuildRecordContents(CJobData{}, 0, tank, settings, "1");
+    EXPECT_EQ(record.m_fields[kRecTestResult], "FAIL");
+    // Six decimals decide: 150.750001 is not above the limit printed 150.750001, 150.750002 is.
+    EXPECT_EQ(record.m_nDecimals[0], 6);
+    EXPECT_EQ(record.m_nDecimals[1], kLeastRecordDecimals);
+    EXPECT_EQ(record.m_fields[kRecLeakLimit12k], "150.750001");
+    EXPECT_EQ(record.m_fields[kRecLevel12k], "150.750001");
+    int marked = 0;
+    for (const CRecordSample& row : record.m_test) {
+        const std::string value = RecordValueText(row.m_dBand12k, record.m_nDecimals[0]);
+        EXPECT_EQ(row.m_bLeak12k,
+                  CompareRecordFigures(value, record.m_fields[kRecLeakLimit12k]) > 0)
+            << value;
+        marked += row.m_bLeak12k ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 10);
+    // The rule a reader redoes the marks by is on the page.
+    EXPECT_NE(LoadString(kIdsRecordLeakRule).find("decide every mark"), std::string::npos);
+}
+
+TEST(RecordDecimalsTest, TheFewestThatDecideEveryMark) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        double limit;
+        int decimals;
+    };
+    const Case cases[] = {
+        {"apart at four decimals", {30.0, 31.5, 29.0}, 30.25, 4},
+        {"at the limit is no mark", {30.0, 30.0}, 30.0, 4},
+        {"a millionth apart", {150.750001, 150.750002}, 150.7500015, 6},
+        {"half a millionth apart", {150.7500015, 150.750002}, 150.750001, 7},
+        {"the nearest marked value decides", {150.76, 150.75000001, 150.7}, 150.75, 8},
+        {"one step of a double above", {std::nextafter(150.75, 200.0)}, 150.75, kExactRecordFigures},
+        {"none marked", {1.0, 2.0}, 3.0, 4},
+        {"no number decides nothing", {nan, 30.00001}, 30.0, 5},
+        {"infinite values print as such", {inf, -inf}, 30.0, 4},
+        {"a limit that is no number", {30.00001}, nan, 4},
+        {"an infinite limit", {1e300}, inf, 4},
+        {"negative figures", {-2.00001, -1.0}, -2.00002, 5},
+        {"no values", {}, 3.0, 4},
+    };
+    for (const Case& c : cases) {
+        const int decimals = RecordDecimals(c.values, c.limit);
+        EXPECT_EQ(decimals, c.decimals) << c.name;
+        const std::string limit = RecordValueText(c.limit, decimals);
+        for (const double value : c.values) {
+            if (!std::isnan(value) && !std::isnan(c.limit)) {
+                EXPECT_EQ(CompareRecordFigures(RecordValueText(value, decimals), limit) > 0,
+                          IsLeakValue(value, c.limit, 1.0))
+                    << c.name << " " << value;
+            }
+        }
+    }
+}
+
+TEST(RecordDecimalsTest, FiguresCompareAsTheNumbersTheyWrite) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"150.7500", "150.7500", 0},   {"150.7500020", "150.7500015", 1},
+        {"9.5000", "10.2500", -1},     {"-0.0000", "0.0000", 0},
+        {"-2.0000", "-10.0000", 1},    {"-0.0001", "0.0000", -1},
+        {"007.5", "7.50", 0},          {"150.75000000000003", "150.75", 1},
+        {"2e-05", "0.00002", 0},       {"1e+300", "inf", -1},
+        {"-inf", "-1e+300", -1},       {"", "3.0000", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareRecordFigures(c.a, c.b), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(CompareRecordFigures(c.b, c.a), -c.order) << c.b << " " << c.a;
+    }
+    EXPECT_EQ(RecordValueText(150.7500015, 4), "150.7500");
+    EXPECT_EQ(RecordValueText(150.7500015, kExactRecordFigures), "150.7500015");
+    EXPECT_EQ(RecordValueText(std::numeric_limits<double>::quiet_NaN(), 4), "");
+    EXPECT_EQ(RecordValueText(-std::numeric_limits<double>::infinity(), 4), "-inf");
+}
+
 TEST(FourDigitYearDateTest, StoredDatesGetTheirCenturyOtherTextsStayAsTheyAre) {
     const std::pair<const char*, const char*> cases[] = {
         {"12/04/01", "12/04/2001"},
@@ -688,6 +840,11 @@ TEST(FourDigitYearDateTest, StoredDatesGetTheirCenturyOtherTextsStayAsTheyAre) {
     for (const auto& [stored, printed] : cases) {
         EXPECT_EQ(FourDigitYearDate(stored), printed) << stored;
     }
+}
+
+// A tank with a complete, OK reference and a complete test: its report states its date.
+CTankInfo JudgedTank() {
+    return MakeTank(std::vector<double>(11, 20.0), std::vector<double>(20, 21.0));
 }
 
 TEST(ReportNumberTest, JobTankDateAndTimeOfTheTest) {
@@ -718,12 +875,30 @@ TEST(ReportNumberTest, JobTankDateAndTimeOfTheTest) {
         {longFile.c_str(), 0, "12/04/01", "02:05PM", longExpected.c_str()},
     };
     for (const Case& c : cases) {
-        CTankInfo tank(0);
+        CTankInfo tank = JudgedTank();
         tank.m_strTestDate = c.date;
         tank.m_strTestTime = c.time;
-        EXPECT_EQ(ReportNumber(c.userFile, c.tank, tank), c.expected)
+        EXPECT_EQ(ReportNumber(c.userFile, c.tank, tank, CEngineSettings{}), c.expected)
             << c.userFile << " " << c.date;
     }
+}
+
+// The report of a tank whose test was cut short, or never run, states no date: nor does its
+// number, whatever date a discarded run left in the record.
+TEST(ReportNumberTest, NoDateWhereTheReportStatesNone) {
+    CTankInfo cut = JudgedTank();
+    cut.m_listTest.resize(5);
+    CTankInfo untested = JudgedTank();
+    untested.m_listTest.clear();
+    for (CTankInfo* tank : {&cut, &untested}) {
+        tank->m_strTestDate = "07/04/11";
+        tank->m_strTestTime = "02:05PM";
+        EXPECT_FALSE(ReportStatesTestDate(*tank, CEngineSettings{}));
+        EXPECT_EQ(ReportNumber("/jobs/J.usr", 2, *tank, CEngineSettings{}), "J-T3-NODATE-NOTIME");
+    }
+    const CReportContents report = BuildReportContents(CJobData{}, cut, CEngineSettings{});
+    EXPECT_EQ(report.m_texts[kTestDate], "");
+    EXPECT_EQ(report.m_texts[kTestResult], "INCOMPLETE");
 }
 
 // A reader with a calculator redoes every figure of the record from what the record prints: the
@@ -863,7 +1038,7 @@ TEST(PrepareReportTest, CarriesTheReportNumberOfTheTankTest) {
     sheet.m_nSelectedRow = 2;
     sheet.m_rowTanks = {0, 1, 3, 2};
     sheet.m_job.m_strUserFile = "/srv/jobs/acme.usr";
-    sheet.m_tanks[3] = MakeTank({10, 20, 30}, {25, 50});
+    sheet.m_tanks[3] = JudgedTank();
     sheet.m_tanks[3].m_strTestDate = "12/04/01";
     sheet.m_tanks[3].m_strTestTime = "02:05PM";
     const auto report = PrepareReport(sheet);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fake_report_sheet.h"
@@ -55,8 +56,9 @@ inline void SetTestTexts(CTankInfo& tank) {
     tank.m_dEndTankPressure = 2.9;
 }
 
-// The contents of a tested tank: reference 10, 20, 30, 40 and count test samples rising, FAIL.
-inline CReportContents TestContents(int count) {
+// The contents of a tested tank: reference 10, 20, 30, 40 and count test samples rising, FAIL;
+// the test run's delay when given.
+inline CReportContents TestContents(int count, std::optional<int> delay = std::nullopt) {
     const CJobData job = CustomerJob();
     CTankInfo tank(0);
     tank.m_strDescription = "Tank 2 - 10000 gal diesel";
@@ -70,6 +72,7 @@ inline CReportContents TestContents(int count) {
     judged.m_nReferencePoints = std::min(4, judged.m_nPoints);
     judged.m_nMax = 0;
     tank.m_judgedWith = judged;
+    tank.m_nTestDelay = delay;
     SetTestTexts(tank);
     return BuildReportContents(job, tank, CEngineSettings{});
 }
@@ -117,7 +120,7 @@ inline CTankInfo RecordTank(int testCount) {
 inline CReportContents RecordContents(const CJobData& job, const CTankInfo& tank) {
     CReportContents contents = BuildReportContents(job, tank, CEngineSettings{});
     contents.m_record = BuildRecordContents(job, 1, tank, CEngineSettings{}, "9.8.7");
-    contents.m_strReportNumber = ReportNumber(job.m_strUserFile, 1, tank);
+    contents.m_strReportNumber = ReportNumber(job.m_strUserFile, 1, tank, CEngineSettings{});
     return contents;
 }
 

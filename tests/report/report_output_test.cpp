@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -16,15 +18,19 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "base/framework_exceptions.h"
 #include "qt_test_app.h"
+#include "report/chart_painting.h"
 #include "report/pagination.h"
+#include "report/record_sheet.h"
 #include "report/report_output.h"
 #include "report/report_page_renderer.h"
+#include "report/report_preview.h"
 #include "report/report_text.h"
 #include "report/xlsx_writer.h"
 #include "report_files.h"
@@ -323,7 +329,7 @@ TEST_F(ReportOutputTest, PdfPageReadsLikeTheReport) {
           "25kHz DETECTION RATIO = 2.96", "BEGINNING BOTTLE PRESSURE = 2000.0",
           "ENDING BOTTLE PRESSURE = 1950.0", "BEGINNING TANK PRESSURE = 3.0",
           "ENDING TANK PRESSURE = 2.9", "MINUTES", "12 kHz AMPLITUDE RATIO",
-          "25kHz AMPLITUDE RATIO", "2.4"}) {
+          "25 kHz AMPLITUDE RATIO", "2.0"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
     EXPECT_EQ(text.find("nan"), std::string::npos);
@@ -944,6 +950,240 @@ TEST_F(ReportOutputTest, XlsxRecordSheetHoldsTheRecordOnUprightLetterPages) {
     EXPECT_TRUE(std::regex_search(record, std::regex("<c r=\"H([0-9]+)\"[^>]*><v>31.25</v></c>"
                                                      "<c r=\"I\\1\"[^>]* t=\"s\"")))
         << record;
+}
+
+
+// The labels under a chart's time axis, left to right: the numbers on the one line of the
+// chart's half of the page that holds more than one of them (the value axis holds one a line).
+std::vector<CPdfWord> TimeLabels(const std::vector<CPdfWord>& words, bool left) {
+    const std::regex number("[0-9]+(\\.[0-9]+)?");
+    std::map<long, std::vector<CPdfWord>> lines;
+    for (const CPdfWord& word : words) {
+        if ((word.m_dLeft < 396) == left && std::regex_match(word.m_strText, number)) {
+            lines[std::lround(word.m_dTop * 2)].push_back(word);
+        }
+    }
+    std::vector<CPdfWord> labels;
+    for (auto& [top, line] : lines) {
+        if (line.size() > labels.size()) {
+            labels = line;
+        }
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const CPdfWord& a, const CPdfWord& b) { return a.m_dLeft < b.m_dLeft; });
+    return labels;
+}
+
+// Each sample at its own minute, from the run's delay; at most ten labels at round times, none
+// over another, in the PDF and in the .xlsx alike, whatever the length of the run.
+TEST_F(ReportOutputTest, TimeAxisIsTheRunsOwnAndReadableAtAnyLength) {
+    struct Case {
+        int count;
+        std::optional<int> delay;
+        std::vector<std::string> labels;
+        const char* every;  // the .xlsx's label and tick spacing
+        const char* format;
+    };
+    const Case cases[] = {
+        {25, std::nullopt, {"0.0", "0.5", "1.0", "1.5", "2.0"}, "5", "0.0"},
+        {20, 1000, {"0.00", "0.05", "0.10", "0.15", "0.20", "0.25", "0.30"}, "3", "0.00"},
+        {20, 60000, {"0", "2", "4", "6", "8", "10", "12", "14", "16", "18"}, "2", "0"},
+        // The most a chart plots: the template's chart macro reads 1000 rows.
+        {1000,
+         std::nullopt,
+         {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90"},
+         "100",
+         "0"},
+    };
+    for (const Case& c : cases) {
+        const CWorkbook& book = Filled(test::TestContents(c.count, c.delay));
+        const std::string pdf = File("time.pdf");
+        WriteSheetPdf(book, pdf, CReportPages::Plot);
+        const std::vector<CPdfWord> words = PdfWords(pdf);
+        for (const bool left : {true, false}) {
+            const std::vector<CPdfWord> labels = TimeLabels(words, left);
+            std::vector<std::string> texts;
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                texts.push_back(labels[i].m_strText);
+                if (i > 0) {
+                    EXPECT_LT(labels[i - 1].m_dRight + 2, labels[i].m_dLeft) << c.count;
+                }
+                // Lying, and as large as the print's other small texts.
+                EXPECT_GT(labels[i].m_dBottom - labels[i].m_dTop, 8.0) << c.count;
+                EXPECT_LT(labels[i].m_dRight - labels[i].m_dLeft, 30.0) << c.count;
+            }
+            EXPECT_EQ(texts, c.labels) << c.count << (left ? " left" : " right");
+        }
+        const std::string xlsx = File("time.xlsx");
+        WriteXlsx(book, xlsx);
+        for (const char* name : {"xl/charts/chart1.xml", "xl/charts/chart2.xml"}) {
+            const std::string chart = test::ZipMember(xlsx, name);
+            EXPECT_NE(chart.find(std::string("<c:tickLblSkip val=\"") + c.every + "\"/>"),
+                      std::string::npos)
+                << c.count << "\n"
+                << chart;
+            EXPECT_NE(chart.find(std::string("<c:tickMarkSkip val=\"") + c.every + "\"/>"),
+                      std::string::npos)
+                << c.count;
+            EXPECT_NE(chart.find(std::string("formatCode=\"") + c.format + "\""), std::string::npos)
+                << c.count;
+        }
+    }
+}
+
+// The record printed for values that differ below the fourth decimal: every LEAK mark can be
+// redone from the printed value and limit, by the rule the page states.
+TEST_F(ReportOutputTest, RecordLeakMarksFollowFromThePrintedFigures) {
+    CTankInfo tank = test::RecordTank(20);
+    tank.m_listReference = {{150.0, 40}, {150.7500015, 41}, {151.0, 42}, {152.0, 43}};
+    for (std::size_t i = 0; i < tank.m_listTest.size(); ++i) {
+        tank.m_listTest[i] = {i % 2 == 0 ? 150.750001 : 150.750002, 40.5};
+    }
+    CJudgementThresholds judged;
+    judged.m_dLeak = 1.0;
+    judged.m_nReferencePoints = 4;
+    tank.m_judgedWith = judged;
+    const std::string pdf = File("marks.pdf");
+    WriteSheetPdf(Filled(test::RecordContents(test::RecordJob(), tank)), pdf, CReportPages::Record);
+    const std::string text = PdfPageText(pdf, 1);
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("LEAK limit: Leak 1 x LEAK level[^\\n]* 150\\.750001 +41\\.0000")))
+        << text;
+    const auto count = [&text](const std::string& pattern) {
+        const std::regex row(pattern);
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), row),
+                             std::sregex_iterator());
+    };
+    EXPECT_EQ(count("\\b[0-9]+ +150\\.750002 +LEAK +40\\.5000"), 10) << text;
+    EXPECT_EQ(count("\\b[0-9]+ +150\\.750001 +40\\.5000"), 10) << text;
+    EXPECT_NE(text.find("the decimals shown decide every mark"), std::string::npos) << text;
+}
+
+bool IsHeadingRow(const CWorksheet& sheet, int row) {
+    bool heading = false;
+    sheet.ForEachCell(
+        [&](const CCellPos&, const CCell& cell) {
+            heading = heading || (cell.m_format.m_bBottomBorder && !CWorksheet::IsEmpty(cell));
+        },
+        row, row);
+    return heading;
+}
+
+bool HoldsNumber(const CWorksheet& sheet, int row) {
+    bool number = false;
+    sheet.ForEachCell([&](const CCellPos&,
+                          const CCell& cell) { number = number || std::holds_alternative<double>(cell.m_value); },
+                      row, row);
+    return number;
+}
+
+// Whatever the number of samples: no page ends with a heading, headings repeated over a page
+// stand over rows they head, and the signature lines share their page with the last samples.
+TEST_F(ReportOutputTest, RecordHeadingsAlwaysStandOverTheirRows) {
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter device(&nowhere);
+    device.setResolution(600);
+    CTankInfo tank = test::RecordTank(0);
+    int splitTails = 0;
+    for (int count = 12; count <= 110; ++count) {
+        tank.m_listTest.push_back({count % 4 == 3 ? 31.25 : 21.5, 45.0});
+        CRecordContents record =
+            BuildRecordContents(test::RecordJob(), 1, tank, CEngineSettings{}, "9.8.7");
+        record.m_fields[kRecPreviousTest] = "12/16/2026 06:17PM, GOOD";
+        CWorkbook book;
+        const CWorksheet& sheet = AddRecordSheet(book, record);
+        int signature = 0;
+        int lastSample = 0;
+        sheet.ForEachCell([&](const CCellPos& pos, const CCell& cell) {
+            if (const auto* text = std::get_if<std::string>(&cell.m_value);
+                text != nullptr && *text == "Operator's signature:") {
+                signature = pos.m_nRow;
+            }
+            if (pos.m_nCol == 7 && std::holds_alternative<double>(cell.m_value)) {
+                lastSample = pos.m_nRow;
+            }
+        });
+        ASSERT_GT(signature, lastSample);
+        const CSheetPlan plan = PlanSheet(book, sheet, &device);
+        for (const CSheetPlan::CPage& page : plan.m_pages) {
+            EXPECT_FALSE(page.m_nLast > page.m_nFirst && IsHeadingRow(sheet, page.m_nLast))
+                << count << " samples: a page ends with a heading";
+            if (page.m_nHeadLast >= page.m_nHeadFirst) {
+                EXPECT_TRUE(HoldsNumber(sheet, page.m_nFirst))
+                    << count << " samples: headings repeated over row " << page.m_nFirst;
+            }
+            if (page.m_nFirst <= signature && signature <= page.m_nLast) {
+                EXPECT_LE(page.m_nFirst, lastSample) << count << " samples";
+                splitTails += page.m_nFirst > plan.m_pages.front().m_nFirst ? 1 : 0;
+            }
+        }
+    }
+    // The samples went over onto a second page, several times.
+    EXPECT_GT(splitTails, 10);
+}
+
+// The preview shows every page as the PDF has it, each on its own paper, and says nothing of
+// paper it cannot change.
+TEST_F(ReportOutputTest, PreviewShowsEachPageOnItsOwnPaper) {
+    const CWorkbook& book = Filled(test::RecordContents(test::RecordJob(), test::RecordTank(150)));
+    const std::string pdf = File("all.pdf");
+    WriteSheetPdf(book, pdf);
+    const std::vector<CPdfPage> printed = PdfPages(pdf);
+    ASSERT_GE(printed.size(), 3u);
+
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type != QtDebugMsg) {
+                warnings.push_back(text.toStdString());
+            }
+        });
+    {
+        CReportPreviewDlg preview(book, PrintedSheets(book, CReportPages::All), "");
+        ASSERT_EQ(preview.PageCount(), static_cast<int>(printed.size()));
+        for (int page = 0; page < preview.PageCount(); ++page) {
+            CPreviewPageView& view = *preview.PageView(page);
+            EXPECT_EQ(view.Paper(), QSizeF(printed[page].m_dWidth, printed[page].m_dHeight))
+                << page;
+            EXPECT_EQ(view.width() > view.height(), page == 0) << page;
+            // Drawn, not blank.
+            const QImage picture = view.Picture();
+            EXPECT_LT(picture.convertToFormat(QImage::Format_Grayscale8)
+                          .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .pixelColor(0, 0)
+                          .lightness(),
+                      254)
+                << page;
+        }
+        const QSize before = preview.PageView(1)->size();
+        preview.m_btnZoomIn->click();
+        EXPECT_GT(preview.PageView(1)->width(), before.width());
+        preview.m_btnZoomOut->click();
+        EXPECT_EQ(preview.PageView(1)->size(), before);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// A chart drawn small, or with large text as on a screen, labels fewer samples, so that its
+// labels still stand side by side.
+TEST_F(ReportOutputTest, ChartLabelsThinToFitTheirTextSize) {
+    const CWorkbook& book = Filled(test::TestContents(100));
+    const CSheetChart& chart = book.FindSheet("Plot")->m_charts.front();
+    QImage image(800, 400, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);  // 96 dots per inch
+    image.setDotsPerMeterY(3780);
+    const auto every = [&](double width, double text) {
+        return PlotChart(&image, book, chart, QRectF(0, 0, width, 300), {text, text})
+            .m_ticks.m_nEvery;
+    };
+    EXPECT_EQ(every(800, 9), 10);  // ten labels, a minute apart
+    EXPECT_GT(every(160, 9), 10);
+    EXPECT_GT(every(300, 24), every(300, 9));
+    QPainter painter(&image);
+    DrawChart(painter, book, chart, QRectF(0, 0, 160, 300), {24, 24});
 }
 
 }  // namespace

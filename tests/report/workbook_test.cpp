@@ -49,7 +49,12 @@ TEST_F(TemplateTest, HoldsTheNamesSheetsAndCharts) {
     EXPECT_EQ(m_plot->m_charts[0].m_strName, "Chart 1");
     EXPECT_EQ(FormatRangeReference(m_plot->m_charts[0].m_values), "'Plot Data'!$F$6:$F$25");
     EXPECT_EQ(FormatRangeReference(m_plot->m_charts[1].m_categories), "'Plot Data'!$H$6:$H$25");
-    EXPECT_EQ(m_plot->m_charts[1].m_strValueTitle, "25kHz AMPLITUDE RATIO");
+    // Each chart names its own band, both in the same words.
+    const char* const bands[] = {"12 kHz AMPLITUDE RATIO", "25 kHz AMPLITUDE RATIO"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_plot->m_charts[i].m_strValueTitle, bands[i]);
+        EXPECT_EQ(m_plot->m_charts[i].m_strSeriesName, bands[i]);
+    }
     // Sample data fills rows 6 to 25: minutes 0 to 4.75 in steps of 0.25.
     EXPECT_EQ(m_book->DisplayText(*m_data, {25, 5}), "4.8");
     EXPECT_EQ(std::get<double>(m_data->Find({25, 8})->m_value), 4.75);
@@ -118,12 +123,15 @@ TEST_F(TemplateTest, SavedWorkbookReadsBackTheSame) {
         .Range("TestResult", "TestResult")
         .SetFormulaR1C1(std::string("FAIL"));
     m_plot->m_page.m_strFooter = "&C&8Report No. A&&B \"1\"     Page &P of &N";
+    m_plot->m_keptTogether = {{40, 44}, {46, 46}};
     const std::string text = m_book->ToText();
     const auto again = CWorkbook::FromText(text);
     EXPECT_EQ(again->ToText(), text);
     EXPECT_EQ(again->DisplayText(*again->FindSheet("Plot"), {38, 3}), "TEST RESULT = FAIL");
     EXPECT_EQ(again->FindSheet("Plot")->m_page.m_strFooter, m_plot->m_page.m_strFooter);
     EXPECT_EQ(again->FindSheet("Plot Data")->m_page.m_strFooter, "");
+    EXPECT_EQ(again->FindSheet("Plot")->m_keptTogether, m_plot->m_keptTogether);
+    EXPECT_TRUE(again->FindSheet("Plot Data")->m_keptTogether.empty());
 }
 
 TEST(WorksheetTest, CellsWrittenInAnyOrderAreFoundAndVisitedRowByRowLeftToRight) {

@@ -303,7 +303,7 @@ private slots:
         QVERIFY(report->m_record.has_value());
         // The test just run is archived too, but it is no previous test of itself.
         QCOMPARE(report->m_record->m_fields[kRecPreviousTest],
-                 std::string("2020-05-04 10:00, FAIL"));
+                 std::string("05/04/2020 10:00AM, FAIL"));
         QCOMPARE(sheet.PreviousTestText(2), std::string());
     }
 

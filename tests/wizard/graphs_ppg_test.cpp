@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
@@ -21,6 +20,7 @@
 #include "report/graph_generation.h"
 #include "report/report_files.h"
 #include "report/report_output.h"
+#include "report/report_preview.h"
 #include "support/test_files.h"
 #include "wizard/graphs_ppg.h"
 #include "wizard/scripted_prompter.h"
@@ -140,7 +140,7 @@ private slots:
         CGraphsPpg page(host);
         bool seen = false;
         QTimer::singleShot(0, [&seen] {
-            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<CReportPreviewDlg*>(QApplication::activeModalWidget());
             seen = dialog != nullptr;
             if (dialog != nullptr) {
                 dialog->reject();
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(page.m_charts[0]->Chart().m_chart.m_strValueTitle,
                  std::string("12 kHz AMPLITUDE RATIO"));
         QCOMPARE(page.m_charts[1]->Chart().m_chart.m_strValueTitle,
-                 std::string("25kHz AMPLITUDE RATIO"));
+                 std::string("25 kHz AMPLITUDE RATIO"));
         QCOMPARE(page.m_stcMeanRatios[0]->text(), QString("Mean ratio: 2.00"));
         QCOMPARE(page.m_stcMeanRatios[1]->text(), QString("Mean ratio: 1.00"));
         // The judgement's word, as the report prints it.

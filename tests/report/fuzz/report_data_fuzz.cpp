@@ -1,7 +1,9 @@
-// Feeds arbitrary samples, axis values and job texts to the report's data: the ratios and their
-// mean texts, the chart axis every output draws with its labels, and the texts as the outputs
-// show them. Whatever the numbers (not numbers, infinite, huge, tiny, negative) the axis must
-// be finite with a sane number of steps, and every text valid UTF-8 that XML can hold.
+// Feeds arbitrary samples, axis values, delays and job texts to the report's data: the ratios and
+// their mean texts, the chart axes every output draws with their labels, the record's figures
+// and LEAK marks, and the texts as the outputs show them. Whatever the numbers (not numbers,
+// infinite, huge, tiny, negative) the value axis must be finite with a sane number of steps, the
+// time axis each sample's own minute with a readable number of labels, every LEAK mark must
+// follow from the printed figures, and every text valid UTF-8 that XML can hold.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/engine_settings.h"
 #include "job/judgement.h"
@@ -104,13 +107,28 @@ void CheckAxis(const zv::CValueAxis& axis) {
     }
 }
 
-void CheckSeries(const zv::CDataPointList& series, const std::string& meanText) {
+void CheckTimeAxis(const std::vector<double>& minutes, int leastEvery) {
+    const zv::CCategoryTicks ticks = zv::CategoryTicks(minutes, leastEvery);
+    Check(ticks.m_nEvery >= 1 && ticks.m_nDecimals >= 0 && ticks.m_nDecimals <= 2);
+    Check(static_cast<std::size_t>(ticks.m_nEvery) <= std::max<std::size_t>(1, minutes.size()));
+    if (!minutes.empty()) {
+        Check((minutes.size() - 1) / static_cast<std::size_t>(ticks.m_nEvery) + 1 <=
+              static_cast<std::size_t>(zv::kMostCategoryLabels));
+    }
+}
+
+void CheckSeries(const zv::CDataPointList& series, const std::string& meanText, int delay) {
     Check(!meanText.empty() && meanText.size() <= 60);
     std::vector<double> ratios;
+    std::vector<double> minutes;
     for (const zv::CDataPoint& point : series) {
-        Check(std::isfinite(point.m_dX));
+        // Each sample at its own time, the run's delay after the one before.
+        Check(point.m_dX == static_cast<double>(minutes.size()) * delay / 60000.0);
+        Check(minutes.empty() || point.m_dX >= minutes.back());
+        minutes.push_back(point.m_dX);
         ratios.push_back(point.m_dY);
     }
+    CheckTimeAxis(minutes, 1);
     const double largest = zv::LargestRatio(ratios);
     Check(std::isfinite(largest));
     const zv::CRatioAxis ratioAxis = zv::RatioAxis(largest);
@@ -123,6 +141,74 @@ void CheckSeries(const zv::CDataPointList& series, const std::string& meanText) 
     Check(ratioAxis.m_dMax >= std::min(largest, zv::kMostAxisRatio) * (1 - 1e-12));
     for (const double ratio : ratios) {
         Check(std::isfinite(zv::PlottedValue(axis, ratio)));
+    }
+}
+
+// A printed figure of the record as a number: for fixed decimals its sign, whole digits and
+// decimals (compared as decimal numbers, never through a double); else read back exactly.
+struct CFigure {
+    bool m_bFixed = false;
+    bool m_bNegative = false;
+    std::string m_strDigits;  // whole part without leading zeros, then the decimals
+    std::size_t m_nWhole = 0;
+    double m_dValue = 0.0;
+};
+
+CFigure ReadFigure(const std::string& text, int decimals) {
+    CFigure figure;
+    figure.m_dValue = std::strtod(text.c_str(), nullptr);
+    const std::size_t point = text.find('.');
+    if (decimals < 0 || point == std::string::npos ||
+        text.find_first_not_of("-0123456789.") != std::string::npos) {
+        return figure;
+    }
+    Check(text.size() - point - 1 == static_cast<std::size_t>(decimals));
+    figure.m_bFixed = true;
+    figure.m_bNegative = text[0] == '-';
+    std::string whole = text.substr(figure.m_bNegative ? 1 : 0, point - (figure.m_bNegative ? 1 : 0));
+    while (!whole.empty() && whole[0] == '0') {
+        whole.erase(0, 1);
+    }
+    figure.m_nWhole = whole.size();
+    figure.m_strDigits = whole + text.substr(point + 1);
+    if (figure.m_strDigits.find_first_not_of('0') == std::string::npos) {
+        figure.m_bNegative = false;  // "-0.0000" prints a zero
+    }
+    return figure;
+}
+
+bool Above(const CFigure& a, const CFigure& b) {
+    if (!a.m_bFixed || !b.m_bFixed) {
+        return a.m_dValue > b.m_dValue;
+    }
+    if (a.m_bNegative != b.m_bNegative) {
+        return b.m_bNegative;
+    }
+    const bool larger = a.m_nWhole != b.m_nWhole ? a.m_nWhole > b.m_nWhole
+                                                 : a.m_strDigits > b.m_strDigits;
+    const bool equal = a.m_nWhole == b.m_nWhole && a.m_strDigits == b.m_strDigits;
+    return !equal && (a.m_bNegative ? !larger : larger);
+}
+
+// Every LEAK mark of the record follows from the printed value and the printed limit.
+void CheckMarks(const zv::CRecordContents& record) {
+    const zv::ERecordField limits[] = {zv::kRecLeakLimit12k, zv::kRecLeakLimit25k};
+    for (std::size_t band = 0; band < 2; ++band) {
+        const int decimals = record.m_nDecimals[band];
+        Check(decimals == zv::kExactRecordFigures ||
+              (decimals >= zv::kLeastRecordDecimals && decimals <= zv::kMostRecordDecimals));
+        const std::string& limitText = record.m_fields[limits[band]];
+        if (limitText.empty()) {
+            continue;
+        }
+        const CFigure limit = ReadFigure(limitText, decimals);
+        for (const zv::CRecordSample& row : record.m_test) {
+            const double value = band == 0 ? row.m_dBand12k : row.m_dBand25k;
+            const bool mark = band == 0 ? row.m_bLeak12k : row.m_bLeak25k;
+            const std::string text = zv::RecordValueText(value, decimals);
+            // A value that is no number prints blank and is marked.
+            Check(text.empty() ? mark : mark == Above(ReadFigure(text, decimals), limit));
+        }
     }
 }
 
@@ -145,6 +231,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double max = input.Double();
     const double unit = input.Double();
     CheckAxis(zv::DrawableAxis(min, max, unit));
+    if (input.Byte() % 2 != 0) {
+        tank.m_nTestDelay = (input.Byte() * 256 + input.Byte()) % (zv::kMaxDelay + 1);
+    }
+    const int delay = tank.m_nTestDelay.value_or(zv::kOlderTestDelay);
+    // A time axis of any minutes and any spacing its labels need.
+    std::vector<double> minutes(input.Byte() % 24);
+    for (double& minute : minutes) {
+        minute = input.Double();
+    }
+    CheckTimeAxis(minutes, input.Byte() * 256 + input.Byte());
 
     zv::CJobData job;
     job.m_strCustName = input.Text();
@@ -181,8 +277,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(!std::isnan(sample.m_dBand12k) && !std::isnan(sample.m_dBand25k));
         }
     }
-    CheckSeries(report.m_list12k, report.m_texts[zv::kTest12KHzRatio]);
-    CheckSeries(report.m_list25k, report.m_texts[zv::kTest25KHzRatio]);
+    CheckSeries(report.m_list12k, report.m_texts[zv::kTest12KHzRatio], delay);
+    CheckSeries(report.m_list25k, report.m_texts[zv::kTest25KHzRatio], delay);
+    CheckMarks(record);
+    // The report's number carries a date only where the report states one.
+    const std::string number = zv::ReportNumber("/jobs/J.usr", 0, tank, inForce);
+    if (!zv::ReportStatesTestDate(tank, inForce)) {
+        Check(number == "J-T1-NODATE-NOTIME");
+        Check(report.m_texts[zv::kTestDate].empty() && report.m_texts[zv::kTestTime].empty());
+    }
     for (const std::string& text : report.m_texts) {
         CheckText(text, zv::kMaxReportTextChars);
         // Shown as it stands: nothing is decoded twice.
