@@ -27,13 +27,20 @@ std::string PreviousTestLine(const CPublishModel& model, const CPublishTank& tan
 
 CPublishResult PublishSite(const std::vector<CArchiveRecord>& records,
                            const CPublishOptions& options) {
-    CSiteFiles files(options.m_strFolder, options.m_inputs);
-
     std::vector<CPublishRun> runs;
     runs.reserve(records.size());
     for (const CArchiveRecord& record : records) {
         runs.push_back(PublishRunFromRecord(record));
     }
+    return PublishRuns(records, std::move(runs), options);
+}
+
+CPublishResult PublishRuns(const std::vector<CArchiveRecord>& records,
+                           std::vector<CPublishRun> runs, const CPublishOptions& options) {
+    if (runs.size() != records.size()) {
+        throw CPublishError("every run needs its record");
+    }
+    CSiteFiles files(options.m_strFolder, options.m_inputs);
     // The model keeps the runs in this order: run i is made of record i.
     const CPublishModel model = BuildPublishModel(std::move(runs), options.m_nIntervalDays);
 

@@ -10,6 +10,7 @@
 
 #include "archive/archive.h"
 #include "base/output_file.h"
+#include "publish/publish_run.h"
 #include "publish/site_files.h"
 
 namespace zv {
@@ -53,6 +54,9 @@ struct CPublishResult {
 // CPublishError; what was published before stays readable.
 CPublishResult PublishSite(const std::vector<CArchiveRecord>& records,
                            const CPublishOptions& options);
+// The same with the rows of the records already made: runs[i] of records[i].
+CPublishResult PublishRuns(const std::vector<CArchiveRecord>& records,
+                           std::vector<CPublishRun> runs, const CPublishOptions& options);
 
 // The files every site carries as they stand: style, script and icon.
 std::string SiteStyle();

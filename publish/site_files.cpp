@@ -95,7 +95,9 @@ CSiteFiles::CSiteFiles(std::string folder, std::vector<CProtectedFile> inputs)
         if (error) {
             throw CPublishError(m_strFolder + ": " + error.message());
         }
-        if (entries != fs::directory_iterator()) {
+        if (entries != fs::directory_iterator() &&
+            !(entries->path().filename() == kLockName &&
+              std::next(entries) == fs::directory_iterator())) {
             throw CPublishError(m_strFolder +
                                 " holds files that are not a site Zevodu published; publish "
                                 "into a new or empty folder");
@@ -112,6 +114,8 @@ CSiteFiles::CSiteFiles(std::string folder, std::vector<CProtectedFile> inputs)
         throw CPublishError("another publish is writing the site in " + m_strFolder);
     }
     if (::lstat(listPath.c_str(), &listStatus) != 0) {
+        // From now on the folder is a site, even when this publish is stopped before its end.
+        WriteList({});
         return;
     }
     const CFileReadResult list = ReadRegularFile(listPath, kMaxListBytes, ELinks::refuse);

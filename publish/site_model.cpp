@@ -34,8 +34,14 @@ CPublishModel BuildPublishModel(std::vector<CPublishRun> runs, int intervalDays)
     const auto older = [&model](std::size_t a, std::size_t b) {
         const CPublishRun& x = model.m_runs[a];
         const CPublishRun& y = model.m_runs[b];
-        return x.m_strStarted != y.m_strStarted ? x.m_strStarted < y.m_strStarted
-                                                : x.m_strRunId < y.m_strRunId;
+        if (x.m_strStarted != y.m_strStarted) {
+            return x.m_strStarted < y.m_strStarted;
+        }
+        // A job's reference and test keep the tank's one time: the reference came first.
+        if (x.m_kind != y.m_kind) {
+            return x.m_kind == ERunKind::Reference;
+        }
+        return x.m_strRunId < y.m_strRunId;
     };
     std::set<std::string> ids;
     for (auto& [key, tanks] : bySite) {

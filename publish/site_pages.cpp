@@ -292,7 +292,7 @@ std::string RatioChart(const CPublishModel& model, const CPublishTank& tank) {
     };
     std::string svg =
         "<figure>\n<svg class=\"chart\" viewBox=\"0 0 640 300\" role=\"img\" "
-        "aria-labelledby=\"chart-title chart-desc\" xmlns=\"http://www.w3.org/2000/svg\">\n"
+        "aria-labelledby=\"chart-title chart-desc\">\n"
         "<title id=\"chart-title\">Mean test-to-reference ratios of tank " +
         std::to_string(tank.m_nTank) + " over time</title>\n<desc id=\"chart-desc\">" +
         std::to_string(std::max(band12.size(), band25.size())) + " tests from " +
