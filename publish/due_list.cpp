@@ -136,12 +136,12 @@ CTankDue TankDue(const std::vector<const CPublishRun*>& runs, int intervalDays) 
     const CPublishRun* lastComplete = nullptr;
     std::string firstDay;
     for (const CPublishRun* run : runs) {
-        if (run->m_bSuperseded) {
-            continue;
-        }
         const std::string day = DayOf(run->m_strStarted);
         if (!day.empty() && (firstDay.empty() || day < firstDay)) {
             firstDay = day;
+        }
+        if (run->m_bSuperseded) {
+            continue;
         }
         if (run->m_kind != ERunKind::Test || day.empty()) {
             continue;

@@ -78,8 +78,11 @@
     }
     return cell;
   }
-  function linkCell(text, href) {
+  function linkCell(text, href, className) {
     const cell = document.createElement("td");
+    if (className) {
+      cell.className = className;
+    }
     if (href) {
       const link = document.createElement("a");
       link.href = href;
@@ -108,7 +111,7 @@
     }
     tr.appendChild(textCell(row.customer));
     tr.appendChild(linkCell(row.site || "(no site given)", siteHref(row)));
-    tr.appendChild(linkCell("Tank " + row.tank, tankHref(row)));
+    tr.appendChild(linkCell("Tank " + row.tank, tankHref(row), "date"));
     tr.appendChild(textCell(row.description));
     tr.appendChild(verdictCell(row.verdict));
     tr.appendChild(textCell(row.lastComplete || "none", "date"));

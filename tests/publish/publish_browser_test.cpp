@@ -77,8 +77,10 @@ protected:
             ImportFolders(*archive, {jobs.string()}, CEngineSettings{}, {"sim", "", "1.4.0.0"});
         ASSERT_EQ(taken.m_nJobs, 1);
         // An earlier test of tank 1 that a retest replaced, and a customer who typed markup.
-        archive->Save({ArchivedRun(ERun::Fail, "Harbour Fuel Ltd", "1 Harbour Road", 1,
-                                   "2026-03-04T09:00:00"),
+        CArchiveRecord replaced =
+            ArchivedRun(ERun::Fail, "Harbour Fuel Ltd", "1 Harbour Road", 1, "2026-03-04T09:00:00");
+        replaced.m_job.m_strSiteState = "IL";
+        archive->Save({replaced,
                        ArchivedRun(ERun::Good, kHostile, "7 Quay", 2, "2026-02-01T09:00:00")});
         for (CArchiveRecord& record : archive->Search({})) {
             s_records.push_back(record);
@@ -224,6 +226,7 @@ TEST_F(PublishedSiteTest, PagesFitADeskAndAPhone) {
             EXPECT_GE(Number("parseFloat(getComputedStyle(document.body).fontSize)"), 15) << page;
         }
         ASSERT_TRUE(s_page->Open(Url("index.html")));
+        Filter("f-customer", "Harbour");
         const QByteArray png = s_page->Screenshot(false);
         ASSERT_GT(png.size(), 1000);
         const std::string name = "office-view-" + std::to_string(width) + ".png";
