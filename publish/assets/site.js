@@ -13,9 +13,16 @@
       customer: String(r[0]), site: String(r[1]), tank: Number(r[2]),
       description: String(r[3]), verdict: String(r[4]), lastComplete: String(r[5]),
       due: String(r[6]), siteId: String(r[7]), reason: String(r[8]),
-      customerKey: String(r[0]).toLowerCase(), siteKey: String(r[1]).toLowerCase()
+      customerKey: String(r[0]).toLowerCase(), siteKey: String(r[1]).toLowerCase(),
+      descriptionKey: String(r[3]).toLowerCase(), reasonKey: String(r[8]).toLowerCase()
     };
   });
+  // The keys compared when sorting, each made once: a filter keeps the order it finds.
+  const sortKeys = {
+    customer: "customerKey", site: "siteKey", description: "descriptionKey",
+    reason: "reasonKey", verdict: "verdict", lastComplete: "lastComplete", due: "due",
+    tank: "tank"
+  };
 
   const byId = function (id) { return document.getElementById(id); };
   const table = byId("tanks");
@@ -42,17 +49,13 @@
   }
 
   function compare(a, b) {
-    let x = a[sortKey];
-    let y = b[sortKey];
-    if (sortKey === "tank") {
-      return x - y;
-    }
-    x = String(x).toLowerCase();
-    y = String(y).toLowerCase();
+    const key = sortKeys[sortKey];
+    const x = a[key];
+    const y = b[key];
     return x < y ? -1 : x > y ? 1 : 0;
   }
-  function ordered(list) {
-    return list.sort(function (a, b) {
+  function resort() {
+    rows.sort(function (a, b) {
       const first = compare(a, b);
       if (first !== 0) {
         return sortUp ? first : -first;
@@ -156,7 +159,6 @@
         (verdict === "" || (verdict === "none" ? row.verdict === "" : row.verdict === verdict)) &&
         (dueBy === "" || row.due <= dueBy);
     });
-    ordered(matching);
     tbody.textContent = "";
     shown = 0;
     showMore();
@@ -178,6 +180,7 @@
         sortUp = true;
       }
       markSorted();
+      resort();
       apply();
     });
   });
@@ -190,5 +193,6 @@
   }
   byId("filters").hidden = false;
   markSorted();
+  resort();
   apply();
 })();
