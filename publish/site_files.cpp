@@ -229,6 +229,7 @@ void CSiteFiles::Publish(const std::vector<CSiteFile>& files) {
     for (const CSiteFile* file : changed) {
         MakeFoldersOf(file->m_strPath);
         CMirrorFile output;
+        output.SyncLater();
         try {
             output.Open(Full(file->m_strPath), CMirrorFile::Mode::write);
             if (file->m_make) {
@@ -242,6 +243,19 @@ void CSiteFiles::Publish(const std::vector<CSiteFile>& files) {
             throw CPublishError(Full(file->m_strPath) + " was not written: " + ErrorText(error));
         }
         ++m_nWritten;
+    }
+    if (!changed.empty()) {
+        // The files reach the disk together, before the list says they hold their content.
+        const int folder = ::open(m_strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = folder >= 0 && ::syncfs(folder) == 0;
+        const int error = errno;
+        if (folder >= 0) {
+            ::close(folder);
+        }
+        if (!synced) {
+            throw CPublishError("the site in " + m_strFolder + " could not be written to disk: " +
+                                std::strerror(error));
+        }
     }
     if (!changed.empty() || entries != m_old) {
         WriteList(entries);

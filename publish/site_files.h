@@ -1,8 +1,9 @@
 // The files of a published site, kept in a folder of their own. A file is written only when
 // what it would hold differs from what the site's list says it holds (or it is gone), each
 // through the same safe replace as the job files, so that a reader sees the old file or the new
-// one and never half of either. The list (".zevodu-site") is written last; files of the last
-// publish that are no longer part of the site are removed after it.
+// one and never half of either. The files written are forced to disk together, then the list
+// (".zevodu-site") is written; files of the last publish that are no longer part of the site are
+// removed after it.
 #pragma once
 
 #include <cstdint>
