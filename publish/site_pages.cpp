@@ -382,7 +382,7 @@ std::string TankPage(const CPublishModel& model, const CPublishTank& tank,
                 PageNumber(run.m_dMeanRatio25k, 2) + "</td><td>" +
                 (run.m_bSuperseded ? "<span class=\"mark\">superseded</span>" : "no") + "</td><td>";
         if (run.m_kind != ERunKind::Test) {
-            main += "none for a reference";
+            main += "none";
         } else {
             switch (context.m_recordShown ? context.m_recordShown(run) : ERecordShown::NoRecord) {
                 case ERecordShown::Linked:
