@@ -39,6 +39,14 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return line;
         }
         std::string error;
+        if (IsPublishCommand(arguments)) {
+            line.m_publish = ParsePublishCommand(arguments, error);
+            if (!error.empty()) {
+                return fail(error);
+            }
+            line.m_mode = CCommandLine::Mode::Publish;
+            return line;
+        }
         line.m_archive = ParseArchiveCommand(arguments, error);
         if (!error.empty()) {
             return fail(error);
@@ -254,7 +262,7 @@ std::string UsageText() {
            "                          recordings and their manifest.csv into DIR; the same\n"
            "                          seed gives the same files. Simulated sets explore the\n"
            "                          method; they prove nothing to an evaluator\n" +
-           ArchiveUsageText() +
+           ArchiveUsageText() + PublishUsageText() +
            "  --version               print the version and exit\n"
            "  --help                  print this help and exit\n"
            "\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/archive_commands.h"
+#include "publish/publish_commands.h"
 #include "evaluation/evaluation.h"
 #include "headless_capture.h"
 #include "headless_export.h"
@@ -25,6 +26,7 @@ struct CCommandLine {
         Report,
         Export,
         Archive,
+        Publish,
         Evaluate,
         MakeTestSet,
         Error
@@ -35,6 +37,7 @@ struct CCommandLine {
     CReportRequest m_report;
     CExportRequest m_export;
     CArchiveCommand m_archive;
+    CPublishCommand m_publish;
     CEvaluationRequest m_evaluate;
     std::string m_strTestSet;  // --make-test-set: the folder
     int m_nTestSetCases = 0;

@@ -18,6 +18,9 @@
 #include "headless_capture.h"
 #include "headless_export.h"
 #include "headless_replay.h"
+#include "publish/due_list.h"
+#include "publish/publish_commands.h"
+#include "publish/record_printer.h"
 #include "report/headless_report.h"
 #include "settings_store.h"
 #include "verizo_app.h"
@@ -121,6 +124,29 @@ int main(int argc, char* argv[]) {
                 zv::CEngineSettings::Read(settings), {"", "", ZEVODU_VERSION}, std::cout,
                 std::cerr);
         }
+        case zv::CCommandLine::Mode::Publish:
+            // The records are printed without a window.
+            return RunDrawingMode(argc, argv, [&line](const zv::CSettingsStore& settings) {
+                const zv::CArchiveConfig archive = zv::CArchiveConfig::Read(settings);
+                zv::CReportRecordPrinter printer(zv::CEngineSettings::Read(settings),
+                                                 zv::ProgramVersion());
+                zv::CPublishSetting setting;
+                setting.m_profile = &settings;
+                setting.m_nToday = zv::LocalToday();
+                setting.m_strVersion = zv::ProgramVersion();
+                setting.m_printer = &printer;
+                // The site is never written over what the tester reads.
+                setting.m_inputs = zv::BoardInputFiles();
+                for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+                    setting.m_inputs.push_back(
+                        {archive.m_strFile + suffix, "the test archive " + archive.m_strFile});
+                }
+                setting.m_inputs.push_back(
+                    {settings.FileName().toStdString(), "the settings file"});
+                return zv::RunPublishCommand(
+                    line.m_publish, [&archive] { return zv::OpenArchive(archive); }, setting,
+                    std::cout, std::cerr);
+            });
         case zv::CCommandLine::Mode::Evaluate:
             // The charts are drawn without a window.
             return RunDrawingMode(argc, argv, [&line](const zv::CSettingsStore& settings) {

@@ -34,25 +34,6 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
-// A CSV field, quoted when it holds a comma, a quote or a line break. A text a spreadsheet
-// would run as a formula gets a leading apostrophe, as the sample table's texts do.
-std::string CsvField(const std::string& field, bool text) {
-    const std::string value =
-        text && !field.empty() && std::string("=+-@").find(field[0]) != std::string::npos
-            ? "'" + field
-            : field;
-    if (value.find_first_of(",\"\r\n") == std::string::npos) {
-        return value;
-    }
-    std::string quoted = "\"";
-    for (const char c : value) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
-}
 
 std::vector<std::string> SearchFields(const CArchiveRecord& record) {
     return {record.m_strStarted,
@@ -85,6 +66,24 @@ std::string Joined(const std::vector<std::string>& fields, bool csv) {
 }
 
 }  // namespace
+
+std::string CsvField(const std::string& field, bool text) {
+    const std::string value =
+        text && !field.empty() && std::string("=+-@").find(field[0]) != std::string::npos
+            ? "'" + field
+            : field;
+    if (value.find_first_of(",\"\r\n") == std::string::npos) {
+        return value;
+    }
+    std::string quoted = "\"";
+    for (const char c : value) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
 
 bool IsArchiveCommand(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {

@@ -41,6 +41,9 @@ std::string SearchCsvHeader();
 std::string SearchCsvRow(const CArchiveRecord& record);
 // One line of a tank's history: date and time, kind, status, the two mean ratios.
 std::string HistoryLine(const CArchiveRecord& record);
+// A CSV field, quoted when it holds a comma, a quote or a line break. A job text a spreadsheet
+// would run as a formula gets a leading apostrophe, as the sample table's texts do.
+std::string CsvField(const std::string& field, bool text);
 // A mean ratio with two decimals; empty when it could not be computed.
 std::string RatioField(double ratio);
 

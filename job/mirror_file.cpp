@@ -217,7 +217,7 @@ void CMirrorFile::Close() {
         return;
     }
     FlushBuffer();
-    if (::fsync(m_fd) != 0) {
+    if (!m_bSyncLater && ::fsync(m_fd) != 0) {
         Fail(errno);
     }
     const int fd = m_fd;
@@ -229,7 +229,9 @@ void CMirrorFile::Close() {
         throw CFileException(error, m_strPath);
     }
     m_strTempPath.clear();
-    SyncFolder(m_strTarget);
+    if (!m_bSyncLater) {
+        SyncFolder(m_strTarget);
+    }
 }
 
 void CMirrorFile::Abort() noexcept {

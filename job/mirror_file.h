@@ -43,6 +43,11 @@ public:
     // Closes without replacing anything; the temporary file is removed. Never throws.
     void Abort() noexcept;
 
+    // Write mode: Close replaces the target without first forcing the new content to disk, for
+    // a writer of many files that forces them all at once (syncfs) before it records them as
+    // written. A reader still sees the old or the new content, never a part.
+    void SyncLater() { m_bSyncLater = true; }
+
 private:
     void FlushBuffer();
     [[noreturn]] void Fail(int osError);
@@ -53,6 +58,7 @@ private:
     std::string m_strTarget;  // the file replaced: path, or what the link at path leads to
     std::string m_strTempPath;
     std::string m_buffer;
+    bool m_bSyncLater = false;
 };
 
 }  // namespace zv

@@ -1,0 +1,18 @@
+# Writes OUTPUT, a C++ source defining SiteStyle, SiteScript and SiteIcon from the site's files
+# in ASSETS, so that the program carries them.
+set(text "// Made from publish/assets by embed_assets.cmake; edit those files instead.\n")
+string(APPEND text "#include \"publish/publish_site.h\"\n\nnamespace zv {\n")
+foreach(pair "SiteStyle:site.css" "SiteScript:site.js" "SiteIcon:icon.svg")
+  string(REPLACE ":" ";" parts "${pair}")
+  list(GET parts 0 name)
+  list(GET parts 1 file)
+  file(READ "${ASSETS}/${file}" content)
+  string(FIND "${content}" ")zvasset\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the literal's end")
+  endif()
+  string(APPEND text "\nstd::string ${name}() {\n    return R\"zvasset(${content})zvasset\";\n}\n")
+endforeach()
+string(APPEND text "\n}  // namespace zv\n")
+file(WRITE "${OUTPUT}.new" "${text}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)

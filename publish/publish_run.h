@@ -1,0 +1,52 @@
+// One archived run as the office's website shows it. The pages are made from this row alone, so
+// that what the archive keeps can change in one place: PublishRunFromRecord.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "archive/archive.h"
+
+namespace zv {
+
+struct CPublishRun {
+    // Known to the site by this id alone: it names the run's record file and its links. Only
+    // letters, digits and '-'.
+    std::string m_strRunId;
+    std::string m_strTester;  // the tester that recorded it; empty when not known
+    bool m_bSuperseded = false;
+    ERunKind m_kind = ERunKind::Reference;
+    std::string m_strStarted;  // "YYYY-MM-DDTHH:MM:SS", local time
+    // The judgement unit's word, judged again from the archived samples and thresholds.
+    std::string m_strStatus;
+    double m_dMeanRatio12k = std::numeric_limits<double>::quiet_NaN();
+    double m_dMeanRatio25k = std::numeric_limits<double>::quiet_NaN();
+    // Where it belongs: the site line as the job gave it and the tank's number (0: no job).
+    std::string m_strCustomer;
+    std::string m_strSite;
+    int m_nTank = 0;
+    std::string m_strDescription;
+    // Why no record can be printed of it; empty when one can (tests only).
+    std::string m_strNoRecord;
+    // Changes whenever anything its record or its row shows changes.
+    std::uint64_t m_nFingerprint = 0;
+};
+
+// The row of an archived run. A run id that is no plain id is replaced by one made from the
+// run's natural key, so that no archived text ever reaches a file name or a link.
+CPublishRun PublishRunFromRecord(const CArchiveRecord& record);
+
+// Why a test's record cannot be printed from what the archive keeps; empty when it can. A
+// reference has no record of its own.
+std::string NoRecordReason(const CArchiveRecord& record);
+
+// Whether text may stand in a file name and a link: 1 to 64 letters, digits and '-'.
+bool IsPlainId(const std::string& text);
+
+// FNV-1a, 64 bits: the site's ids of texts and its fingerprints of contents.
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t seed = 14695981039346656037ull);
+// Sixteen lower-case hex digits.
+std::string HexId(std::uint64_t value);
+
+}  // namespace zv

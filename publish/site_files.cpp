@@ -1,0 +1,271 @@
+#include "site_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "base/bounded_file.h"
+#include "base/c_locale.h"
+#include "base/framework_exceptions.h"
+#include "job/mirror_file.h"
+#include "job/text_lines.h"
+#include "publish/publish_run.h"
+
+namespace zv {
+namespace {
+
+constexpr const char* kListHeading = "Zevodu site 1";
+constexpr const char* kLockName = ".zevodu-site.lock";
+// The list of a site of 100,000 tanks is a few MB.
+constexpr std::size_t kMaxListBytes = 64u << 20;
+
+// A name this program gives a file of the site: at most one folder deep, letters, digits, '.',
+// '_' and '-', no part beginning with a dot. The list is read back and its files removed, so a
+// list that names anything else is refused rather than followed.
+bool IsSitePath(const std::string& path) {
+    std::size_t parts = 0;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string part = path.substr(start, end - start);
+        if (part.empty() || part[0] == '.' || ++parts > 2) {
+            return false;
+        }
+        for (const char c : part) {
+            const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                               (c >= 'A' && c <= 'Z') || c == '.' || c == '_' || c == '-';
+            if (!plain) {
+                return false;
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string ErrorText(const std::exception& error) {
+    if (const auto* file = dynamic_cast<const CFileException*>(&error)) {
+        return file->ErrorText();
+    }
+    return error.what();
+}
+
+}  // namespace
+
+std::uint64_t ContentMark(std::string_view content) {
+    return Fnv1a(content);
+}
+
+CSiteFiles::CSiteFiles(std::string folder, std::vector<CProtectedFile> inputs)
+    : m_strFolder(std::move(folder)), m_inputs(std::move(inputs)) {
+    namespace fs = std::filesystem;
+    while (m_strFolder.size() > 1 && m_strFolder.back() == '/') {
+        m_strFolder.pop_back();
+    }
+    if (m_strFolder.empty()) {
+        throw CPublishError("the site needs a folder");
+    }
+    std::error_code error;
+    const fs::file_status status = fs::status(m_strFolder, error);
+    if (status.type() == fs::file_type::not_found) {
+        fs::create_directories(m_strFolder, error);
+        if (error) {
+            throw CPublishError("the folder " + m_strFolder + " cannot be made: " +
+                                error.message());
+        }
+    } else if (error) {
+        throw CPublishError(m_strFolder + ": " + error.message());
+    } else if (status.type() != fs::file_type::directory) {
+        throw CPublishError(m_strFolder + " is not a folder");
+    }
+    const std::string listPath = Full(kSiteListName);
+    struct stat listStatus {};
+    if (::lstat(listPath.c_str(), &listStatus) != 0) {
+        // No list: only an empty folder becomes a site, so that nothing of the user's is ever
+        // replaced or removed.
+        fs::directory_iterator entries(m_strFolder, error);
+        if (error) {
+            throw CPublishError(m_strFolder + ": " + error.message());
+        }
+        if (entries != fs::directory_iterator() &&
+            !(entries->path().filename() == kLockName &&
+              std::next(entries) == fs::directory_iterator())) {
+            throw CPublishError(m_strFolder +
+                                " holds files that are not a site Zevodu published; publish "
+                                "into a new or empty folder");
+        }
+    }
+    m_nLock = ::open(Full(kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (m_nLock < 0) {
+        throw CPublishError("the site in " + m_strFolder + " cannot be locked: " +
+                            std::strerror(errno));
+    }
+    if (::flock(m_nLock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_nLock);
+        m_nLock = -1;
+        throw CPublishError("another publish is writing the site in " + m_strFolder);
+    }
+    if (::lstat(listPath.c_str(), &listStatus) != 0) {
+        // From now on the folder is a site, even when this publish is stopped before its end.
+        WriteList({});
+        return;
+    }
+    const CFileReadResult list = ReadRegularFile(listPath, kMaxListBytes, ELinks::refuse);
+    if (!list.Ok()) {
+        throw CPublishError(listPath + " cannot be read: " + list.Reason(kMaxListBytes));
+    }
+    bool first = true;
+    bool broken = false;
+    ForEachTextLine(list.m_strText, [&](std::string_view line) {
+        if (first) {
+            broken = line != kListHeading;
+            first = false;
+            return;
+        }
+        // "<16 hex digits> <path>"
+        char* end = nullptr;
+        const std::string text(line);
+        const unsigned long long mark = std::strtoull(text.c_str(), &end, 16);
+        if (text.size() < 18 || end != text.c_str() + 16 || text[16] != ' ' ||
+            !IsSitePath(text.substr(17))) {
+            broken = true;
+            return;
+        }
+        m_old[text.substr(17)] = mark;
+    });
+    if (first || broken) {
+        throw CPublishError(listPath +
+                            " is not a list Zevodu wrote; publish into a new or empty folder");
+    }
+}
+
+CSiteFiles::~CSiteFiles() {
+    if (m_nLock >= 0) {
+        ::close(m_nLock);
+    }
+}
+
+std::string CSiteFiles::Full(const std::string& path) const {
+    return m_strFolder + "/" + path;
+}
+
+bool CSiteFiles::NeedsWriting(const std::string& path, std::uint64_t mark) const {
+    const auto known = m_old.find(path);
+    if (known == m_old.end() || known->second != mark) {
+        return true;
+    }
+    struct stat status {};
+    return ::lstat(Full(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode);
+}
+
+void CSiteFiles::MakeFoldersOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return;
+    }
+    const std::string folder = path.substr(0, slash);
+    if (m_folders.count(folder) > 0) {
+        return;
+    }
+    const std::string full = Full(folder);
+    if (::mkdir(full.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw CPublishError("the folder " + full + " cannot be made: " + std::strerror(errno));
+    }
+    struct stat status {};
+    if (::lstat(full.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        throw CPublishError(full + " is not a folder");
+    }
+    m_folders.insert(folder);
+}
+
+void CSiteFiles::WriteList(const std::map<std::string, std::uint64_t>& entries) {
+    std::string text = std::string(kListHeading) + "\n";
+    for (const auto& [path, mark] : entries) {
+        text += FormatC("%016llx ", static_cast<unsigned long long>(mark)) + path + "\n";
+    }
+    CMirrorFile file;
+    try {
+        file.Open(Full(kSiteListName), CMirrorFile::Mode::write);
+        file.Write(text);
+        file.Close();
+    } catch (const CFileException& error) {
+        throw CPublishError(Full(kSiteListName) + " cannot be written: " + error.ErrorText());
+    }
+}
+
+void CSiteFiles::Publish(const std::vector<CSiteFile>& files) {
+    std::vector<const CSiteFile*> changed;
+    std::map<std::string, std::uint64_t> entries;
+    for (const CSiteFile& file : files) {
+        if (!IsSitePath(file.m_strPath) || !entries.emplace(file.m_strPath, file.m_nMark).second) {
+            throw CPublishError("the site cannot hold a file named " + file.m_strPath);
+        }
+        if (NeedsWriting(file.m_strPath, file.m_nMark)) {
+            const std::string full = Full(file.m_strPath);
+            if (const std::string refusal = OutputRefusal(full, m_inputs); !refusal.empty()) {
+                throw CPublishError(refusal);
+            }
+            changed.push_back(&file);
+        }
+    }
+    if (!changed.empty()) {
+        std::map<std::string, std::uint64_t> unchanged = m_old;
+        for (const CSiteFile* file : changed) {
+            unchanged.erase(file->m_strPath);
+        }
+        if (unchanged.size() != m_old.size()) {
+            WriteList(unchanged);
+            m_old = std::move(unchanged);
+        }
+    }
+    for (const CSiteFile* file : changed) {
+        MakeFoldersOf(file->m_strPath);
+        CMirrorFile output;
+        output.SyncLater();
+        try {
+            output.Open(Full(file->m_strPath), CMirrorFile::Mode::write);
+            if (file->m_make) {
+                file->m_make(output.GetTempPath());
+            } else {
+                output.Write(file->m_strContent);
+            }
+            output.Close();
+        } catch (const std::exception& error) {
+            output.Abort();
+            throw CPublishError(Full(file->m_strPath) + " was not written: " + ErrorText(error));
+        }
+        ++m_nWritten;
+    }
+    if (!changed.empty()) {
+        // The files reach the disk together, before the list says they hold their content.
+        const int folder = ::open(m_strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = folder >= 0 && ::syncfs(folder) == 0;
+        const int error = errno;
+        if (folder >= 0) {
+            ::close(folder);
+        }
+        if (!synced) {
+            throw CPublishError("the site in " + m_strFolder + " could not be written to disk: " +
+                                std::strerror(error));
+        }
+    }
+    if (!changed.empty() || entries != m_old) {
+        WriteList(entries);
+    }
+    for (const auto& [path, mark] : m_old) {
+        if (entries.count(path) == 0 && ::unlink(Full(path).c_str()) == 0) {
+            ++m_nRemoved;
+        }
+    }
+    m_old = std::move(entries);
+}
+
+}  // namespace zv
