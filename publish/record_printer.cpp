@@ -49,7 +49,7 @@ void CReportRecordPrinter::PrintRecord(const CArchiveRecord& test,
     ApplyJudgement(tank, m_inForce);
     const int index = test.m_nTank >= 1 && test.m_nTank <= kTankCount ? test.m_nTank - 1 : 0;
     CReportContents contents = BuildReportContents(test.m_job, tank, m_inForce);
-    contents.m_strReportNumber = ReportNumber(test.m_job.m_strUserFile, index, tank);
+    contents.m_strReportNumber = ReportNumber(test.m_job.m_strUserFile, index, tank, m_inForce);
     contents.m_record = BuildRecordContents(test.m_job, index, tank, m_inForce, m_strVersion);
     contents.m_record->m_fields[kRecPreviousTest] = previousTest;
     CPdfPreviewer pdf(path);
