@@ -102,20 +102,26 @@ void PaintSweep(QPainter& painter, const CEvaluation& evaluation) {
     }
     if (const auto best = RecommendLeak(evaluation.m_sweep)) {
         const std::string leak = ThresholdText("Leak", best->m_dValue);
+        // The points lie close together, so their names go into a legend at the lower right.
+        const QPointF legend(plot.right() - 190, plot.bottom() - 34);
         const QPointF p = at(*best->m_calibration.FalseAlarm().Value(),
                              *best->m_calibration.Detection().Value());
         painter.setBrush(Qt::black);
         painter.drawEllipse(p, 3.5, 3.5);
-        painter.drawText(QRectF(p.x() + 6, p.y() + 2, 160, 12), Qt::AlignLeft | Qt::AlignTop,
-                         QString::fromStdString("Leak " + leak + " chosen"));
+        painter.drawEllipse(legend + QPointF(6, 6), 3.5, 3.5);
+        painter.drawText(QRectF(legend.x() + 16, legend.y(), 180, 12),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromStdString("Leak " + leak + " chosen (calibration)"));
         // Where the chosen Leak lands on the cases it was not chosen on.
         const auto pd = best->m_validation.Detection().Value();
         const auto pfa = best->m_validation.FalseAlarm().Value();
         if (pd && pfa) {
-            const QPointF v = at(*pfa, *pd);
             painter.setBrush(Qt::white);
-            painter.drawRect(QRectF(v.x() - 3.5, v.y() - 3.5, 7, 7));
-            painter.drawText(QRectF(v.x() + 6, v.y() - 14, 160, 12), Qt::AlignLeft | Qt::AlignTop,
+            for (const QPointF& v : {at(*pfa, *pd), legend + QPointF(6, 22)}) {
+                painter.drawRect(QRectF(v.x() - 3.5, v.y() - 3.5, 7, 7));
+            }
+            painter.drawText(QRectF(legend.x() + 16, legend.y() + 16, 180, 12),
+                             Qt::AlignLeft | Qt::AlignVCenter,
                              QString::fromStdString("Leak " + leak + " on validation"));
         }
     }
