@@ -284,8 +284,9 @@ std::string FlacRecording(const std::vector<std::uint16_t>& readings) {
         throw std::runtime_error(std::string("the FLAC encoder cannot start: ") +
                                  sf_strerror(nullptr));
     }
-    // The fastest level: white noise gains nothing from longer predictors.
-    double level = 0.0;
+    // A middle level: the tones of the signal make the files a tenth smaller than the fastest
+    // level does, and encoding takes a small part of the time the signal model takes.
+    double level = 0.5;
     sf_command(sound, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     const auto count = static_cast<sf_count_t>(samples.size());
     const bool written = sf_write_short(sound, samples.data(), count) == count;
