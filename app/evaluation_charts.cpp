@@ -104,8 +104,8 @@ void PaintSweep(QPainter& painter, const CEvaluation& evaluation) {
         const std::string leak = ThresholdText("Leak", best->m_dValue);
         // The points lie close together, so their names go into a legend at the lower right.
         const QPointF legend(plot.right() - 190, plot.bottom() - 34);
-        const QPointF p = at(*best->m_calibration.FalseAlarm().Value(),
-                             *best->m_calibration.Detection().Value());
+        const QPointF p =
+            at(*best->m_calibration.FalseAlarm().Value(), *best->m_calibration.Detection().Value());
         painter.setBrush(Qt::black);
         painter.drawEllipse(p, 3.5, 3.5);
         painter.drawEllipse(legend + QPointF(6, 6), 3.5, 3.5);
@@ -155,12 +155,12 @@ void PaintSizes(QPainter& painter, const CEvaluation& evaluation) {
 // PD (grey) and PFA (white) side by side for each group of the conditions other than leak size,
 // each with its interval as a whisker.
 void PaintConditions(QPainter& painter, const CEvaluation& evaluation) {
-    const CChartFrame frame = DrawFrame(painter, "CONDITION", "RATE",
-                                        "PD (grey) and PFA (white) by condition");
+    const CChartFrame frame =
+        DrawFrame(painter, "CONDITION", "RATE", "PD (grey) and PFA (white) by condition");
     const QRectF& plot = frame.plot;
     std::vector<CConditionRow> rows;
-    for (CConditionRow& row : FiguresByCondition(evaluation.m_results,
-                                                 OutcomesOf(evaluation.m_results))) {
+    for (CConditionRow& row :
+         FiguresByCondition(evaluation.m_results, OutcomesOf(evaluation.m_results))) {
         if (row.m_strCondition != "leak_size") {
             rows.push_back(std::move(row));
         }
@@ -174,8 +174,8 @@ void PaintConditions(QPainter& painter, const CEvaluation& evaluation) {
         }
         painter.setBrush(fill);
         painter.setPen(QPen(Qt::black, 0.5));
-        painter.drawRect(QRectF(left, plot.bottom() - *value * plot.height(), width,
-                                *value * plot.height()));
+        painter.drawRect(
+            QRectF(left, plot.bottom() - *value * plot.height(), width, *value * plot.height()));
         const CRateInterval interval = rate.Interval();
         const double cx = left + width / 2;
         painter.drawLine(QPointF(cx, plot.bottom() - interval.m_dLow * plot.height()),

@@ -168,9 +168,9 @@ int main(int argc, char* argv[]) {
                 std::cerr << "Zevodu: the settings cannot be used: " << problems.front() << "\n";
                 return 2;
             }
-            const std::string problem = zv::WriteTestSet({line.m_strTestSet, line.m_nTestSetCases,
-                                                          line.m_nTestSetSeed, line.m_testSetRates,
-                                                          zv::ReadingsForRun(engine)});
+            const std::string problem =
+                zv::WriteTestSet({line.m_strTestSet, line.m_nTestSetCases, line.m_nTestSetSeed,
+                                  line.m_testSetRates, zv::ReadingsForRun(engine)});
             if (!problem.empty()) {
                 std::cerr << "Zevodu: " << problem << "\n";
                 return 2;

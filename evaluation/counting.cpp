@@ -180,8 +180,7 @@ std::string GainBand(const std::string& gain) {
 }
 
 std::vector<CConditionRow> FiguresByCondition(const std::vector<CCaseResult>& results,
-                                              const std::vector<COutcome>& outcomes,
-                                              CaseSet set) {
+                                              const std::vector<COutcome>& outcomes, CaseSet set) {
     // The group of a case under each condition; empty: the case says nothing of it.
     auto group = [](const CManifestCase& c, const std::string& condition) -> std::string {
         if (condition == "leak_size") {
@@ -212,8 +211,7 @@ std::vector<CConditionRow> FiguresByCondition(const std::vector<CCaseResult>& re
             }
             CRate& rate = result.m_case.m_bLeak ? row.m_detection : row.m_falseAlarm;
             ++rate.m_nTrials;
-            const bool success =
-                result.m_case.m_bLeak ? outcomes[i].m_bFail : !outcomes[i].m_bGood;
+            const bool success = result.m_case.m_bLeak ? outcomes[i].m_bFail : !outcomes[i].m_bGood;
             if (success) {
                 ++rate.m_nSuccesses;
             }

@@ -101,8 +101,11 @@ void WriteSummary(std::ostream& out, const CSummary& summary) {
             << EscapedField(smallest->m_strGroup)
             << " and PFA of at most 0.05, on this set; see the intervals\n";
     } else {
-        out << "summary\tcriteria\tnot met\t"
-            << (smallest ? "PFA is above 0.05" : "no leak size reaches PD 0.95") << "\n";
+        const char* why = !smallest ? "no leak size reaches PD 0.95"
+                          : summary.m_figures.FalseAlarm().Value().has_value()
+                              ? "PFA is above 0.05"
+                              : "no tight case was judged";
+        out << "summary\tcriteria\tnot met\t" << why << "\n";
     }
     out << "summary\tnote\tFigures from a simulated set prove nothing about real tanks. To "
            "evaluate the method, record tanks known to be tight and tanks with induced leaks of "

@@ -19,7 +19,7 @@ class CJudge;
 struct CSummary {
     std::string m_strLeak;  // the Leak threshold as printed
     std::string m_strMax;
-    bool m_bRecommended = false;  // chosen on the calibration half; else the settings' own
+    bool m_bRecommended = false;        // chosen on the calibration half; else the settings' own
     std::vector<CConditionRow> m_rows;  // by condition, on the validation half
     CFigures m_figures;                 // the validation half
     // The first leak size, in FiguresByCondition's order, detected at kLeastDetectionRate or

@@ -33,12 +33,9 @@ struct CConditionColumn {
     std::string CManifestCase::*field;
 };
 const CConditionColumn kConditionColumns[] = {
-    {"leak_size", &CManifestCase::m_strLeakSize},
-    {"label", &CManifestCase::m_strLabel},
-    {"gain", &CManifestCase::m_strGain},
-    {"noise", &CManifestCase::m_strNoise},
-    {"clipping", &CManifestCase::m_strClipping},
-    {"disturbance", &CManifestCase::m_strDisturbance},
+    {"leak_size", &CManifestCase::m_strLeakSize}, {"label", &CManifestCase::m_strLabel},
+    {"gain", &CManifestCase::m_strGain},          {"noise", &CManifestCase::m_strNoise},
+    {"clipping", &CManifestCase::m_strClipping},  {"disturbance", &CManifestCase::m_strDisturbance},
 };
 
 bool PositiveNumber(const std::string& text) {
@@ -80,7 +77,8 @@ std::string EscapedField(std::string_view text) {
                 break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                    escaped += FormatC("\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                    escaped +=
+                        FormatC("\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
                 } else {
                     escaped += c;
                 }
@@ -177,7 +175,8 @@ std::vector<CManifestCase> ParseManifest(std::string_view text, const std::strin
                      "noise, clipping and disturbance");
         }
         if (!columns.emplace(name, c).second) {
-            Fail(header.m_nLine, column, "the column \"" + EscapedField(name) + "\" is named twice");
+            Fail(header.m_nLine, column,
+                 "the column \"" + EscapedField(name) + "\" is named twice");
         }
     }
     for (const char* required : {"reference", "test", "truth"}) {

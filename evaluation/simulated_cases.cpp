@@ -186,9 +186,10 @@ std::string RatesProblem(const CTestSetRates& rates) {
         }
     }
     if (rates.m_dTraffic + rates.m_dPump > 1.0) {
-        return FormatC("--traffic and --pump add up to %g; a run has at most one disturbance, so "
-                       "they add up to at most 1",
-                       rates.m_dTraffic + rates.m_dPump);
+        return FormatC(
+            "--traffic and --pump add up to %g; a run has at most one disturbance, so "
+            "they add up to at most 1",
+            rates.m_dTraffic + rates.m_dPump);
     }
     return {};
 }
@@ -305,9 +306,10 @@ std::string WriteTestSet(const CTestSetRequest& request) {
         return problem;
     }
     if (request.m_nReadings == 0 || request.m_nReadings > kMaxSimulatedReadings) {
-        return FormatC("a run of the settings in force takes %zu readings; a simulated recording "
-                       "holds 1 to %zu",
-                       request.m_nReadings, kMaxSimulatedReadings);
+        return FormatC(
+            "a run of the settings in force takes %zu readings; a simulated recording "
+            "holds 1 to %zu",
+            request.m_nReadings, kMaxSimulatedReadings);
     }
     if (const std::string problem = PrepareOutputFolder(request.m_strFolder); !problem.empty()) {
         return problem;
@@ -320,8 +322,7 @@ std::string WriteTestSet(const CTestSetRequest& request) {
     // A few cases per worker at a time: the files are made side by side and written in order,
     // so memory holds only a batch.
     const std::size_t batch = std::size_t{4} * threads;
-    std::string manifest =
-        "reference,test,truth,leak_size,gain,noise,clipping,disturbance,label\n";
+    std::string manifest = "reference,test,truth,leak_size,gain,noise,clipping,disturbance,label\n";
     try {
         for (std::size_t first = 0; first < plan.size(); first += batch) {
             const std::size_t last = std::min(plan.size(), first + batch);
@@ -331,8 +332,8 @@ std::string WriteTestSet(const CTestSetRequest& request) {
                 for (std::size_t i = next++; i < last; i = next++) {
                     CCaseFiles& made = files[i - first];
                     try {
-                        made.reference = FlacRecording(
-                            SimulatedReadings(plan[i], false, request.m_nReadings));
+                        made.reference =
+                            FlacRecording(SimulatedReadings(plan[i], false, request.m_nReadings));
                         made.test =
                             FlacRecording(SimulatedReadings(plan[i], true, request.m_nReadings));
                     } catch (const CException& e) {
@@ -368,8 +369,8 @@ std::string WriteTestSet(const CTestSetRequest& request) {
                 manifest += reference + "," + test + "," + (c.m_bLeak ? "leak" : "tight") + "," +
                             (c.m_bLeak ? FormatC("%.1f", c.m_dLeak) : std::string()) + "," +
                             FormatC("%.3f,%.2f,", c.m_dGain, c.m_dNoise) +
-                            CsvField(ClippingName(c.m_clipping)) + "," +
-                            CsvField(c.Disturbance()) + "," + CsvField(c.Label()) + "\n";
+                            CsvField(ClippingName(c.m_clipping)) + "," + CsvField(c.Disturbance()) +
+                            "," + CsvField(c.Label()) + "\n";
             }
         }
         return WriteOutputFile((base / "manifest.csv").string(), manifest, {});

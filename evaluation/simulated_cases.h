@@ -21,8 +21,8 @@ constexpr std::size_t kMaxSimulatedReadings = std::size_t{16} << 20;
 // pump are drawn for every run on its own, reference and test alike; clipping belongs to the
 // sensor, so it holds for both runs of a case.
 struct CTestSetRates {
-    double m_dTraffic = 0.15;  // runs with traffic passing
-    double m_dPump = 0.10;     // runs with a pump starting
+    double m_dTraffic = 0.15;   // runs with traffic passing
+    double m_dPump = 0.10;      // runs with a pump starting
     double m_dClipping = 0.05;  // cases whose input is clipped
 };
 
@@ -80,7 +80,7 @@ std::vector<CSimulatedCase> PlanTestSet(int count, std::uint64_t seed,
 
 // The readings of a case's reference or test run.
 std::vector<std::uint16_t> SimulatedReadings(const CSimulatedCase& simulated, bool test,
-                                            std::size_t readings);
+                                             std::size_t readings);
 
 // Readings as a mono 16-bit FLAC file at the signal model's rate, each reading r stored as
 // (r - 2048) x 16 so that reading it back gives r exactly. Throws std::runtime_error when the

@@ -119,8 +119,8 @@ TEST(CommandLine, PagesPickThePlotTheRecordOrBoth) {
 }
 
 TEST(CommandLine, KeepsTheTestSetAndTheSharesOfItsConditions) {
-    const CCommandLine plain = ParseCommandLine({"--make-test-set", "d", "--cases", "3", "--seed",
-                                                 "9"});
+    const CCommandLine plain =
+        ParseCommandLine({"--make-test-set", "d", "--cases", "3", "--seed", "9"});
     EXPECT_EQ(plain.m_mode, Mode::MakeTestSet);
     EXPECT_EQ(plain.m_nTestSetCases, 3);
     EXPECT_EQ(plain.m_nTestSetSeed, 9u);

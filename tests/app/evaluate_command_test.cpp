@@ -54,15 +54,14 @@ TEST_F(EvaluateCommandTest, MakesASetThenPrintsItsFiguresTablesAndCharts) {
     EXPECT_NE(m_strOut.find("\nrecommended_max\t"), std::string::npos);
     EXPECT_EQ(names.back(), "summary");
     // The made set names every condition, so every table by condition is printed.
-    for (const char* table : {"\nPD_size\t", "\nPD_gain\t", "\nPFA_gain\t",
-                              "\nPD_disturbance\t", "\nPFA_disturbance\t", "\nPD_clipping\t"}) {
+    for (const char* table : {"\nPD_size\t", "\nPD_gain\t", "\nPFA_gain\t", "\nPD_disturbance\t",
+                              "\nPFA_disturbance\t", "\nPD_clipping\t"}) {
         EXPECT_NE(m_strOut.find(table), std::string::npos) << table;
     }
     // Numbers in the C locale whatever the user's.
     EXPECT_NE(m_strOut.find("sweep\tLeak\t1.50\t"), std::string::npos) << m_strOut;
-    for (const char* file : {"cases.csv", "sweep.csv", "conditions.csv", "pd_pfa.pdf",
-                             "pd_pfa.png", "pd_size.pdf", "pd_size.png", "conditions.pdf",
-                             "conditions.png"}) {
+    for (const char* file : {"cases.csv", "sweep.csv", "conditions.csv", "pd_pfa.pdf", "pd_pfa.png",
+                             "pd_size.pdf", "pd_size.png", "conditions.pdf", "conditions.png"}) {
         EXPECT_GT(std::filesystem::file_size(m_dir / "result" / file), 0u) << file;
     }
     for (const char* chart : {"pd_pfa", "pd_size", "conditions"}) {
@@ -85,8 +84,7 @@ TEST_F(EvaluateCommandTest, MakesASetAtTheSharesAsked) {
     EXPECT_EQ(line, "reference,test,truth,leak_size,gain,noise,clipping,disturbance,label");
     int cases = 0;
     for (; std::getline(manifest, line); ++cases) {
-        EXPECT_NE(line.find(",none,\"traffic in reference, traffic in test\","),
-                  std::string::npos)
+        EXPECT_NE(line.find(",none,\"traffic in reference, traffic in test\","), std::string::npos)
             << line;
     }
     EXPECT_EQ(cases, 4);

@@ -37,12 +37,8 @@ TEST(ClopperPearson, GivesTheWorkedExamplesToFourDecimals) {
         const char* printed;
     };
     const Case cases[] = {
-        {9, 10, "0.5550 0.9975"},
-        {2, 10, "0.0252 0.5561"},
-        {20, 20, "0.8316 1.0000"},
-        {1, 2, "0.0126 0.9874"},
-        {1, 3, "0.0084 0.9057"},
-        {2, 3, "0.0943 0.9916"},
+        {9, 10, "0.5550 0.9975"}, {2, 10, "0.0252 0.5561"}, {20, 20, "0.8316 1.0000"},
+        {1, 2, "0.0126 0.9874"},  {1, 3, "0.0084 0.9057"},  {2, 3, "0.0943 0.9916"},
     };
     for (const Case& c : cases) {
         const CRateInterval interval = ClopperPearson(c.k, c.n);

@@ -235,12 +235,18 @@ TEST(Evaluation, CountsDetectionAndFalseAlarmsByCondition) {
         int detected, leaks, falseAlarms, tights;
     };
     const Row expected[] = {
-        {"leak_size", "0.5", 0, 1, 0, 0},  {"leak_size", "2", 1, 2, 0, 0},
-        {"leak_size", "10", 1, 1, 0, 0},   {"gain", "below 0.25", 0, 1, 0, 0},
-        {"gain", "0.25-0.5", 1, 1, 0, 1},  {"gain", "0.5-1", 0, 0, 1, 1},
-        {"gain", "1-2", 1, 1, 0, 0},       {"gain", "2 and above", 0, 1, 0, 0},
-        {"disturbance", "without", 1, 1, 0, 2}, {"disturbance", "with", 0, 2, 1, 1},
-        {"clipping", "none", 1, 3, 0, 1},  {"clipping", "both ends", 0, 0, 1, 1},
+        {"leak_size", "0.5", 0, 1, 0, 0},
+        {"leak_size", "2", 1, 2, 0, 0},
+        {"leak_size", "10", 1, 1, 0, 0},
+        {"gain", "below 0.25", 0, 1, 0, 0},
+        {"gain", "0.25-0.5", 1, 1, 0, 1},
+        {"gain", "0.5-1", 0, 0, 1, 1},
+        {"gain", "1-2", 1, 1, 0, 0},
+        {"gain", "2 and above", 0, 1, 0, 0},
+        {"disturbance", "without", 1, 1, 0, 2},
+        {"disturbance", "with", 0, 2, 1, 1},
+        {"clipping", "none", 1, 3, 0, 1},
+        {"clipping", "both ends", 0, 0, 1, 1},
         {"clipping", "half-wave", 1, 1, 0, 0},
     };
     const std::vector<CConditionRow> rows = FiguresByCondition(results, OutcomesOf(results));
@@ -313,8 +319,8 @@ TEST_F(SweepTest, TheSettingsOwnValueGivesTheReplaysCounts) {
 // either way and told from its neighbours.
 TEST(Sweep, HoldsEachLeakValueOnce) {
     const std::pair<double, const char*> cases[] = {
-        {1.15, "1.15"}, {1.40, "1.40"}, {2.30, "2.30"}, {1.5, "1.50"}, {1.153, "1.153"},
-        {4.95, "4.95"}, {3.14159, "3.14159"},
+        {1.15, "1.15"},   {1.40, "1.40"}, {2.30, "2.30"},       {1.5, "1.50"},
+        {1.153, "1.153"}, {4.95, "4.95"}, {3.14159, "3.14159"},
     };
     for (const auto& [leak, printed] : cases) {
         CJudgementThresholds thresholds;
@@ -371,12 +377,21 @@ TEST(Summary, MeetsTheCriteriaOnlyWithADetectedSizeAndFewFalseAlarms) {
         bool met;
     };
     const Case cases[] = {
-        {{{"leak_size", "1", rate(10, 20), {}}, {"leak_size", "3", rate(20, 20), {}}}, 1, 40, "3",
+        {{{"leak_size", "1", rate(10, 20), {}}, {"leak_size", "3", rate(20, 20), {}}},
+         1,
+         40,
+         "3",
          true},
-        {{{"leak_size", "1", rate(19, 20), {}}, {"leak_size", "3", rate(20, 20), {}}}, 2, 40, "1",
+        {{{"leak_size", "1", rate(19, 20), {}}, {"leak_size", "3", rate(20, 20), {}}},
+         2,
+         40,
+         "1",
          true},
         {{{"leak_size", "3", rate(20, 20), {}}}, 3, 40, "3", false},
-        {{{"leak_size", "3", rate(18, 20), {}}, {"gain", "1-2", rate(20, 20), {}}}, 0, 40, "",
+        {{{"leak_size", "3", rate(18, 20), {}}, {"gain", "1-2", rate(20, 20), {}}},
+         0,
+         40,
+         "",
          false},
         {{{"leak_size", "3", {}, {}}}, 0, 0, "", false},
     };
@@ -439,8 +454,7 @@ TEST_F(OutputTest, WritesItsTablesButNeverOverAnInput) {
               0u);
     EXPECT_EQ(testing::ReadFile(m_dir / "out" / "sweep.csv").rfind("threshold,value,cases,", 0),
               0u);
-    EXPECT_EQ(testing::ReadFile(m_dir / "out" / "conditions.csv").rfind("condition,group,", 0),
-              0u);
+    EXPECT_EQ(testing::ReadFile(m_dir / "out" / "conditions.csv").rfind("condition,group,", 0), 0u);
     // An output that leads to the manifest or a recording, by a link or a hard link, is refused
     // and every old output stays as it was.
     struct Case {
