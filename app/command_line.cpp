@@ -28,6 +28,9 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     bool listInputs = false;
     std::string cases;
     std::string seed;
+    std::string traffic;
+    std::string pump;
+    std::string clipping;
     auto fail = [&line](std::string text) {
         line.m_mode = CCommandLine::Mode::Error;
         line.m_strError = std::move(text);
@@ -110,20 +113,41 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             target = &cases;
         } else if (option == "--seed") {
             target = &seed;
+        } else if (option == "--traffic") {
+            target = &traffic;
+        } else if (option == "--pump") {
+            target = &pump;
+        } else if (option == "--clipping") {
+            target = &clipping;
         } else {
             return fail("unknown option " + option);
         }
         if (!value(*target)) {
+            const bool number = target == &cases || target == &seed || target == &traffic ||
+                                target == &pump || target == &clipping;
             return fail(option + (target == &pages ? " needs plot, record or all"
-                                  : target == &cases || target == &seed ? " needs a number"
-                                                                        : " needs a file name"));
+                                  : number         ? " needs a number"
+                                                   : " needs a file name"));
         }
     }
     CReplayRequest& replay = line.m_replay;
     CReportRequest& report = line.m_report;
-    if (!line.m_strTestSet.empty() || !cases.empty() || !seed.empty()) {
-        if (line.m_strTestSet.empty() || cases.empty() || seed.empty() || arguments.size() != 6) {
-            return fail("--make-test-set, --cases and --seed go together, and alone");
+    const std::pair<std::string*, double*> shares[] = {
+        {&traffic, &line.m_testSetRates.m_dTraffic},
+        {&pump, &line.m_testSetRates.m_dPump},
+        {&clipping, &line.m_testSetRates.m_dClipping},
+    };
+    const bool shareGiven = std::any_of(std::begin(shares), std::end(shares),
+                                        [](const auto& share) { return !share.first->empty(); });
+    if (!line.m_strTestSet.empty() || !cases.empty() || !seed.empty() || shareGiven) {
+        const std::size_t given = static_cast<std::size_t>(
+            std::count_if(std::begin(shares), std::end(shares),
+                          [](const auto& share) { return !share.first->empty(); }));
+        if (line.m_strTestSet.empty() || cases.empty() || seed.empty() ||
+            arguments.size() != 6 + 2 * given) {
+            return fail(
+                "--make-test-set, --cases and --seed go together, with --traffic, --pump and "
+                "--clipping only");
         }
         auto number = [](const std::string& text, auto& value) {
             const auto [end, error] =
@@ -135,6 +159,16 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (!number(seed, line.m_nTestSetSeed)) {
             return fail("--seed takes a whole number from 0, not \"" + seed + "\"");
+        }
+        for (const auto& [text, share] : shares) {
+            // from_chars reads the C locale's decimal point whatever the user's.
+            if (!text->empty() && (!number(*text, *share) || !(*share >= 0.0 && *share <= 1.0))) {
+                const char* option = text == &traffic ? "--traffic"
+                                     : text == &pump  ? "--pump"
+                                                      : "--clipping";
+                return fail(std::string(option) + " takes a share from 0 to 1, not \"" + *text +
+                            "\"");
+            }
         }
         line.m_mode = CCommandLine::Mode::MakeTestSet;
         return line;
@@ -247,21 +281,42 @@ std::string UsageText() {
            "                          would and print its figures, one a line: cases, tight,\n"
            "                          leak, reference_not_ok, detected, missed, false_alarm,\n"
            "                          correct_tight, PD and PFA (each with its exact 95 %\n"
-           "                          Clopper-Pearson interval), PD_size per leak size, wrong\n"
-           "                          per misjudged case, unusable per case that could not be\n"
-           "                          read, the sweep of \"Test-Threshold\" \"Leak\" and \"Max\",\n"
-           "                          and recommended_leak (the Leak with the highest PD at a\n"
-           "                          PFA of at most 5 %). A leak counts as detected only when\n"
-           "                          judged FAIL, a tight tank as correct only when judged\n"
-           "                          GOOD: INPUT-FAILED and INCOMPLETE count as missed on a\n"
-           "                          leak and as a false alarm on a tight tank. With --output,\n"
-           "                          also writes cases.csv, sweep.csv and the charts pd_pfa\n"
-           "                          and pd_size (PDF and PNG) into DIR\n"
-           "  --make-test-set DIR --cases N --seed S\n"
+           "                          Clopper-Pearson interval); PD and PFA by condition\n"
+           "                          (PD_size per leak size, PD_gain and PFA_gain per gain\n"
+           "                          band, PD_disturbance and PFA_disturbance with and\n"
+           "                          without, PD_clipping and PFA_clipping); wrong per\n"
+           "                          misjudged case; unusable per case that could not be\n"
+           "                          read; the sweep of \"Test-Threshold\" \"Leak\" and \"Max\";\n"
+           "                          the two halves; recommended_leak and recommended_max;\n"
+           "                          and the summary. The cases are split into halves by\n"
+           "                          manifest order within each truth (1st, 3rd, ... tight\n"
+           "                          and leak case: calibration; 2nd, 4th, ...: validation).\n"
+           "                          A threshold is recommended on the calibration half (the\n"
+           "                          highest PD at a PFA of at most 5 %) and its figures\n"
+           "                          are given on both halves: figures measured on the cases\n"
+           "                          a threshold was chosen on flatter it, so only the\n"
+           "                          validation half's are a fair estimate. The summary gives\n"
+           "                          that threshold, the smallest leak size detected with PD\n"
+           "                          of at least 95 % and the PFA, on the validation half.\n"
+           "                          A leak counts as detected only when judged FAIL, a\n"
+           "                          tight tank as correct only when judged GOOD:\n"
+           "                          INPUT-FAILED and INCOMPLETE count as missed on a leak\n"
+           "                          and as a false alarm on a tight tank. Tabs, line breaks,\n"
+           "                          backslashes and other control characters in manifest\n"
+           "                          fields print as \\t, \\n, \\r, \\\\ and \\xHH. With\n"
+           "                          --output, also writes cases.csv, sweep.csv,\n"
+           "                          conditions.csv and the charts pd_pfa, pd_size and\n"
+           "                          conditions (PDF and PNG) into DIR, all of them or none\n"
+           "  --make-test-set DIR --cases N --seed S [--traffic P] [--pump P] [--clipping P]\n"
            "                          write N tight and N leaking simulated reference and test\n"
-           "                          recordings and their manifest.csv into DIR; the same\n"
-           "                          seed gives the same files. Simulated sets explore the\n"
-           "                          method; they prove nothing to an evaluator\n" +
+           "                          recordings (FLAC, each as long as a run of the settings\n"
+           "                          in force) and their manifest.csv into DIR; the same\n"
+           "                          seed and shares give the same files. P is the share of\n"
+           "                          runs with traffic passing (default 0.15) or a pump\n"
+           "                          starting (0.10), drawn for every run, reference and\n"
+           "                          test alike, and of tanks whose input is clipped (0.05).\n"
+           "                          Simulated sets explore the method; they prove nothing\n"
+           "                          to an evaluator\n" +
            ArchiveUsageText() + PublishUsageText() +
            "  --version               print the version and exit\n"
            "  --help                  print this help and exit\n"

@@ -8,6 +8,7 @@
 #include "archive/archive_commands.h"
 #include "publish/publish_commands.h"
 #include "evaluation/evaluation.h"
+#include "evaluation/simulated_cases.h"
 #include "headless_capture.h"
 #include "headless_export.h"
 #include "headless_replay.h"
@@ -42,6 +43,7 @@ struct CCommandLine {
     std::string m_strTestSet;  // --make-test-set: the folder
     int m_nTestSetCases = 0;
     std::uint64_t m_nTestSetSeed = 0;
+    CTestSetRates m_testSetRates;  // --traffic, --pump, --clipping
     std::string m_strError;
 };
 

@@ -1,16 +1,16 @@
 #include "evaluation_charts.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 #include "base/c_locale.h"
-#include "base/framework_exceptions.h"
-#include "job/mirror_file.h"
 #include "report/chart_axis.h"
 
 namespace zv {
@@ -69,8 +69,9 @@ CChartFrame DrawFrame(QPainter& painter, const QString& xTitle, const QString& y
 }
 
 void PaintSweep(QPainter& painter, const CEvaluation& evaluation) {
-    const CChartFrame frame = DrawFrame(painter, "PFA (rate of false alarm)",
-                                        "PD (rate of detection)", "PD against PFA over Leak");
+    const CChartFrame frame =
+        DrawFrame(painter, "PFA (rate of false alarm)", "PD (rate of detection)",
+                  "PD against PFA over Leak, calibration half");
     const QRectF& plot = frame.plot;
     auto at = [&](double pfa, double pd) {
         return QPointF(plot.left() + pfa * plot.width(), plot.bottom() - pd * plot.height());
@@ -87,8 +88,8 @@ void PaintSweep(QPainter& painter, const CEvaluation& evaluation) {
     painter.drawLine(at(kMostFalseAlarmRate, 0), at(kMostFalseAlarmRate, 1));
     QPolygonF curve;
     for (const CSweepPoint& point : evaluation.m_sweep) {
-        const auto pd = point.m_figures.Detection().Value();
-        const auto pfa = point.m_figures.FalseAlarm().Value();
+        const auto pd = point.m_calibration.Detection().Value();
+        const auto pfa = point.m_calibration.FalseAlarm().Value();
         if (point.m_strKey == "Leak" && pd && pfa) {
             curve << at(*pfa, *pd);
         }
@@ -100,12 +101,29 @@ void PaintSweep(QPainter& painter, const CEvaluation& evaluation) {
         painter.drawEllipse(p, 2.0, 2.0);
     }
     if (const auto best = RecommendLeak(evaluation.m_sweep)) {
+        const std::string leak = ThresholdText("Leak", best->m_dValue);
+        // The points lie close together, so their names go into a legend at the lower right.
+        const QPointF legend(plot.right() - 190, plot.bottom() - 34);
         const QPointF p =
-            at(*best->m_figures.FalseAlarm().Value(), *best->m_figures.Detection().Value());
+            at(*best->m_calibration.FalseAlarm().Value(), *best->m_calibration.Detection().Value());
         painter.setBrush(Qt::black);
         painter.drawEllipse(p, 3.5, 3.5);
-        painter.drawText(QRectF(p.x() + 6, p.y() + 2, 120, 12), Qt::AlignLeft | Qt::AlignTop,
-                         QString::fromStdString(FormatC("Leak %.2f", best->m_dValue)));
+        painter.drawEllipse(legend + QPointF(6, 6), 3.5, 3.5);
+        painter.drawText(QRectF(legend.x() + 16, legend.y(), 180, 12),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromStdString("Leak " + leak + " chosen (calibration)"));
+        // Where the chosen Leak lands on the cases it was not chosen on.
+        const auto pd = best->m_validation.Detection().Value();
+        const auto pfa = best->m_validation.FalseAlarm().Value();
+        if (pd && pfa) {
+            painter.setBrush(Qt::white);
+            for (const QPointF& v : {at(*pfa, *pd), legend + QPointF(6, 22)}) {
+                painter.drawRect(QRectF(v.x() - 3.5, v.y() - 3.5, 7, 7));
+            }
+            painter.drawText(QRectF(legend.x() + 16, legend.y() + 16, 180, 12),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::fromStdString("Leak " + leak + " on validation"));
+        }
     }
 }
 
@@ -134,19 +152,61 @@ void PaintSizes(QPainter& painter, const CEvaluation& evaluation) {
     }
 }
 
-// Draws into the temporary file of the chart's safe replacement, which replaces the target
-// only once the drawing is written whole.
-void WriteChart(const std::string& path, const std::vector<CProtectedFile>& inputs,
-                const std::function<void(QPainter&)>& paint, bool pdf) {
-    if (const std::string refusal = OutputRefusal(path, inputs); !refusal.empty()) {
-        throw std::runtime_error(refusal);
+// PD (grey) and PFA (white) side by side for each group of the conditions other than leak size,
+// each with its interval as a whisker.
+void PaintConditions(QPainter& painter, const CEvaluation& evaluation) {
+    const CChartFrame frame =
+        DrawFrame(painter, "CONDITION", "RATE", "PD (grey) and PFA (white) by condition");
+    const QRectF& plot = frame.plot;
+    std::vector<CConditionRow> rows;
+    for (CConditionRow& row :
+         FiguresByCondition(evaluation.m_results, OutcomesOf(evaluation.m_results))) {
+        if (row.m_strCondition != "leak_size") {
+            rows.push_back(std::move(row));
+        }
     }
-    CMirrorFile file;
-    file.Open(path, CMirrorFile::Mode::write);
-    const QString temp = QString::fromStdString(file.GetTempPath());
-    bool written = false;
+    const double slot = rows.empty() ? plot.width() : plot.width() / rows.size();
+    painter.setFont(frame.tick);
+    auto bar = [&](double left, double width, const CRate& rate, const QColor& fill) {
+        const auto value = rate.Value();
+        if (!value) {
+            return;
+        }
+        painter.setBrush(fill);
+        painter.setPen(QPen(Qt::black, 0.5));
+        painter.drawRect(
+            QRectF(left, plot.bottom() - *value * plot.height(), width, *value * plot.height()));
+        const CRateInterval interval = rate.Interval();
+        const double cx = left + width / 2;
+        painter.drawLine(QPointF(cx, plot.bottom() - interval.m_dLow * plot.height()),
+                         QPointF(cx, plot.bottom() - interval.m_dHigh * plot.height()));
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double x = plot.left() + i * slot;
+        bar(x + slot * 0.15, slot * 0.35, rows[i].m_detection, kFill);
+        bar(x + slot * 0.5, slot * 0.35, rows[i].m_falseAlarm, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(x, plot.bottom() + 4, slot, 24), Qt::AlignHCenter | Qt::AlignTop,
+                         QString::fromStdString(rows[i].m_strCondition + "\n" +
+                                                EscapedField(rows[i].m_strGroup)));
+    }
+    // The most false alarms a threshold may have, and the least detection a size needs.
+    painter.setPen(QPen(kPlotBorder, 0.75, Qt::DashLine));
+    for (const double level : {kMostFalseAlarmRate, kLeastDetectionRate}) {
+        const double y = plot.bottom() - level * plot.height();
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+}
+
+// The chart drawn into memory as PDF or PNG; throws naming the file when it cannot be.
+std::string DrawChart(const std::string& name, const std::function<void(QPainter&)>& paint,
+                      bool pdf) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
     if (pdf) {
-        QPdfWriter writer(temp);
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QSizeF(kWidth, kHeight), QPageSize::Point));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(300);
@@ -154,7 +214,7 @@ void WriteChart(const std::string& path, const std::vector<CProtectedFile>& inpu
         if (painter.begin(&writer)) {
             painter.scale(300.0 / 72.0, 300.0 / 72.0);
             paint(painter);
-            written = painter.end();
+            drawn = painter.end();
         }
     } else {
         QImage image(int(kWidth * 2), int(kHeight * 2), QImage::Format_RGB32);
@@ -163,43 +223,34 @@ void WriteChart(const std::string& path, const std::vector<CProtectedFile>& inpu
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(2.0 * 72.0 / 144.0 * 2.0, 2.0 * 72.0 / 144.0 * 2.0);
+        painter.scale(2.0, 2.0);
         paint(painter);
         painter.end();
-        written = image.save(temp, "PNG");
+        drawn = image.save(&buffer, "PNG");
     }
-    if (!written) {
-        file.Abort();
-        throw CFileException(CFileException::genericException, 0, path);
+    buffer.close();
+    if (!drawn || bytes.isEmpty()) {
+        throw std::runtime_error("the chart " + name + " cannot be drawn.");
     }
-    file.Close();
+    return bytes.toStdString();
 }
 
 }  // namespace
 
-int WriteEvaluationCharts(const CEvaluation& evaluation, const std::string& folder,
-                          std::ostream& err) {
-    const std::filesystem::path base(folder);
+std::vector<COutputFile> DrawEvaluationCharts(const CEvaluation& evaluation) {
     const std::pair<const char*, std::function<void(QPainter&)>> charts[] = {
         {"pd_pfa", [&](QPainter& p) { PaintSweep(p, evaluation); }},
         {"pd_size", [&](QPainter& p) { PaintSizes(p, evaluation); }},
+        {"conditions", [&](QPainter& p) { PaintConditions(p, evaluation); }},
     };
+    std::vector<COutputFile> files;
     for (const auto& [name, paint] : charts) {
         for (const bool pdf : {true, false}) {
-            const std::string path =
-                (base / (std::string(name) + (pdf ? ".pdf" : ".png"))).string();
-            try {
-                WriteChart(path, evaluation.m_inputs, paint, pdf);
-            } catch (const CException& e) {
-                err << "Zevodu: " << e.ErrorText() << "\n";
-                return 2;
-            } catch (const std::exception& e) {
-                err << "Zevodu: " << e.what() << "\n";
-                return 2;
-            }
+            const std::string file = std::string(name) + (pdf ? ".pdf" : ".png");
+            files.push_back({file, DrawChart(file, paint, pdf)});
         }
     }
-    return 0;
+    return files;
 }
 
 }  // namespace zv

@@ -151,19 +151,26 @@ int main(int argc, char* argv[]) {
             // The charts are drawn without a window.
             return RunDrawingMode(argc, argv, [&line](const zv::CSettingsStore& settings) {
                 line.m_evaluate.m_boardInputs = zv::BoardInputFiles();
-                zv::CEvaluation evaluation;
-                const int code =
-                    zv::RunEvaluation(settings, line.m_evaluate, std::cout, std::cerr, &evaluation);
-                if (code != 0 || line.m_evaluate.m_strOutput.empty()) {
-                    return code;
-                }
-                return zv::WriteEvaluationCharts(evaluation, line.m_evaluate.m_strOutput,
-                                                 std::cerr);
+                line.m_evaluate.m_charts = zv::DrawEvaluationCharts;
+                return zv::RunEvaluation(settings, line.m_evaluate, std::cout, std::cerr);
             });
         case zv::CCommandLine::Mode::MakeTestSet: {
+            QCoreApplication app(argc, argv);
             zv::RestoreCLocale();
+            const zv::CSettingsStore settings(
+                zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+            if (!SettingsReadable(settings)) {
+                return 2;
+            }
+            // Each recording holds a whole run of the settings the set is made under.
+            const zv::CEngineSettings engine = zv::CEngineSettings::Read(settings);
+            if (const auto problems = engine.Problems(); !problems.empty()) {
+                std::cerr << "Zevodu: the settings cannot be used: " << problems.front() << "\n";
+                return 2;
+            }
             const std::string problem =
-                zv::WriteTestSet(line.m_strTestSet, line.m_nTestSetCases, line.m_nTestSetSeed);
+                zv::WriteTestSet({line.m_strTestSet, line.m_nTestSetCases, line.m_nTestSetSeed,
+                                  line.m_testSetRates, zv::ReadingsForRun(engine)});
             if (!problem.empty()) {
                 std::cerr << "Zevodu: " << problem << "\n";
                 return 2;

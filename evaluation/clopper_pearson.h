@@ -3,10 +3,11 @@
 
 namespace zv {
 
-// The regularized incomplete beta function I_x(a, b), for a, b > 0 and x in [0, 1].
+// The regularized incomplete beta function I_x(a, b), for a, b > 0 and x in [0, 1] (Boost.Math);
+// NaN for arguments outside those ranges.
 double RegularizedIncompleteBeta(double a, double b, double x);
 
-// The x in [0, 1] with I_x(a, b) = p.
+// The x in [0, 1] with I_x(a, b) = p; NaN for a or b not above 0 or p NaN.
 double InverseRegularizedIncompleteBeta(double a, double b, double p);
 
 struct CRateInterval {

@@ -1,10 +1,12 @@
 #include "manifest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
 #include "base/bounded_file.h"
+#include "base/c_locale.h"
 
 namespace zv {
 
@@ -25,11 +27,65 @@ std::string Where(long line, int column) {
     throw CManifestError(line, column, Where(line, column) + ": " + text);
 }
 
+// The optional columns that hold a case's conditions; each is taken as written.
+struct CConditionColumn {
+    const char* name;
+    std::string CManifestCase::*field;
+};
+const CConditionColumn kConditionColumns[] = {
+    {"leak_size", &CManifestCase::m_strLeakSize}, {"label", &CManifestCase::m_strLabel},
+    {"gain", &CManifestCase::m_strGain},          {"noise", &CManifestCase::m_strNoise},
+    {"clipping", &CManifestCase::m_strClipping},  {"disturbance", &CManifestCase::m_strDisturbance},
+};
+
+bool PositiveNumber(const std::string& text) {
+    char* end = nullptr;
+    const double value = StrToDC(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' && std::isfinite(value) && value > 0.0;
+}
+
 bool Blank(const CCsvRecord& record) {
     return record.m_fields.size() == 1 && record.m_fields.front().empty();
 }
 
 }  // namespace
+
+bool CManifestCase::Disturbed() const {
+    return !m_strDisturbance.empty() && m_strDisturbance != "none";
+}
+
+bool CManifestCase::Clipped() const {
+    return !m_strClipping.empty() && m_strClipping != "none";
+}
+
+std::string EscapedField(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                    escaped +=
+                        FormatC("\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                } else {
+                    escaped += c;
+                }
+        }
+    }
+    return escaped;
+}
 
 std::vector<CCsvRecord> ParseCsv(std::string_view text) {
     std::vector<CCsvRecord> records;
@@ -104,17 +160,23 @@ std::vector<CManifestCase> ParseManifest(std::string_view text, const std::strin
     }
     const CCsvRecord& header = records.front();
     std::map<std::string, std::size_t> columns;
-    static const char* const known[] = {"reference", "test", "truth", "leak_size", "label"};
+    auto known = [](const std::string& name) {
+        return name == "reference" || name == "test" || name == "truth" ||
+               std::any_of(std::begin(kConditionColumns), std::end(kConditionColumns),
+                           [&name](const CConditionColumn& c) { return name == c.name; });
+    };
     for (std::size_t c = 0; c < header.m_fields.size(); ++c) {
         const std::string& name = header.m_fields[c];
         const int column = static_cast<int>(c) + 1;
-        if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
+        if (!known(name)) {
             Fail(header.m_nLine, column,
-                 "unknown column \"" + name +
-                     "\"; the columns are reference, test, truth, leak_size and label");
+                 "unknown column \"" + EscapedField(name) +
+                     "\"; the columns are reference, test, truth, leak_size, label, gain, "
+                     "noise, clipping and disturbance");
         }
         if (!columns.emplace(name, c).second) {
-            Fail(header.m_nLine, column, "the column \"" + name + "\" is named twice");
+            Fail(header.m_nLine, column,
+                 "the column \"" + EscapedField(name) + "\" is named twice");
         }
     }
     for (const char* required : {"reference", "test", "truth"}) {
@@ -139,6 +201,13 @@ std::vector<CManifestCase> ParseManifest(std::string_view text, const std::strin
             return record.m_fields[columns.at(name)];
         };
         auto column = [&](const char* name) { return static_cast<int>(columns.at(name)) + 1; };
+        // A NUL would end the text wherever it is passed on as a C string: a path would name
+        // another file.
+        for (std::size_t c = 0; c < record.m_fields.size(); ++c) {
+            if (record.m_fields[c].find('\0') != std::string::npos) {
+                Fail(record.m_nLine, static_cast<int>(c) + 1, "the field holds a NUL byte");
+            }
+        }
         CManifestCase entry;
         entry.m_nLine = record.m_nLine;
         for (const char* name : {"reference", "test"}) {
@@ -153,13 +222,16 @@ std::vector<CManifestCase> ParseManifest(std::string_view text, const std::strin
             entry.m_bLeak = true;
         } else if (truth != "tight") {
             Fail(record.m_nLine, column("truth"),
-                 "truth is \"" + truth + "\"; it is tight or leak");
+                 "truth is \"" + EscapedField(truth) + "\"; it is tight or leak");
         }
-        if (columns.count("leak_size")) {
-            entry.m_strLeakSize = field("leak_size");
+        for (const CConditionColumn& condition : kConditionColumns) {
+            if (columns.count(condition.name)) {
+                entry.*condition.field = field(condition.name);
+            }
         }
-        if (columns.count("label")) {
-            entry.m_strLabel = field("label");
+        if (!entry.m_strGain.empty() && !PositiveNumber(entry.m_strGain)) {
+            Fail(record.m_nLine, column("gain"),
+                 "gain is \"" + EscapedField(entry.m_strGain) + "\"; it is a number above 0");
         }
         cases.push_back(std::move(entry));
     }

@@ -118,6 +118,40 @@ TEST(CommandLine, PagesPickThePlotTheRecordOrBoth) {
     EXPECT_NE(UsageText().find("--pages plot|record|all"), std::string::npos);
 }
 
+TEST(CommandLine, KeepsTheTestSetAndTheSharesOfItsConditions) {
+    const CCommandLine plain =
+        ParseCommandLine({"--make-test-set", "d", "--cases", "3", "--seed", "9"});
+    EXPECT_EQ(plain.m_mode, Mode::MakeTestSet);
+    EXPECT_EQ(plain.m_nTestSetCases, 3);
+    EXPECT_EQ(plain.m_nTestSetSeed, 9u);
+    EXPECT_EQ(plain.m_testSetRates.m_dTraffic, CTestSetRates{}.m_dTraffic);
+    const CCommandLine shares =
+        ParseCommandLine({"--pump", "0.5", "--make-test-set", "d", "--cases", "3", "--seed", "9",
+                          "--traffic", "0", "--clipping", "1"});
+    EXPECT_EQ(shares.m_mode, Mode::MakeTestSet) << shares.m_strError;
+    EXPECT_EQ(shares.m_testSetRates.m_dTraffic, 0.0);
+    EXPECT_EQ(shares.m_testSetRates.m_dPump, 0.5);
+    EXPECT_EQ(shares.m_testSetRates.m_dClipping, 1.0);
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"--make-test-set", "d", "--cases", "3", "--seed", "9", "--traffic", "1.5"},
+         "--traffic takes a share from 0 to 1, not \"1.5\""},
+        {{"--make-test-set", "d", "--cases", "3", "--seed", "9", "--pump", "0,2"},
+         "--pump takes a share from 0 to 1, not \"0,2\""},
+        {{"--make-test-set", "d", "--cases", "3", "--seed", "9", "--clipping", "nan"},
+         "--clipping takes a share from 0 to 1, not \"nan\""},
+        {{"--make-test-set", "d", "--cases", "3", "--seed", "9", "--clipping"},
+         "--clipping needs a number"},
+        {{"--traffic", "0.1"}, "--make-test-set, --cases and --seed go together"},
+        {{"--make-test-set", "d", "--cases", "3", "--seed", "9", "--tank", "1"},
+         "--make-test-set, --cases and --seed go together"},
+    };
+    for (const auto& [arguments, error] : refused) {
+        const CCommandLine line = ParseCommandLine(arguments);
+        EXPECT_EQ(line.m_mode, Mode::Error) << error;
+        EXPECT_EQ(line.m_strError.rfind(error, 0), 0u) << line.m_strError;
+    }
+}
+
 TEST(CommandLine, KeepsTheReplayFiles) {
     const CCommandLine line = ParseCommandLine(
         {"--spectrum", "s.ult", "--replay-test", "t.raw", "--replay-reference", "r.raw"});

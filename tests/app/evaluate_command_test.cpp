@@ -47,14 +47,47 @@ TEST_F(EvaluateCommandTest, MakesASetThenPrintsItsFiguresTablesAndCharts) {
     ASSERT_GE(names.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + head.size()), head);
     EXPECT_EQ(m_strOut.rfind("cases\t6\ntight\t3\nleak\t3\n", 0), 0u) << m_strOut;
-    EXPECT_EQ(names.back(), "recommended_leak");
+    // The halves, the recommendations on both, and the summary closing the lines.
+    EXPECT_NE(m_strOut.find("\nhalf\tcalibration\t4\t2\t2\nhalf\tvalidation\t2\t1\t1\n"),
+              std::string::npos)
+        << m_strOut;
+    EXPECT_NE(m_strOut.find("\nrecommended_max\t"), std::string::npos);
+    EXPECT_EQ(names.back(), "summary");
+    // The made set names every condition, so every table by condition is printed.
+    for (const char* table : {"\nPD_size\t", "\nPD_gain\t", "\nPFA_gain\t", "\nPD_disturbance\t",
+                              "\nPFA_disturbance\t", "\nPD_clipping\t"}) {
+        EXPECT_NE(m_strOut.find(table), std::string::npos) << table;
+    }
     // Numbers in the C locale whatever the user's.
     EXPECT_NE(m_strOut.find("sweep\tLeak\t1.50\t"), std::string::npos) << m_strOut;
-    for (const char* file :
-         {"cases.csv", "sweep.csv", "pd_pfa.pdf", "pd_pfa.png", "pd_size.pdf", "pd_size.png"}) {
+    for (const char* file : {"cases.csv", "sweep.csv", "conditions.csv", "pd_pfa.pdf", "pd_pfa.png",
+                             "pd_size.pdf", "pd_size.png", "conditions.pdf", "conditions.png"}) {
         EXPECT_GT(std::filesystem::file_size(m_dir / "result" / file), 0u) << file;
     }
-    EXPECT_EQ(testing::ReadFile(m_dir / "result/pd_pfa.pdf").rfind("%PDF", 0), 0u);
+    for (const char* chart : {"pd_pfa", "pd_size", "conditions"}) {
+        const std::string name = std::string("result/") + chart;
+        EXPECT_EQ(testing::ReadFile(m_dir / (name + ".pdf")).rfind("%PDF", 0), 0u) << chart;
+        EXPECT_EQ(testing::ReadFile(m_dir / (name + ".png")).rfind("\x89PNG", 0), 0u) << chart;
+    }
+}
+
+// The shares of the options reach the set: every run disturbed by traffic, no tank clipped.
+TEST_F(EvaluateCommandTest, MakesASetAtTheSharesAsked) {
+    const std::string set = (m_dir / "set").string();
+    ASSERT_EQ(Run({"--make-test-set", set, "--cases", "2", "--seed", "3", "--traffic", "1",
+                   "--pump", "0", "--clipping", "0"}),
+              0)
+        << m_strErr;
+    std::istringstream manifest(testing::ReadFile(m_dir / "set/manifest.csv"));
+    std::string line;
+    std::getline(manifest, line);
+    EXPECT_EQ(line, "reference,test,truth,leak_size,gain,noise,clipping,disturbance,label");
+    int cases = 0;
+    for (; std::getline(manifest, line); ++cases) {
+        EXPECT_NE(line.find(",none,\"traffic in reference, traffic in test\","), std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(cases, 4);
 }
 
 TEST_F(EvaluateCommandTest, RefusesWithOneLineAndExitTwo) {
@@ -68,6 +101,9 @@ TEST_F(EvaluateCommandTest, RefusesWithOneLineAndExitTwo) {
         {{"--evaluate", (m_dir / "none.csv").string()}, "none.csv"},
         {{"--make-test-set", (m_dir / "s").string(), "--cases", "0", "--seed", "1"}, "--cases"},
         {{"--make-test-set", (m_dir / "s").string(), "--cases", "2"}, "go together"},
+        {{"--make-test-set", (m_dir / "s").string(), "--cases", "2", "--seed", "1", "--traffic",
+          "0.6", "--pump", "0.6"},
+         "add up"},
         {{"--evaluate", (m_dir / "bad.csv").string(), "--tank", "1"}, "--output only"},
     };
     for (const Case& c : cases) {

@@ -336,8 +336,12 @@ TEST(HeadlessReplayExamples, TheEvaluationGivesTheReplaysVerdictCaseByCase) {
     };
     std::vector<CManifestCase> cases;
     for (const auto& pair : pairs) {
-        cases.push_back({static_cast<long>(cases.size()) + 2, dir + pair[0], dir + pair[1],
-                         cases.size() % 2 == 1, "", ""});
+        CManifestCase entry;
+        entry.m_nLine = static_cast<long>(cases.size()) + 2;
+        entry.m_strReference = dir + pair[0];
+        entry.m_strTest = dir + pair[1];
+        entry.m_bLeak = cases.size() % 2 == 1;
+        cases.push_back(entry);
     }
     const FakeProfile profile;
     const std::vector<CCaseResult> results = JudgeCases(CEngineSettings::Read(profile), cases, 2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace zv {
 namespace {
 
@@ -25,6 +27,24 @@ TEST(ClopperPearson, MatchesTheTabledIntervals) {
         const CRateInterval interval = ClopperPearson(c.k, c.n);
         EXPECT_NEAR(interval.m_dLow, c.low, 1e-9) << c.k << "/" << c.n;
         EXPECT_NEAR(interval.m_dHigh, c.high, 1e-9) << c.k << "/" << c.n;
+    }
+}
+
+// The worked examples the README gives, to the four decimals it prints.
+TEST(ClopperPearson, GivesTheWorkedExamplesToFourDecimals) {
+    struct Case {
+        int k, n;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {9, 10, "0.5550 0.9975"}, {2, 10, "0.0252 0.5561"}, {20, 20, "0.8316 1.0000"},
+        {1, 2, "0.0126 0.9874"},  {1, 3, "0.0084 0.9057"},  {2, 3, "0.0943 0.9916"},
+    };
+    for (const Case& c : cases) {
+        const CRateInterval interval = ClopperPearson(c.k, c.n);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f %.4f", interval.m_dLow, interval.m_dHigh);
+        EXPECT_STREQ(text, c.printed) << c.k << "/" << c.n;
     }
 }
 

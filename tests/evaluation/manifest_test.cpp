@@ -33,9 +33,10 @@ TEST(Manifest, ReadsCasesWithQuotingAndAnyColumnOrder) {
 }
 
 TEST(Manifest, RefusesWithLineAndColumn) {
+    using namespace std::string_literals;  // texts holding a NUL keep their length
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
         long line;
         int column;
         const char* mentions;
@@ -51,6 +52,15 @@ TEST(Manifest, RefusesWithLineAndColumn) {
         {"open quote", "reference,test,truth\n\"a,b,tight\n", 2, 1, "not closed"},
         {"stray quote", "reference,test,truth\na\"x,b,tight\n", 2, 1, "quote inside"},
         {"text after quote", "reference,test,truth\na,\"b\"x,tight\n", 2, 2, "closing quote"},
+        // A path cut at a NUL would name another file.
+        {"NUL in a path", "reference,test,truth\na,b\0.raw,tight\n"s, 2, 2, "NUL"},
+        {"NUL in a quoted label",
+         "reference,test,truth,label\na,b,tight,x\n\"c\",d,leak,\"x\0y\"\n"s, 3, 4, "NUL"},
+        {"gain not a number", "reference,test,truth,gain\na,b,tight,1\nc,d,leak,high\n", 3, 4,
+         "\"high\""},
+        {"gain zero", "reference,test,truth,gain\na,b,tight,0\n", 2, 4, "above 0"},
+        {"bad truth with a line break", "reference,test,truth\na,b,\"ti\nght\"\n", 2, 3,
+         "\"ti\\nght\""},
     };
     for (const Case& c : cases) {
         try {
@@ -64,6 +74,40 @@ TEST(Manifest, RefusesWithLineAndColumn) {
             EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line), 0), 0u)
                 << c.name << ": " << e.what();
         }
+    }
+}
+
+TEST(Manifest, KeepsTheConditionsOfEachCase) {
+    const std::vector<CManifestCase> cases = ParseManifest(
+        "reference,test,truth,gain,noise,clipping,disturbance\n"
+        "a,b,tight,0.35,2.5,none,traffic in test\n"
+        "c,d,leak,1e0,,half-wave,none\n"
+        "e,f,leak,,,,\n",
+        "/x");
+    ASSERT_EQ(cases.size(), 3u);
+    EXPECT_EQ(cases[0].m_strGain, "0.35");
+    EXPECT_EQ(cases[0].m_strNoise, "2.5");
+    EXPECT_TRUE(cases[0].Disturbed());
+    EXPECT_FALSE(cases[0].Clipped());
+    EXPECT_EQ(cases[1].m_strGain, "1e0");
+    EXPECT_FALSE(cases[1].Disturbed());
+    EXPECT_TRUE(cases[1].Clipped());
+    EXPECT_FALSE(cases[2].Disturbed());
+    EXPECT_FALSE(cases[2].Clipped());
+}
+
+// Each escape keeps a printed field on its line and in its column, and can be undone.
+TEST(Manifest, EscapesWhatWouldSplitAPrintedLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"tank 7", "tank 7"},
+        {"a\tb", "a\\tb"},
+        {"two\nlines\r\n", "two\\nlines\\r\\n"},
+        {"back\\slash", "back\\\\slash"},
+        {"bell\x07 del\x7f", "bell\\x07 del\\x7F"},
+        {"größe", "größe"},
+    };
+    for (const auto& [raw, printed] : cases) {
+        EXPECT_EQ(EscapedField(raw), printed) << raw;
     }
 }
 
