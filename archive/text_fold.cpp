@@ -1,65 +1,54 @@
 #include "text_fold.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/utypes.h>
+
+#include "base/job_text.h"
+
 namespace zv {
 namespace {
 
-char32_t LowerLetter(char32_t c) {
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-        (c >= 0x410 && c <= 0x42F)) {
-        return c + 0x20;
-    }
-    if (c >= 0x400 && c <= 0x40F) {
-        return c + 0x50;
-    }
-    // Latin Extended-A pairs capitals and small letters one apart, even first, then odd first.
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
-        return (c % 2 == 0) ? c + 1 : c;
-    }
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
-        return (c % 2 == 1) ? c + 1 : c;
-    }
-    return c;
-}
+constexpr char16_t kCombiningDotAbove = 0x0307;
 
-void PutUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+// The canonical caseless form of Unicode (D145): NFD, full case folding, NFD again.
+bool CaselessDecomposed(icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) {
+        return false;
     }
+    text = nfd->normalize(text, status);
+    text.foldCase(U_FOLD_CASE_DEFAULT);
+    text = nfd->normalize(text, status);
+    return U_SUCCESS(status);
 }
 
 }  // namespace
 
 std::string FoldCase(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            out += (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + 32)
-                                                : static_cast<char>(byte);
-            ++i;
-            continue;
-        }
-        // Two-byte sequences hold every letter folded here.
-        if ((byte & 0xE0) == 0xC0 && byte >= 0xC2 && i + 1 < text.size() &&
-            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-            const char32_t c = (static_cast<char32_t>(byte & 0x1F) << 6) |
-                               (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-            PutUtf8(LowerLetter(c), out);
-            i += 2;
-            continue;
-        }
-        out += text[i];
-        ++i;
+    const std::string utf8 = JobTextUtf8(text);
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(utf8);
+    if (!CaselessDecomposed(unicode)) {
+        // ICU's tables are built into its library; without them every text folds as it stands.
+        return utf8;
     }
-    return out;
+    icu::UnicodeString kept;
+    for (int32_t i = 0; i < unicode.length(); ++i) {
+        const char16_t unit = unicode.charAt(i);
+        if (unit == kCombiningDotAbove && i > 0 && unicode.charAt(i - 1) == u'i') {
+            continue;
+        }
+        kept.append(unit);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_SUCCESS(status)) {
+        kept = nfc->normalize(kept, status);
+    }
+    std::string folded;
+    kept.toUTF8String(folded);
+    return folded;
 }
 
 }  // namespace zv

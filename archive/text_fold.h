@@ -1,13 +1,16 @@
-// Texts made comparable without regard to letter case, for the archive's searches. The job
-// texts may be ASCII, UTF-8 or 8-bit; only what is valid UTF-8 is folded beyond ASCII.
+// Texts made comparable without regard to letter case, for the archive's searches. Both backends
+// compare the folded texts the program stores beside the texts, so a server and the local file
+// find the same runs.
 #pragma once
 
 #include <string>
 
 namespace zv {
 
-// Lower case for ASCII, and for the Latin-1 and Latin Extended-A letters, Greek and Cyrillic
-// written as UTF-8; any other byte stays.
+// text decoded as a job text (UTF-8 when valid, else Windows-1252), folded by Unicode's full case
+// folding (ICU) with canonical equivalence, in composed form: a text and any upper or lower case
+// form of it, precomposed or not, fold alike ("STRASSE" and "straße", "ΟΔΟΣ" and "οδος"). A dot
+// above left on an i by folding ("İ") is dropped, so that "İSTANBUL" folds as "istanbul".
 std::string FoldCase(const std::string& text);
 
 }  // namespace zv
