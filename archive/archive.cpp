@@ -1,5 +1,8 @@
 #include "archive.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <utility>
@@ -7,6 +10,7 @@
 #include "archive/sql_link.h"
 #include "archive/text_fold.h"
 #include "base/c_locale.h"
+#include "base/job_text.h"
 #include "base/profile_reader.h"
 
 namespace zv {
@@ -17,6 +21,7 @@ enum class EColumn { Text, Int, Real };
 struct CColumn {
     const char* m_name;
     EColumn m_type;
+    int m_nSince = 1;  // the archive version that added it
 };
 
 // The job's texts, in the order of their columns.
@@ -81,6 +86,8 @@ const std::vector<CColumn>& ValueColumns() {
             {"board_kind", EColumn::Text},
             {"board_device", EColumn::Text},
             {"program_version", EColumn::Text},
+            {"description_folded", EColumn::Text, 2},
+            {"site_key", EColumn::Text, 2},
         };
         list.insert(list.end(), std::begin(rest), std::end(rest));
         return list;
@@ -90,6 +97,11 @@ const std::vector<CColumn>& ValueColumns() {
 
 constexpr const char* kKeyColumns = "user_file, tank, kind, started";
 constexpr std::size_t kKeyCount = 4;
+
+// The key's columns, each equal to a parameter.
+std::string KeyCondition() {
+    return "user_file = ? AND tank = ? AND kind = ? AND started = ?";
+}
 
 std::string RunColumns() {
     std::string names = kKeyColumns;
@@ -162,6 +174,7 @@ std::vector<CSqlValue> KeyValues(const CArchiveRecord& record) {
             CSqlValue::Text(RunKindWord(record.m_kind)), CSqlValue::Text(record.m_strStarted)};
 }
 
+// record's values in the order of RunColumns; its texts already decoded (ArchiveTexts).
 std::vector<CSqlValue> RowValues(const CArchiveRecord& record) {
     std::vector<CSqlValue> values = KeyValues(record);
     values.push_back(CSqlValue::Text(record.m_strEnded));
@@ -200,6 +213,8 @@ std::vector<CSqlValue> RowValues(const CArchiveRecord& record) {
         CSqlValue::Text(record.m_strBoardKind),
         CSqlValue::Text(record.m_strBoardDevice),
         CSqlValue::Text(record.m_strVersion),
+        CSqlValue::Text(FoldCase(record.m_strDescription)),
+        CSqlValue::Text(SiteKey(site)),
     };
     values.insert(values.end(), std::begin(rest), std::end(rest));
     return values;
@@ -247,6 +262,7 @@ CArchiveRecord RecordFromRow(const CSqlRow& row) {
     record.m_strBoardKind = next().AsText();
     record.m_strBoardDevice = next().AsText();
     record.m_strVersion = next().AsText();
+    at += 2;  // the folded description and the site's key are made from the fields
     record.m_samples = SamplesFromText(next().AsText());
     record.m_reference = SamplesFromText(next().AsText());
     return record;
@@ -275,7 +291,9 @@ void MakeSchema(CSqlLink& link) {
         ", user_file TEXT NOT NULL, tank INTEGER NOT NULL, kind TEXT NOT NULL, "
         "started TEXT NOT NULL";
     for (const CColumn& column : ValueColumns()) {
-        runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, dialect);
+        if (column.m_nSince == 1) {
+            runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, dialect);
+        }
     }
     runs += ", UNIQUE (user_file, tank, kind, started))";
     link.Execute(runs);
@@ -296,9 +314,72 @@ void MakeSchema(CSqlLink& link) {
     }
 }
 
+// Version 2: texts searched through Unicode's case folding, made by this program for both
+// backends alike, and a tank's history found by its whole site. The kept texts are decoded as
+// job texts, so that a server takes what waits in the queue; the user file, part of a run's key,
+// stays as it was. A queued record the server refused is set aside with the reason.
+void FoldTexts(CSqlLink& link) {
+    const ESqlDialect dialect = link.Dialect();
+    for (const CColumn& column : ValueColumns()) {
+        if (column.m_nSince == 2) {
+            link.Execute(std::string("ALTER TABLE runs ADD COLUMN ") + column.m_name + " " +
+                         SqlType(column.m_type, dialect));
+        }
+    }
+    // Only the columns this step knows: later versions add others.
+    std::string select =
+        "SELECT id, description, status, board_kind, board_device, program_version";
+    for (const CJobColumn& job : kJobColumns) {
+        select += std::string(", ") + job.m_name;
+    }
+    std::string update =
+        "UPDATE runs SET description = ?, status = ?, board_kind = ?, board_device = ?, "
+        "program_version = ?";
+    for (const CJobColumn& job : kJobColumns) {
+        update += std::string(", ") + job.m_name + " = ?";
+    }
+    update +=
+        ", site = ?, customer_folded = ?, site_folded = ?, description_folded = ?, site_key = ? "
+        "WHERE id = ?";
+    for (const CSqlRow& row : link.Query(select + " FROM runs")) {
+        CArchiveRecord record;
+        std::size_t at = 1;
+        for (std::string* text :
+             {&record.m_strDescription, &record.m_strStatus, &record.m_strBoardKind,
+              &record.m_strBoardDevice, &record.m_strVersion}) {
+            *text = row.at(at++).AsText();
+        }
+        for (const CJobColumn& job : kJobColumns) {
+            record.m_job.*job.m_field = row.at(at++).AsText();
+        }
+        record = ArchiveTexts(record);
+        std::vector<CSqlValue> values;
+        for (const std::string* text :
+             {&record.m_strDescription, &record.m_strStatus, &record.m_strBoardKind,
+              &record.m_strBoardDevice, &record.m_strVersion}) {
+            values.push_back(CSqlValue::Text(*text));
+        }
+        for (const CJobColumn& job : kJobColumns) {
+            values.push_back(CSqlValue::Text(record.m_job.*job.m_field));
+        }
+        const std::string site = SiteLine(record.m_job);
+        for (const std::string& text : {site, FoldCase(record.m_job.m_strCustName), FoldCase(site),
+                                        FoldCase(record.m_strDescription), SiteKey(site)}) {
+            values.push_back(CSqlValue::Text(text));
+        }
+        values.push_back(row.at(0));
+        link.Execute(update, values);
+    }
+    link.Execute("DROP INDEX runs_site_tank");
+    link.Execute("CREATE INDEX runs_site_key ON runs (site_key, tank, started)");
+    if (dialect == ESqlDialect::Sqlite) {
+        link.Execute("ALTER TABLE outbox ADD COLUMN refused TEXT");
+    }
+}
+
 // The steps from each version to the next; step i makes version i + 1 of version i.
 using CMigration = void (*)(CSqlLink&);
-const CMigration kMigrations[] = {MakeSchema};
+const CMigration kMigrations[] = {MakeSchema, FoldTexts};
 static_assert(std::size(kMigrations) == kArchiveSchemaVersion);
 
 int StoredVersion(CSqlLink& link) {
@@ -318,12 +399,32 @@ void RefuseNewer(CSqlLink& link, int version) {
     }
 }
 
-// Brings the tables to this program's version. A newer archive is refused before anything is
-// written to it.
-void Migrate(CSqlLink& link) {
+// An archive file that exists is read first through a read-only link, so that one made by a newer
+// program is refused with the file and its write-ahead log exactly as they were: a read-write
+// link would merge the log into the file on closing. What cannot be read so is left to the
+// read-write opening to tell.
+void RefuseNewerFile(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return;
+    }
+    int version = 0;
+    std::unique_ptr<CSqlLink> look;
+    try {
+        look = OpenSqliteLink(path, ESqliteAccess::ReadOnly);
+        version = StoredVersion(*look);
+    } catch (const CArchiveError&) {
+        return;
+    }
+    RefuseNewer(*look, version);
+}
+
+}  // namespace
+
+void MigrateArchive(CSqlLink& link, int target) {
     const int seen = StoredVersion(link);
     RefuseNewer(link, seen);
-    if (seen == kArchiveSchemaVersion) {
+    if (seen >= target) {
         return;
     }
     if (link.Dialect() == ESqlDialect::Sqlite) {
@@ -339,16 +440,17 @@ void Migrate(CSqlLink& link) {
     if (version == 0) {
         link.Execute("CREATE TABLE schema_version (version INTEGER NOT NULL)");
     }
-    for (int step = version; step < kArchiveSchemaVersion; ++step) {
+    for (int step = version; step < target; ++step) {
         kMigrations[step](link);
     }
-    if (version != kArchiveSchemaVersion) {
+    if (version < target) {
         link.Execute("DELETE FROM schema_version");
-        link.Execute("INSERT INTO schema_version (version) VALUES (?)",
-                     {CSqlValue::Int(kArchiveSchemaVersion)});
+        link.Execute("INSERT INTO schema_version (version) VALUES (?)", {CSqlValue::Int(target)});
     }
     write.Commit();
 }
+
+namespace {
 
 std::string Upper(std::string text) {
     for (char& c : text) {
@@ -363,7 +465,7 @@ std::string Upper(std::string text) {
 class CSqlArchive : public CArchive {
 public:
     explicit CSqlArchive(std::unique_ptr<CSqlLink> link) : m_link(std::move(link)) {
-        Migrate(*m_link);
+        MigrateArchive(*m_link);
         if (m_link->Dialect() == ESqlDialect::Sqlite) {
             UseWriteAheadLog(*m_link);
         }
@@ -372,10 +474,12 @@ public:
     void Save(const std::vector<CArchiveRecord>& records, ESend) override { Store(records, false); }
 
     // Saves and, with queue, marks the records as waiting for the server.
-    void Store(const std::vector<CArchiveRecord>& records, bool queue) {
+    void Store(const std::vector<CArchiveRecord>& given, bool queue) {
         const std::string upsert = UpsertStatement();
         CSqlWrite write(*m_link);
-        for (const CArchiveRecord& record : records) {
+        for (const CArchiveRecord& raw : given) {
+            // Both archives hold the same well-formed texts: a server refuses what is not UTF-8.
+            const CArchiveRecord record = ArchiveTexts(raw);
             const auto id = m_link->Query(upsert, RowValues(record));
             if (id.empty()) {
                 throw CArchiveError(m_link->Where() + " did not keep a run");
@@ -392,7 +496,7 @@ public:
                 m_link->Execute(
                     "INSERT INTO outbox (user_file, tank, kind, started, seq) VALUES (?, ?, ?, "
                     "?, 1) ON CONFLICT (user_file, tank, kind, started) DO UPDATE SET seq = "
-                    "outbox.seq + 1",
+                    "outbox.seq + 1, refused = NULL",
                     key);
             }
         }
@@ -415,11 +519,13 @@ public:
             add(std::string(contains) + "(site_folded, ?) > 0",
                 CSqlValue::Text(FoldCase(query.m_strSite)));
         }
+        if (!query.m_strSiteIs.empty()) {
+            add("site_key = ?", CSqlValue::Text(SiteKey(query.m_strSiteIs)));
+        }
         if (!query.m_strText.empty()) {
-            // The description keeps no folded copy: lower() folds its ASCII letters.
             const std::string any = std::string("(") + contains + "(customer_folded, ?) > 0 OR " +
                                     contains + "(site_folded, ?) > 0 OR " + contains +
-                                    "(lower(description), ?) > 0)";
+                                    "(description_folded, ?) > 0)";
             const std::string folded = FoldCase(query.m_strText);
             add(any, CSqlValue::Text(folded));
             params.push_back(CSqlValue::Text(folded));
@@ -467,48 +573,117 @@ public:
     }
 
     long long QueuedCount() override {
+        if (m_link->Dialect() != ESqlDialect::Sqlite) {
+            return 0;
+        }
         const auto rows = m_link->Query("SELECT count(*) FROM outbox");
         return rows.empty() ? 0 : rows.front().front().AsInt();
     }
 
+    std::vector<CRefusedRun> RefusedRuns() override {
+        std::vector<CRefusedRun> refused;
+        if (m_link->Dialect() != ESqlDialect::Sqlite) {
+            return refused;
+        }
+        const auto keys = m_link->Query("SELECT " + std::string(kKeyColumns) +
+                                        ", seq, refused FROM outbox WHERE refused IS NOT NULL "
+                                        "ORDER BY started");
+        for (const CSqlRow& key : keys) {
+            const auto rows = m_link->Query(SelectRecords() + " WHERE " + KeyCondition(),
+                                            {key[0], key[1], key[2], key[3]});
+            if (!rows.empty()) {
+                refused.push_back({RecordFromRow(rows.front()), key[5].AsText()});
+            }
+        }
+        return refused;
+    }
+
     // Sends the queued records to server in batches, each removed only once the server holds
-    // it as it was sent.
+    // it as it was sent. A record the server refuses for what it holds is set aside with the
+    // reason and the others go on; what was set aside is tried again after them.
     std::size_t SendQueued(CSqlArchive& server) {
         constexpr int kBatch = 200;
+        const std::string keyColumns = "SELECT " + std::string(kKeyColumns) + ", seq FROM outbox";
         std::size_t sent = 0;
         for (;;) {
-            const auto keys = m_link->Query(
-                "SELECT user_file, tank, kind, started, seq FROM outbox ORDER BY started LIMIT ?",
-                {CSqlValue::Int(kBatch)});
+            const auto keys =
+                m_link->Query(keyColumns + " WHERE refused IS NULL ORDER BY started LIMIT ?",
+                              {CSqlValue::Int(kBatch)});
             if (keys.empty()) {
-                return sent;
+                break;
             }
-            std::vector<CArchiveRecord> records;
-            const std::string select = SelectRecords() +
-                                       " WHERE runs.user_file = ? AND runs.tank = ? AND "
-                                       "runs.kind = ? AND runs.started = ?";
-            for (const CSqlRow& key : keys) {
-                const auto rows = m_link->Query(select, {key[0], key[1], key[2], key[3]});
-                if (!rows.empty()) {
-                    records.push_back(RecordFromRow(rows.front()));
-                }
-            }
-            server.Store(records, false);
-            CSqlWrite write(*m_link);
-            for (const CSqlRow& key : keys) {
-                m_link->Execute(
-                    "DELETE FROM outbox WHERE user_file = ? AND tank = ? AND kind = ? AND "
-                    "started = ? AND seq = ?",
-                    key);
-            }
-            write.Commit();
-            sent += records.size();
+            sent += Deliver(server, keys);
         }
+        // Once each send: a server put right takes them, one still refusing costs a statement.
+        const auto setAside =
+            m_link->Query(keyColumns + " WHERE refused IS NOT NULL ORDER BY started");
+        for (std::size_t at = 0; at < setAside.size(); at += kBatch) {
+            const auto end = setAside.begin() +
+                             static_cast<std::ptrdiff_t>(std::min(setAside.size(), at + kBatch));
+            sent += Deliver(server, std::vector<CSqlRow>(
+                                        setAside.begin() + static_cast<std::ptrdiff_t>(at), end));
+        }
+        return sent;
     }
 
     std::string Where() const override { return m_link->Where(); }
 
 private:
+    // Sends the records of the outbox's keys (key columns, seq) in one transaction, or each
+    // alone when the server refuses one of them; how many the server took.
+    std::size_t Deliver(CSqlArchive& server, const std::vector<CSqlRow>& keys) {
+        std::vector<CSqlRow> found;
+        std::vector<CSqlRow> gone;
+        std::vector<CArchiveRecord> records;
+        const std::string select = SelectRecords() + " WHERE " + KeyCondition();
+        for (const CSqlRow& key : keys) {
+            const auto rows = m_link->Query(select, {key[0], key[1], key[2], key[3]});
+            if (!rows.empty()) {
+                found.push_back(key);
+                records.push_back(RecordFromRow(rows.front()));
+            } else {
+                gone.push_back(key);
+            }
+        }
+        try {
+            server.Store(records, false);
+            Dequeue(keys, {});
+            return records.size();
+        } catch (const CArchiveRefusal&) {
+        }
+        Dequeue(gone, {});
+        std::size_t taken = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            try {
+                server.Store({records[i]}, false);
+                Dequeue({found[i]}, {});
+                ++taken;
+            } catch (const CArchiveRefusal& refusal) {
+                Dequeue({found[i]}, refusal.what());
+            }
+        }
+        return taken;
+    }
+
+    // Removes the keys from the outbox, or with a reason sets them aside, unless the run was
+    // saved again meanwhile (its seq grew): that newer save still waits.
+    void Dequeue(const std::vector<CSqlRow>& keys, const std::string& refused) {
+        CSqlWrite write(*m_link);
+        for (const CSqlRow& key : keys) {
+            std::vector<CSqlValue> values = key;
+            if (refused.empty()) {
+                m_link->Execute("DELETE FROM outbox WHERE " + KeyCondition() + " AND seq = ?",
+                                values);
+            } else {
+                values.insert(values.begin(), CSqlValue::Text(refused));
+                m_link->Execute(
+                    "UPDATE outbox SET refused = ? WHERE " + KeyCondition() + " AND seq = ?",
+                    values);
+            }
+        }
+        write.Commit();
+    }
+
     std::unique_ptr<CSqlLink> m_link;
 };
 
@@ -516,17 +691,18 @@ private:
 // so a server that cannot be reached loses nothing; it is sent when the server answers.
 class CQueuedArchive : public CArchive {
 public:
-    CQueuedArchive(std::unique_ptr<CSqlArchive> local, std::string url)
-        : m_local(std::move(local)), m_strUrl(std::move(url)) {}
+    CQueuedArchive(std::unique_ptr<CSqlArchive> local, std::string url,
+                   const CServerDeadlines& deadlines)
+        : m_local(std::move(local)), m_strUrl(std::move(url)), m_deadlines(deadlines) {}
 
     void Save(const std::vector<CArchiveRecord>& records, ESend send) override {
         m_local->Store(records, true);
         if (send == ESend::later) {
             return;
         }
-        // A server that did not answer a moment ago is left alone for a while: an import of a
-        // thousand jobs must not wait for a thousand connection timeouts.
-        if (m_lastFailure && Clock::now() - *m_lastFailure < kRetryAfter) {
+        // A server that did not answer is left alone until a Sync reaches it: an import of a
+        // thousand jobs waits for one deadline, not a thousand.
+        if (m_bServerAway) {
             return;
         }
         try {
@@ -547,16 +723,17 @@ public:
         return Server().Count();
     }
     long long QueuedCount() override { return m_local->QueuedCount(); }
+    std::vector<CRefusedRun> RefusedRuns() override { return m_local->RefusedRuns(); }
 
     std::size_t Sync() override {
         try {
             const std::size_t sent = m_local->SendQueued(Server());
-            m_lastFailure.reset();
+            m_bServerAway = false;
             return sent;
         } catch (const CArchiveError&) {
             // A broken connection is made again at the next try.
             m_server.reset();
-            m_lastFailure = Clock::now();
+            m_bServerAway = true;
             throw;
         }
     }
@@ -568,19 +745,17 @@ public:
 private:
     CSqlArchive& Server() {
         if (!m_server) {
-            m_server = std::make_unique<CSqlArchive>(OpenPostgresLink(m_strUrl));
+            m_server = std::make_unique<CSqlArchive>(OpenPostgresLink(m_strUrl, m_deadlines));
         }
         return *m_server;
     }
 
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::seconds kRetryAfter{60};
-
     std::unique_ptr<CSqlArchive> m_local;
     std::string m_strUrl;
+    CServerDeadlines m_deadlines;
     std::unique_ptr<CSqlArchive> m_server;
     std::string m_strServerProblem;
-    std::optional<Clock::time_point> m_lastFailure;
+    bool m_bServerAway = false;
 };
 
 }  // namespace
@@ -614,10 +789,67 @@ std::string SiteLine(const CJobData& job) {
     return line;
 }
 
+std::string SiteKey(const std::string& siteLine) {
+    const std::string folded = FoldCase(siteLine);
+    std::string key;
+    std::string part;
+    auto endPart = [&key, &part] {
+        while (!part.empty() && part.back() == ' ') {
+            part.pop_back();
+        }
+        if (!part.empty()) {
+            key += (key.empty() ? "" : ", ") + part;
+        }
+        part.clear();
+    };
+    for (const char c : folded) {
+        if (c == ',') {
+            endPart();
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (!part.empty() && part.back() != ' ') {
+                part += ' ';
+            }
+        } else {
+            part += c;
+        }
+    }
+    endPart();
+    return key;
+}
+
+CArchiveRecord ArchiveTexts(const CArchiveRecord& record, std::vector<std::string>* notes) {
+    CArchiveRecord decoded = record;
+    auto decode = [&decoded, notes](std::string& text, std::string name) {
+        bool replaced = false;
+        text = JobTextUtf8(text, &replaced);
+        if (replaced && notes != nullptr) {
+            std::replace(name.begin(), name.end(), '_', ' ');
+            notes->push_back(
+                "the " + name +
+                (decoded.m_nTank > 0 ? " (tank " + std::to_string(decoded.m_nTank) + ")" : "") +
+                " held a NUL or a byte that is no character; the archive keeps U+FFFD in its "
+                "place");
+        }
+    };
+    for (const CJobColumn& job : kJobColumns) {
+        decode(decoded.m_job.*job.m_field, job.m_name);
+    }
+    decode(decoded.m_job.m_strUserFile, "user_file");
+    decode(decoded.m_strDescription, "description");
+    decode(decoded.m_strStatus, "status");
+    decode(decoded.m_strBoardKind, "board_kind");
+    decode(decoded.m_strBoardDevice, "board_device");
+    decode(decoded.m_strVersion, "program_version");
+    return decoded;
+}
+
 std::optional<CArchiveRecord> CArchive::PreviousTest(const std::string& site, int tank,
                                                      const std::string& before) {
+    if (SiteKey(site).empty()) {
+        return std::nullopt;
+    }
     CArchiveQuery query;
-    query.m_strSite = site;
+    query.m_strSiteIs = site;
     query.m_tank = tank;
     query.m_kind = ERunKind::Test;
     query.m_strBefore = before;
@@ -631,8 +863,12 @@ std::optional<CArchiveRecord> CArchive::PreviousTest(const std::string& site, in
 }
 
 std::vector<CArchiveRecord> CArchive::History(const std::string& site, int tank) {
+    // Without a site every tank of that number would match.
+    if (SiteKey(site).empty()) {
+        return {};
+    }
     CArchiveQuery query;
-    query.m_strSite = site;
+    query.m_strSiteIs = site;
     query.m_tank = tank;
     return Search(query);
 }
@@ -662,11 +898,17 @@ CArchiveConfig CArchiveConfig::Read(const CProfileReader& profile) {
 }
 
 std::unique_ptr<CArchive> OpenSqliteArchive(const std::string& path) {
+    RefuseNewerFile(path);
     return std::make_unique<CSqlArchive>(OpenSqliteLink(path));
 }
 
-std::unique_ptr<CArchive> OpenServerArchive(const std::string& url) {
-    return std::make_unique<CSqlArchive>(OpenPostgresLink(url));
+// A command-line mode meets at most one connection and one statement that time out.
+static_assert(CServerDeadlines{}.m_connect + CServerDeadlines{}.m_statement <=
+              std::chrono::seconds(15));
+
+std::unique_ptr<CArchive> OpenServerArchive(const std::string& url,
+                                            const CServerDeadlines& deadlines) {
+    return std::make_unique<CSqlArchive>(OpenPostgresLink(url, deadlines));
 }
 
 std::unique_ptr<CArchive> OpenArchive(const CArchiveConfig& config) {
@@ -679,11 +921,12 @@ std::unique_ptr<CArchive> OpenArchive(const CArchiveConfig& config) {
             throw CArchiveError(problem);
         }
     }
+    RefuseNewerFile(config.m_strFile);
     auto local = std::make_unique<CSqlArchive>(OpenSqliteLink(config.m_strFile));
     if (config.m_strUrl.empty()) {
         return local;
     }
-    return std::make_unique<CQueuedArchive>(std::move(local), config.m_strUrl);
+    return std::make_unique<CQueuedArchive>(std::move(local), config.m_strUrl, config.m_deadlines);
 }
 
 }  // namespace zv

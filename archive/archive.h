@@ -4,6 +4,7 @@
 // PostgreSQL server (with the local file as the queue while the server cannot be reached).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -68,13 +69,25 @@ struct CArchiveRecord {
 
 // The job's site as one line: "address, city, state zip", leaving out what is empty.
 std::string SiteLine(const CJobData& job);
+// What a site line is known by in a tank's history: folded as FoldCase folds it, each
+// comma-separated part trimmed with its runs of blanks made one, empty parts left out. "1 Harbour
+// Road , SPRINGFIELD" and "1 harbour road, Springfield" are one site; "11 Harbour Road" another.
+std::string SiteKey(const std::string& siteLine);
+
+// The record with every text decoded as a job text (UTF-8 when valid, else Windows-1252), as
+// both archives keep it. notes, when given, receives one line for each text in which a character
+// had to be replaced by U+FFFD (a NUL, a byte that is no character), naming the text.
+CArchiveRecord ArchiveTexts(const CArchiveRecord& record,
+                            std::vector<std::string>* notes = nullptr);
 
 // What a search asks for; every field left empty matches all. Texts match case-insensitive
-// substrings; the verdict matches the whole status word in any case; dates are YYYY-MM-DD and
-// include their whole day.
+// substrings (folded as FoldCase folds); the verdict matches the whole status word in any case;
+// dates are YYYY-MM-DD and include their whole day.
 struct CArchiveQuery {
     std::string m_strCustomer;
     std::string m_strSite;
+    // The whole site, matched by its SiteKey: a tank's history.
+    std::string m_strSiteIs;
     // Any of customer, site and description holding this text (the window's one search box).
     std::string m_strText;
     std::optional<int> m_tank;
@@ -91,6 +104,12 @@ struct CArchiveQuery {
 class CArchiveError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A run the company's server refused, kept here with its reason.
+struct CRefusedRun {
+    CArchiveRecord m_record;
+    std::string m_strReason;
 };
 
 class CArchive {
@@ -110,10 +129,15 @@ public:
     virtual std::vector<CArchiveRecord> Search(const CArchiveQuery& query) = 0;
     // How many records are kept. Throws CArchiveError.
     virtual long long Count() = 0;
-    // Records kept here that wait to be sent to the company's server; 0 without one.
+    // Records kept here that wait to be sent to the company's server, those it refused
+    // included; 0 without one.
     virtual long long QueuedCount() { return 0; }
+    // The queued records the server refused for what they hold, with its reasons, oldest first.
+    // They wait apart, so that the others go on, and are offered again at every Sync.
+    virtual std::vector<CRefusedRun> RefusedRuns() { return {}; }
     // Sends what waits for the server; how many records went. Throws CArchiveError when the
-    // server cannot be reached (the records stay queued).
+    // server cannot be reached (the records stay queued); a record the server refuses is set
+    // aside (RefusedRuns) and the others go on.
     virtual std::size_t Sync() { return 0; }
     // Why the last save could not reach the server (its records wait in the queue); empty when
     // it could or there is none.
@@ -121,17 +145,26 @@ public:
     // Where the archive lives, for messages; never a secret.
     virtual std::string Where() const = 0;
 
-    // The last test of a site's tank started before a time: what the previous test said.
+    // The last test of a site's tank started before a time: what the previous test said. The
+    // site is the whole site line, matched by its SiteKey.
     std::optional<CArchiveRecord> PreviousTest(const std::string& site, int tank,
                                                const std::string& before);
-    // The runs of a site's tank, oldest first.
+    // The runs of a site's tank, oldest first; the site as PreviousTest takes it.
     std::vector<CArchiveRecord> History(const std::string& site, int tank);
+};
+
+// How long the company's server may take before it counts as away: a command-line mode that
+// meets a server that stops answering waits for one connection or one statement at most, 15 s.
+struct CServerDeadlines {
+    std::chrono::milliseconds m_connect{5000};     // every host and address the URL names
+    std::chrono::milliseconds m_statement{10000};  // each statement, its results read
 };
 
 // Where the archive is and how it is reached.
 struct CArchiveConfig {
     std::string m_strFile;  // the SQLite file: the archive, or the queue with a server
     std::string m_strUrl;   // the server's libpq connection URI or string; empty: none
+    CServerDeadlines m_deadlines;
 
     // [Archive] Url from the settings; the file under $XDG_DATA_HOME/Tenvik (by default
     // ~/.local/share/Tenvik).
@@ -152,9 +185,10 @@ std::unique_ptr<CArchive> OpenArchive(const CArchiveConfig& config);
 // The SQLite archive at path, made when missing.
 std::unique_ptr<CArchive> OpenSqliteArchive(const std::string& path);
 // The PostgreSQL archive alone, connected now; for tools and tests.
-std::unique_ptr<CArchive> OpenServerArchive(const std::string& url);
+std::unique_ptr<CArchive> OpenServerArchive(const std::string& url,
+                                            const CServerDeadlines& deadlines = {});
 
 // The version of the tables this program makes and reads.
-inline constexpr int kArchiveSchemaVersion = 1;
+inline constexpr int kArchiveSchemaVersion = 2;
 
 }  // namespace zv

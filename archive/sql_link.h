@@ -8,7 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
+
 namespace zv {
+
+// A statement the server refused for what one record holds (a text it cannot take, a constraint
+// of its own), not for its own state: that record is set aside and the others go on.
+class CArchiveRefusal : public CArchiveError {
+public:
+    using CArchiveError::CArchiveError;
+};
 
 struct CSqlValue {
     enum class Type { Null, Int, Real, Text };
@@ -82,12 +91,21 @@ private:
     bool m_bDone = false;
 };
 
+enum class ESqliteAccess { ReadWrite, ReadOnly };
 // The SQLite file at path, made (with its folder) when missing. Nothing is written to it here.
-std::unique_ptr<CSqlLink> OpenSqliteLink(const std::string& path);
+// Read-only, the file must exist, and neither it nor its log is ever written through the link.
+std::unique_ptr<CSqlLink> OpenSqliteLink(const std::string& path,
+                                         ESqliteAccess access = ESqliteAccess::ReadWrite);
+// Brings the tables to a version, by default this program's, all steps in one transaction; an
+// archive of a later version is refused before anything is written to it. Tests make the
+// archives of earlier versions with it.
+void MigrateArchive(CSqlLink& link, int target = kArchiveSchemaVersion);
 // Switches an opened SQLite file to write-ahead logging, once it is known to be ours.
 void UseWriteAheadLog(CSqlLink& link);
-// The server the libpq connection URI or string names. Refuses one that carries a password.
-std::unique_ptr<CSqlLink> OpenPostgresLink(const std::string& url);
+// The server the libpq connection URI or string names, every wait on it bounded by the deadlines.
+// Refuses one that carries a password.
+std::unique_ptr<CSqlLink> OpenPostgresLink(const std::string& url,
+                                           const CServerDeadlines& deadlines = {});
 // Why a connection string cannot be used, or the empty text: no password may be written in it.
 std::string ServerUrlProblem(const std::string& url);
 

@@ -51,12 +51,12 @@ bool MakeFolders(const std::string& folder) {
 
 class CSqliteLink : public CSqlLink {
 public:
-    explicit CSqliteLink(std::string path) : m_strPath(std::move(path)) {
+    CSqliteLink(std::string path, bool readOnly) : m_strPath(std::move(path)) {
         std::string folder = FolderOf(m_strPath);
         while (folder.size() > 1 && folder.back() == '/') {
             folder.pop_back();
         }
-        if (!MakeFolders(folder)) {
+        if (!readOnly && !MakeFolders(folder)) {
             throw CArchiveError("the archive's folder " + folder +
                                 " could not be made: " + std::strerror(errno));
         }
@@ -64,7 +64,9 @@ public:
         if (::stat(m_strPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
             throw CArchiveError("the archive " + m_strPath + " is not a regular file");
         }
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        const int flags =
+            (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+            SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(m_strPath.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
             const std::string why = m_db != nullptr ? sqlite3_errmsg(m_db) : "out of memory";
             sqlite3_close(m_db);
@@ -73,6 +75,10 @@ public:
         }
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        if (readOnly) {
+            // The last connection to close would merge the log into the file.
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
     }
     ~CSqliteLink() override { sqlite3_close_v2(m_db); }
 
@@ -240,8 +246,8 @@ std::string CSqlValue::AsText() const {
     return {};
 }
 
-std::unique_ptr<CSqlLink> OpenSqliteLink(const std::string& path) {
-    return std::make_unique<CSqliteLink>(path);
+std::unique_ptr<CSqlLink> OpenSqliteLink(const std::string& path, ESqliteAccess access) {
+    return std::make_unique<CSqliteLink>(path, access == ESqliteAccess::ReadOnly);
 }
 
 void UseWriteAheadLog(CSqlLink& link) {

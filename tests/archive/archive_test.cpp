@@ -226,26 +226,158 @@ TEST_P(ArchiveBackendTest, SearchFiltersTheRuns) {
     }
 }
 
-TEST_P(ArchiveBackendTest, HistoryAndPreviousTestOfATank) {
+TEST_P(ArchiveBackendTest, HistoryAndPreviousTestMatchTheWholeSite) {
     std::unique_ptr<CArchive> archive = Open();
-    CArchiveRecord old = MakeRecord("/j/2024.usr", 2, "2024-03-01T10:00:00");
+    CArchiveRecord old = MakeRecord("/j/2024.usr", 2, "2024-03-01T10:00:00", "A", "1 Harbour Road");
     old.m_strStatus = "FAIL";
-    CArchiveRecord reference = MakeRecord("/j/2026.usr", 2, "2026-03-01T10:00:00");
+    CArchiveRecord reference =
+        MakeRecord("/j/2026.usr", 2, "2026-03-01T10:00:00", "A", "1 Harbour Road");
     reference.m_kind = ERunKind::Reference;
     reference.m_strStatus = "OK";
-    archive->Save({MakeRecord("/j/2026.usr", 2, "2026-03-01T10:00:00"), reference, old,
-                   MakeRecord("/j/2026.usr", 3, "2026-03-01T11:00:00"),
-                   MakeRecord("/k/x.usr", 2, "2025-01-01T10:00:00", "B", "Elsewhere 9")});
-    const auto history = archive->History("MAIN st", 2);
-    ASSERT_EQ(history.size(), 3u);
-    EXPECT_EQ(history[0].m_strStarted, "2024-03-01T10:00:00");
-    EXPECT_EQ(history[1].m_kind, ERunKind::Test);
-    EXPECT_EQ(history[2].m_kind, ERunKind::Reference);
+    // The same site written by another tester's hand.
+    CArchiveRecord otherHand =
+        MakeRecord("/k/y.usr", 2, "2025-06-01T10:00:00", "C", " 1  HARBOUR road ");
+    otherHand.m_job.m_strSiteCity = "springfield ";
+    otherHand.m_strStatus = "INPUT-FAILED";
+    archive->Save({MakeRecord("/j/2026.usr", 2, "2026-03-01T10:00:00", "A", "1 Harbour Road"),
+                   reference, old, otherHand,
+                   MakeRecord("/j/2026.usr", 3, "2026-03-01T11:00:00", "A", "1 Harbour Road"),
+                   MakeRecord("/k/x.usr", 2, "2025-01-01T10:00:00", "B", "11 Harbour Road")});
 
-    const auto previous = archive->PreviousTest("Main St 1", 2, "2026-03-01T10:00:00");
+    struct Case {
+        const char* site;
+        std::vector<std::string> started;
+    };
+    const Case cases[] = {
+        {"1 harbour road, SPRINGFIELD",
+         {"2024-03-01T10:00:00", "2025-06-01T10:00:00", "2026-03-01T10:00:00",
+          "2026-03-01T10:00:00"}},
+        {"  1 Harbour   Road ,Springfield",
+         {"2024-03-01T10:00:00", "2025-06-01T10:00:00", "2026-03-01T10:00:00",
+          "2026-03-01T10:00:00"}},
+        {"11 Harbour Road, Springfield", {"2025-01-01T10:00:00"}},
+        {"1 Harbour Road", {}},  // the site is the whole line, its city too
+        {"Harbour Road, Springfield", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> started;
+        for (const CArchiveRecord& record : archive->History(c.site, 2)) {
+            started.push_back(record.m_strStarted);
+        }
+        EXPECT_EQ(started, c.started) << c.site;
+    }
+
+    const auto previous =
+        archive->PreviousTest("1 Harbour Road, Springfield", 2, "2026-03-01T10:00:00");
     ASSERT_TRUE(previous.has_value());
-    EXPECT_EQ(previous->m_strStatus, "FAIL");
-    EXPECT_FALSE(archive->PreviousTest("Main St 1", 2, "2024-03-01T10:00:00").has_value());
+    EXPECT_EQ(previous->m_strStatus, "INPUT-FAILED");
+    EXPECT_EQ(SiteLine(previous->m_job), " 1  HARBOUR road , springfield ");
+    EXPECT_FALSE(
+        archive->PreviousTest("1 Harbour Road, Springfield", 2, "2024-03-01T10:00:00").has_value());
+    EXPECT_FALSE(archive->PreviousTest("", 2, "2027-01-01T00:00:00").has_value());
+}
+
+TEST_P(ArchiveBackendTest, TextsAreFoundByTheirLowerCaseInAnyScript) {
+    struct Case {
+        const char* stored;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"\xCE\x86\xCE\x9D\xCE\x9D\xCE\x91 Fuel", "\xCE\xAC\xCE\xBD\xCE\xBD\xCE\xB1"},  // ΆΝΝΑ
+        {"\xC5\x9ETEFAN Oil",
+         "\xC5\x9F"
+         "tefan"},                              // ŞTEFAN
+        {"\xC4\xB0STANBUL Depot", "istanbul"},  // İSTANBUL
+        {"\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3 Gas",
+         "\xEF\xBD\x81\xEF\xBD\x82\xEF\xBD\x83"},  // ＡＢＣ
+        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 1",
+         "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // ΟΔΟΣ, final ς
+        {"Caf\xE9 Central", "caf\xC3\xA9"},    // Windows-1252, as older testers wrote it
+        {"GROSSE Tankstelle",
+         "gro\xC3\x9F"
+         "e"},
+    };
+    std::unique_ptr<CArchive> archive = Open();
+    std::vector<CArchiveRecord> records;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        CArchiveRecord record = MakeRecord("/j/" + std::to_string(i) + ".usr", 1,
+                                           "2026-01-0" + std::to_string(i + 1) + "T10:00:00",
+                                           cases[i].stored, "Site " + std::to_string(i));
+        record.m_strDescription = std::string("Tank of ") + cases[i].stored;
+        records.push_back(record);
+    }
+    archive->Save(records);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string expected = records[i].m_strStarted;
+        for (const bool anyText : {false, true}) {
+            CArchiveQuery query;
+            (anyText ? query.m_strText : query.m_strCustomer) = cases[i].typed;
+            std::vector<std::string> started;
+            for (const CArchiveRecord& record : archive->Search(query)) {
+                started.push_back(record.m_strStarted);
+            }
+            EXPECT_EQ(started, std::vector<std::string>{expected}) << cases[i].typed;
+        }
+    }
+    // The description is searched with the same folding.
+    CArchiveQuery description;
+    description.m_strText = "TANK OF \xCE\xAC\xCE\xBD\xCE\xBD\xCE\xB1";
+    EXPECT_EQ(archive->Search(description).size(), 1u);
+}
+
+TEST_P(ArchiveBackendTest, EveryTextIsKeptAsUtf8AndAReplacementIsSaid) {
+    CArchiveRecord record =
+        MakeRecord("/j/caf\xE9.usr", 1, "2026-01-02T09:00:00", "Caf\xE9 M\xFCller",
+                   "Stra\xDF"
+                   "e 1");
+    record.m_strDescription = std::string("Diesel\0Tank", 11);
+    record.m_job.m_strOperator = "Jos\xE9 \x81";  // 0x81 is no Windows-1252 character
+    std::vector<std::string> notes;
+    const CArchiveRecord decoded = ArchiveTexts(record, &notes);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].find("operator (tank 1)"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[1].find("description (tank 1)"), std::string::npos) << notes[1];
+    EXPECT_NE(notes[1].find("NUL"), std::string::npos) << notes[1];
+
+    Open()->Save({record});
+    const auto found = Open()->Search({});
+    ASSERT_EQ(found.size(), 1u);
+    ExpectSameRecord(found.front(), decoded);
+    EXPECT_EQ(found.front().m_job.m_strCustName, "Caf\xC3\xA9 M\xC3\xBCller");
+    EXPECT_EQ(found.front().m_strDescription, "Diesel\xEF\xBF\xBDTank");
+    EXPECT_EQ(found.front().m_job.m_strUserFile, "/j/caf\xC3\xA9.usr");
+    CArchiveQuery query;
+    query.m_strSite = "STRASSE";
+    EXPECT_EQ(Open()->Search(query).size(), 1u);
+}
+
+// An archive of the first version: texts written by older testers, some in Windows-1252 where
+// the local file took them, folded by the hand-written folding of the time.
+TEST_P(ArchiveBackendTest, AnArchiveOfVersionOneIsFoundByTheNewFolding) {
+    const bool sqlite = GetParam() == EBackend::Sqlite;
+    {
+        std::unique_ptr<CSqlLink> link = Link();
+        MigrateArchive(*link, 1);
+        testing::InsertVersionOneRun(*link, "/j/old.usr", "2020-01-01T10:00:00",
+                                     "\xCE\x86\xCE\x9D\xCE\x9D\xCE\x91 Fuel", "1 Harbour Road",
+                                     sqlite ? "Caf\xE9 depot" : "\xC4\xB0STANBUL depot");
+    }
+    std::unique_ptr<CArchive> archive = Open();
+    std::unique_ptr<CSqlLink> link = Link();
+    EXPECT_EQ(link->Query("SELECT version FROM schema_version")[0][0].AsInt(),
+              kArchiveSchemaVersion);
+    CArchiveQuery customer;
+    customer.m_strCustomer = "\xCE\xAC\xCE\xBD\xCE\xBD\xCE\xB1";
+    EXPECT_EQ(archive->Search(customer).size(), 1u);
+    CArchiveQuery description;
+    description.m_strText = sqlite ? "CAF\xC3\x89" : "istanbul";
+    const auto found = archive->Search(description);
+    ASSERT_EQ(found.size(), 1u);
+    if (sqlite) {
+        EXPECT_EQ(found.front().m_strDescription, "Caf\xC3\xA9 depot");
+    }
+    EXPECT_EQ(archive->History("1 HARBOUR ROAD", 1).size(), 1u);
 }
 
 TEST_P(ArchiveBackendTest, WritersSideBySideKeepEveryRecord) {
@@ -327,6 +459,53 @@ TEST(SqliteArchiveTest, MadeOnFirstUseUnderTheDataFolder) {
     EXPECT_EQ(link->Query("PRAGMA journal_mode")[0][0].AsText(), "wal");
     EXPECT_EQ(link->Query("SELECT version FROM schema_version")[0][0].AsInt(),
               kArchiveSchemaVersion);
+}
+
+// A newer tester killed with its last save still in the write-ahead log: reading the version
+// must not merge the log into the file.
+TEST(SqliteArchiveTest, ANewerArchiveWithAPendingLogIsLeftByteForByte) {
+    CPrivateHome home;
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::unique_ptr<CSqlLink> link;  // never closed: the log stays as it is
+        try {
+            link = OpenSqliteLink(home.File());
+            link->Query("PRAGMA journal_mode = WAL");
+            link->Query("PRAGMA wal_autocheckpoint = 0");
+            link->Execute("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+            link->Execute("INSERT INTO schema_version (version) VALUES (?)",
+                          {CSqlValue::Int(kArchiveSchemaVersion + 1)});
+            link->Execute("CREATE TABLE runs (future TEXT)");
+        } catch (const CArchiveError&) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string log = home.File() + "-wal";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    const std::string fileBefore = testing::ReadFile(home.File());
+    const std::string logBefore = testing::ReadFile(log);
+    ASSERT_FALSE(logBefore.empty());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0) {
+                OpenSqliteArchive(home.File());
+            } else {
+                OpenArchive({home.File(), "", {}});
+            }
+            ADD_FAILURE() << "a newer archive was opened";
+        } catch (const CArchiveError& error) {
+            EXPECT_NE(std::string(error.what()).find("newer Zevodu"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(testing::ReadFile(home.File()), fileBefore);
+        EXPECT_EQ(testing::ReadFile(log), logBefore);
+    }
 }
 
 TEST(SqliteArchiveTest, WithoutAnyHomeItSaysWhy) {

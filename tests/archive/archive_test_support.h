@@ -125,6 +125,26 @@ private:
     std::unique_ptr<CSqlLink> m_admin;
 };
 
+// A run as the archive's first version kept it, with the hand-folded texts of the time (here
+// the texts as they stand), straight into its tables.
+inline void InsertVersionOneRun(CSqlLink& link, const std::string& userFile,
+                                const std::string& started, const std::string& customer,
+                                const std::string& siteAddress, const std::string& description) {
+    link.Execute(
+        "INSERT INTO runs (user_file, tank, kind, started, ended, customer, site_address, site, "
+        "customer_folded, site_folded, description, status, sample_count) VALUES (?, 1, 'test', "
+        "?, '', ?, ?, ?, ?, ?, ?, 'GOOD', 2)",
+        {CSqlValue::Text(userFile), CSqlValue::Text(started), CSqlValue::Text(customer),
+         CSqlValue::Text(siteAddress), CSqlValue::Text(siteAddress), CSqlValue::Text(customer),
+         CSqlValue::Text(siteAddress), CSqlValue::Text(description)});
+    const auto id = link.Query("SELECT id FROM runs WHERE user_file = ? AND started = ?",
+                               {CSqlValue::Text(userFile), CSqlValue::Text(started)});
+    link.Execute(
+        "INSERT INTO run_samples (run_id, samples, reference_samples) VALUES (?, '1 2\n3 4\n', "
+        "'1 2\n')",
+        {id.at(0).at(0)});
+}
+
 // Runs a program with arguments, no shell; its exit status, -1 when it could not start.
 inline int RunProgram(const std::vector<std::string>& argv) {
     std::vector<char*> args;
