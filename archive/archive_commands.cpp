@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "base/c_locale.h"
+#include "base/string_table.h"
 
 namespace zv {
 namespace {
 
-// A date written YYYY-MM-DD with a month and day that exist in some year.
+// A date written YYYY-MM-DD that is a day of the calendar: no February 30, no February 29 of a
+// common year.
 bool IsDate(const std::string& text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
         return false;
@@ -18,9 +20,53 @@ bool IsDate(const std::string& text) {
             return false;
         }
     }
+    const int year = std::stoi(text.substr(0, 4));
     const int month = std::stoi(text.substr(5, 2));
     const int day = std::stoi(text.substr(8, 2));
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    if (month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return day <= days[month - 1];
+}
+
+// The words a run's status may be, as --verdict accepts them (in any case): a test's verdicts,
+// then a reference's statuses. The judgement unit's words, from the string table.
+std::vector<std::string> StatusWords() {
+    return {LoadString(kIdsResultGood),
+            LoadString(kIdsResultFail),
+            LoadString(kIdsResultInputFailed),
+            LoadString(kIdsResultIncomplete),
+            "UNKNOWN",
+            LoadString(kIdsStatusOk),
+            LoadString(kIdsStatusLow),
+            LoadString(kIdsStatusHigh),
+            LoadString(kIdsStatusNoisey)};
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+bool IsStatusWord(const std::string& word) {
+    for (const std::string& known : StatusWords()) {
+        if (Upper(known) == Upper(word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string StatusWordList() {
+    std::string list;
+    for (const std::string& word : StatusWords()) {
+        list += (list.empty() ? "" : ", ") + word;
+    }
+    return list;
 }
 
 // A text on one line of the plain output.
@@ -155,6 +201,12 @@ CArchiveCommand ParseArchiveCommand(const std::vector<std::string>& arguments, s
         } else if (option == "--customer") {
             query.m_strCustomer = value;
         } else if (option == "--verdict") {
+            // A misspelt word would find nothing, which reads as "no such runs".
+            if (!IsStatusWord(value)) {
+                error = "--verdict takes one of " + StatusWordList() +
+                        " (in any letter case), not \"" + value + "\"";
+                return command;
+            }
             query.m_strVerdict = value;
         } else if (option == "--since" || option == "--until") {
             if (!IsDate(value)) {
@@ -182,13 +234,18 @@ CArchiveCommand ParseArchiveCommand(const std::vector<std::string>& arguments, s
 std::string ArchiveUsageText() {
     return "  --archive-import DIR...\n"
            "                          take every job (.usr) under the folders into the test\n"
-           "                          archive, then exit\n"
+           "                          archive, then exit (status 4 when a file could not\n"
+           "                          be read; the others are taken)\n"
            "  --archive-search [--customer TEXT] [--site TEXT] [--tank N] [--verdict WORD]\n"
            "                   [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--format text|csv]\n"
-           "                          print the archived runs that match, one line each\n"
+           "                          print the archived runs that match, one line each;\n"
+           "                          WORD is a verdict (GOOD, FAIL, INPUT-FAILED, INCOMPLETE,\n"
+           "                          UNKNOWN) or a reference's status (OK, LOW, HIGH, NOISEY)\n"
            "  --archive-history --site TEXT --tank N\n"
-           "                          print the runs of one tank, oldest first\n"
-           "  --archive-sync          send the runs that wait for the archive server\n";
+           "                          print the runs of one tank at the whole site TEXT (as\n"
+           "                          --archive-search prints it), oldest first\n"
+           "  --archive-sync          send the runs that wait for the archive server, and list\n"
+           "                          those it refused (status 4 when it refused any)\n";
 }
 
 std::string RatioField(double ratio) {
@@ -230,7 +287,8 @@ std::string SearchCsvRow(const CArchiveRecord& record) {
 
 std::string HistoryLine(const CArchiveRecord& record) {
     return Joined({record.m_strStarted, RunKindWord(record.m_kind), record.m_strStatus,
-                   RatioField(record.m_dMeanRatio12k), RatioField(record.m_dMeanRatio25k)},
+                   RatioField(record.m_dMeanRatio12k), RatioField(record.m_dMeanRatio25k),
+                   SiteLine(record.m_job)},
                   false);
 }
 
@@ -247,6 +305,9 @@ int RunArchiveCommand(const CArchiveCommand& command,
                 for (const std::string& failure : result.m_failures) {
                     err << "Zevodu: could not read " << failure << "\n";
                 }
+                for (const std::string& note : result.m_notes) {
+                    err << "Zevodu: " << note << "\n";
+                }
                 out << "took " << result.m_nJobs << (result.m_nJobs == 1 ? " job" : " jobs")
                     << " and " << result.m_nTanks << (result.m_nTanks == 1 ? " tank" : " tanks")
                     << " (" << result.m_nRecords << (result.m_nRecords == 1 ? " run" : " runs")
@@ -255,7 +316,7 @@ int RunArchiveCommand(const CArchiveCommand& command,
                     err << "Zevodu: " << problem << "; " << archive->QueuedCount()
                         << " runs wait to be sent\n";
                 }
-                return 0;
+                return result.m_failures.empty() ? 0 : kExitArchivePartly;
             }
             case CArchiveCommand::Mode::Search: {
                 if (command.m_bCsv) {
@@ -266,17 +327,35 @@ int RunArchiveCommand(const CArchiveCommand& command,
                 }
                 return 0;
             }
-            case CArchiveCommand::Mode::History:
-                for (const CArchiveRecord& record :
-                     archive->History(command.m_query.m_strSite, *command.m_query.m_tank)) {
+            case CArchiveCommand::Mode::History: {
+                const std::vector<CArchiveRecord> runs =
+                    archive->History(command.m_query.m_strSite, *command.m_query.m_tank);
+                for (const CArchiveRecord& record : runs) {
                     out << HistoryLine(record);
                 }
+                if (runs.empty()) {
+                    err << "Zevodu: the archive holds no runs of tank " << *command.m_query.m_tank
+                        << " at the site \"" << OneLine(command.m_query.m_strSite)
+                        << "\"; the site is matched whole, as --archive-search prints it\n";
+                }
                 return 0;
+            }
             case CArchiveCommand::Mode::Sync: {
                 const std::size_t sent = archive->Sync();
+                const std::vector<CRefusedRun> refused = archive->RefusedRuns();
                 out << "sent " << sent << (sent == 1 ? " run" : " runs") << "; "
-                    << archive->QueuedCount() << " waiting\n";
-                return 0;
+                    << archive->QueuedCount() << " waiting";
+                if (!refused.empty()) {
+                    out << ", " << refused.size() << " of them refused by the server";
+                }
+                out << "\n";
+                // Each as a search prints it, then the server's reason.
+                for (const CRefusedRun& run : refused) {
+                    std::vector<std::string> fields = SearchFields(run.m_record);
+                    fields.push_back(run.m_strReason);
+                    out << "refused\t" << Joined(fields, false);
+                }
+                return refused.empty() ? 0 : kExitArchivePartly;
             }
         }
     } catch (const CArchiveError& error) {

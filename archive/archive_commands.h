@@ -39,7 +39,7 @@ std::string SearchLine(const CArchiveRecord& record);
 // The CSV header and one row of the same columns, each ending in CR LF.
 std::string SearchCsvHeader();
 std::string SearchCsvRow(const CArchiveRecord& record);
-// One line of a tank's history: date and time, kind, status, the two mean ratios.
+// One line of a tank's history: date and time, kind, status, the two mean ratios, the site.
 std::string HistoryLine(const CArchiveRecord& record);
 // A CSV field, quoted when it holds a comma, a quote or a line break. A job text a spreadsheet
 // would run as a formula gets a leading apostrophe, as the sample table's texts do.
@@ -47,9 +47,14 @@ std::string CsvField(const std::string& field, bool text);
 // A mean ratio with two decimals; empty when it could not be computed.
 std::string RatioField(double ratio);
 
+// The exit status of a mode that did what it could but not all: an import that could not read
+// every file (it took the others), a sync whose server refused runs (it sent the others).
+inline constexpr int kExitArchivePartly = 4;
+
 // Runs the mode on the archive open gives (which may throw CArchiveError). Returns the exit
-// code: 0, or 2 after the reason on err for any archive fault. Import names each file it could
-// not read on err and goes on (still 0).
+// code: 0; 2 after the reason on err for any archive fault; kExitArchivePartly when an import
+// could not read a file (each named on err, the others taken) or a sync leaves runs the server
+// refused (each listed on out with the reason).
 int RunArchiveCommand(const CArchiveCommand& command,
                       const std::function<std::unique_ptr<CArchive>()>& open,
                       const CEngineSettings& inForce, const CArchiveSource& source,

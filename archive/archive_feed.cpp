@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -9,9 +10,9 @@
 
 #include "base/c_locale.h"
 #include "base/string_table.h"
+#include "job/band_ratios.h"
 #include "job/error_reporter.h"
 #include "job/tank_info.h"
-#include "job/band_ratios.h"
 #include "job/user_file.h"
 
 namespace zv {
@@ -247,6 +248,16 @@ CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& f
                 result.m_failures.push_back(path + ": " + text);
             }
             const std::vector<CArchiveRecord> records = JobRecords(job, tanks, inForce, source);
+            std::vector<std::string> notes;
+            for (const CArchiveRecord& record : records) {
+                ArchiveTexts(record, &notes);
+            }
+            // A job text is the same in each of a job's records: said once.
+            std::sort(notes.begin(), notes.end());
+            notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+            for (const std::string& note : notes) {
+                result.m_notes.push_back(path + ": " + note);
+            }
             if (!records.empty()) {
                 archive.Save(records);
             }

@@ -60,6 +60,8 @@ struct CImportResult {
     int m_nTanks = 0;  // tanks of them that held a run
     int m_nRecords = 0;
     std::vector<std::string> m_failures;  // "FILE: why", one per file that could not be read
+    // "FILE: what", one per text of a job taken in whose character had to be replaced
+    std::vector<std::string> m_notes;
 };
 
 // Every user file (".usr", any case) under the folders, recursively, taken in through the job

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "archive_test_support.h"
+#include "job/error_reporter.h"
+#include "job/user_file.h"
 
 namespace zv {
 namespace {
@@ -31,6 +33,21 @@ TEST(ArchiveCommandParseTest, AcceptsAndRefuses) {
         {{"--archive-search", "--tank", "0"}, "1 to 4"},
         {{"--archive-search", "--since", "2025-1-1"}, "YYYY-MM-DD"},
         {{"--archive-search", "--until", "2025-13-01"}, "YYYY-MM-DD"},
+        {{"--archive-search", "--since", "2025-02-30"}, "YYYY-MM-DD"},
+        {{"--archive-search", "--since", "2025-02-29"}, "YYYY-MM-DD"},
+        {{"--archive-search", "--since", "2024-02-29"}, ""},
+        {{"--archive-search", "--since", "1900-02-29"}, "YYYY-MM-DD"},
+        {{"--archive-search", "--since", "2000-02-29"}, ""},
+        {{"--archive-search", "--until", "2025-04-31"}, "YYYY-MM-DD"},
+        {{"--archive-search", "--until", "2025-12-31"}, ""},
+        {{"--archive-search", "--since", "2025-01-00"}, "YYYY-MM-DD"},
+        {{"--archive-search", "--verdict", "FAILED"},
+         "--verdict takes one of GOOD, FAIL, INPUT-FAILED, INCOMPLETE, UNKNOWN, OK, LOW, HIGH, "
+         "NOISEY (in any letter case), not \"FAILED\""},
+        {{"--archive-search", "--verdict", "input-failed"}, ""},
+        {{"--archive-search", "--verdict", "Incomplete"}, ""},
+        {{"--archive-search", "--verdict", "noisey"}, ""},
+        {{"--archive-search", "--verdict", "GOO"}, "--verdict takes one of"},
         {{"--archive-search", "--format", "xml"}, "csv or text"},
         {{"--archive-search", "--customer"}, "needs a value"},
         {{"--archive-search", "--color", "red"}, "unknown option --color"},
@@ -78,7 +95,7 @@ TEST(ArchiveOutputTest, CsvQuotesWhatNeedsIt) {
     EXPECT_EQ(SearchLine(record),
               "2026-05-04T14:05:00\tSmith, \"Big\" Oil\tLine 1 Line 2\t2\tplain\ttest\tGOOD\t20\t"
               "1.11\t\t/jobs/a,b.usr\n");
-    EXPECT_EQ(HistoryLine(record), "2026-05-04T14:05:00\ttest\tGOOD\t1.11\t\n");
+    EXPECT_EQ(HistoryLine(record), "2026-05-04T14:05:00\ttest\tGOOD\t1.11\t\tLine 1 Line 2\n");
 
     // A job text a spreadsheet would run stays text; numbers stay numbers.
     record.m_job.m_strCustName = "=HYPERLINK(\"x\")";
@@ -100,7 +117,7 @@ protected:
         return RunArchiveCommand(
             command,
             [this] {
-                return OpenArchive(CArchiveConfig{m_home.File(), m_strUrl});
+                return OpenArchive(CArchiveConfig{m_home.File(), m_strUrl, {}});
             },
             CEngineSettings{}, {}, m_out, m_err);
     }
@@ -119,10 +136,15 @@ TEST_F(ArchiveCommandRunTest, SearchAndHistoryPrintTheRuns) {
     EXPECT_EQ(Run({"--archive-search", "--customer", "other", "--format", "csv"}), 0);
     const std::string csv = m_out.str();
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
-    EXPECT_EQ(Run({"--archive-history", "--site", "main st", "--tank", "1"}), 0);
+    EXPECT_EQ(Run({"--archive-history", "--site", "main st 1, SPRINGFIELD", "--tank", "1"}), 0);
     EXPECT_EQ(m_out.str(),
-              "2025-02-01T10:00:00\ttest\tGOOD\t1.11\t1.05\n"
-              "2026-02-01T10:00:00\ttest\tGOOD\t1.11\t1.05\n");
+              "2025-02-01T10:00:00\ttest\tGOOD\t1.11\t1.05\tMain St 1, Springfield\n"
+              "2026-02-01T10:00:00\ttest\tGOOD\t1.11\t1.05\tMain St 1, Springfield\n");
+    EXPECT_EQ(m_err.str(), "");
+    // A part of the site finds no history, and says how the site is written.
+    EXPECT_EQ(Run({"--archive-history", "--site", "main st", "--tank", "1"}), 0);
+    EXPECT_EQ(m_out.str(), "");
+    EXPECT_NE(m_err.str().find("as --archive-search prints it"), std::string::npos) << m_err.str();
     EXPECT_EQ(Run({"--archive-sync"}), 0);
     EXPECT_EQ(m_out.str(), "sent 0 runs; 0 waiting\n");
 }
@@ -146,14 +168,47 @@ TEST_F(ArchiveCommandRunTest, AnArchiveFaultEndsWithStatusTwoAndTheReason) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
-TEST_F(ArchiveCommandRunTest, ImportNamesWhatItCouldNotReadAndGoesOn) {
+class CQuietReporter : public CErrorReporter {
+public:
+    void ReportError(const std::string&) override {}
+};
+
+TEST_F(ArchiveCommandRunTest, ImportTakesWhatItCanAndEndsWithFourWhenAFileWasNotRead) {
     testing::CTestDir jobs;
+    CJobData job;
+    CTankArray tanks;
+    job.m_strCustName = std::string("Ann\0a", 5);  // a NUL in an old job file
+    tanks[0].m_strTestDate = "05/04/26";
+    tanks[0].m_strTestTime = "02:05PM";
+    tanks[0].m_listReference = testing::Samples(11, 50.0);
+    CQuietReporter reporter;
+    const std::string good = (jobs / "good.usr").string();
+    ASSERT_TRUE(SaveUserFile(good, job, tanks, reporter));
+    EXPECT_EQ(Run({"--archive-import", jobs.Path().string()}), 0);
+    EXPECT_EQ(m_out.str(), "took 1 job and 1 tank (1 run)\n");
+    EXPECT_EQ(m_err.str(), "Zevodu: " + good +
+                               ": the customer (tank 1) held a NUL or a byte that is no "
+                               "character; the archive keeps U+FFFD in its place\n");
+
     testing::WriteFile(jobs / "huge.usr", "");
     std::filesystem::resize_file(jobs / "huge.usr", 17u * 1024 * 1024);
-    EXPECT_EQ(Run({"--archive-import", jobs.Path().string()}), 0);
-    EXPECT_EQ(m_out.str(), "took 0 jobs and 0 tanks (0 runs)\n");
+    EXPECT_EQ(Run({"--archive-import", jobs.Path().string(), (jobs / "missing").string()}),
+              kExitArchivePartly);
+    EXPECT_EQ(m_out.str(), "took 1 job and 1 tank (1 run)\n");
     EXPECT_NE(m_err.str().find("could not read " + (jobs / "huge.usr").string()), std::string::npos)
         << m_err.str();
+    EXPECT_NE(m_err.str().find("could not read " + (jobs / "missing").string()), std::string::npos)
+        << m_err.str();
+
+    // Nothing readable at all is no success either.
+    std::filesystem::remove(good);
+    EXPECT_EQ(Run({"--archive-import", jobs.Path().string()}), kExitArchivePartly);
+    EXPECT_EQ(m_out.str(), "took 0 jobs and 0 tanks (0 runs)\n");
+    CArchiveQuery anna;
+    anna.m_strCustomer =
+        "ann\xEF\xBF\xBD"
+        "a";
+    EXPECT_EQ(OpenSqliteArchive(m_home.File())->Search(anna).size(), 1u);
 }
 
 }  // namespace
