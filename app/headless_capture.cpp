@@ -107,32 +107,31 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
         const CArchiveSource source = BoardSource(board);
         const CArchiveBands bands{settings.m_nFirst12k, settings.m_nWidth12k, settings.m_nFirst25k,
                                   settings.m_nWidth25k};
-        // The archive never stops a run: its failure is told once and the runs go on.
-        inputs.m_finished = [&archive, &openArchive, &request, source, bands, &err, told = false](
-                                bool test, std::time_t started, std::time_t ended,
-                                const CSampleList& samples, const CSampleList& reference,
-                                const CJudge& judge) mutable {
-            try {
-                if (!archive) {
-                    archive = openArchive();
+        // The archive never stops a run: each run it could not keep is told, and the runs go
+        // on; a server away is told once, since its runs wait in the local queue.
+        inputs.m_finished =
+            [&archive, &openArchive, &request, source, bands, &err, queueTold = false](
+                bool test, std::time_t started, std::time_t ended, const CSampleList& samples,
+                const CSampleList& reference, const CJudge& judge) mutable {
+                try {
+                    if (!archive) {
+                        archive = openArchive();
+                    }
+                    // The server is tried after the last run, never between two.
+                    const bool last = test || !request.m_bTest;
+                    archive->Save({RunRecord(test ? ERunKind::Test : ERunKind::Reference, started,
+                                             ended, samples, reference, judge, bands, source)},
+                                  last ? CArchive::ESend::now : CArchive::ESend::later);
+                    if (const std::string problem = archive->ServerProblem();
+                        !problem.empty() && !queueTold) {
+                        err << "Zevodu: the run waits in the archive's queue: " << problem << "\n";
+                        queueTold = true;
+                    }
+                } catch (const CArchiveError& error) {
+                    err << "Zevodu: the " << (test ? "test" : "reference")
+                        << " run was not archived: " << error.what() << "\n";
                 }
-                // The server is tried after the last run, never between two.
-                const bool last = test || !request.m_bTest;
-                archive->Save({RunRecord(test ? ERunKind::Test : ERunKind::Reference, started,
-                                         ended, samples, reference, judge, bands, source)},
-                              last ? CArchive::ESend::now : CArchive::ESend::later);
-                if (const std::string problem = archive->ServerProblem();
-                    !problem.empty() && !told) {
-                    err << "Zevodu: the run waits in the archive's queue: " << problem << "\n";
-                    told = true;
-                }
-            } catch (const CArchiveError& error) {
-                if (!told) {
-                    err << "Zevodu: the run was not archived: " << error.what() << "\n";
-                    told = true;
-                }
-            }
-        };
+            };
     }
     inputs.m_reference = capture(referenceInput);
     if (request.m_bTest) {

@@ -63,15 +63,23 @@ void CArchiveService::SetFaultHandler(std::function<void(const std::string&)> te
     m_tell = std::move(tell);
 }
 
-void CArchiveService::Fault(const std::string& why) {
+void CArchiveService::SetNoteHandler(std::function<void(const std::string&)> tell) {
+    m_note = std::move(tell);
+}
+
+void CArchiveService::Fault(const std::string& why, bool runsLost) {
     // A broken archive is opened again at its next use: a full disk may have room by then.
     m_archive.reset();
-    if (m_bFaultTold) {
+    if (m_bFaultTold && !runsLost) {
         return;
     }
     m_bFaultTold = true;
+    const std::string text = FormatString(kIdsArchiveFault, why);
+    if (runsLost) {
+        m_strLastFault = text;
+    }
     if (m_tell) {
-        m_tell(FormatString(kIdsArchiveFault, why));
+        m_tell(text);
     }
 }
 
@@ -85,55 +93,79 @@ bool CArchiveService::Open() {
             throw CArchiveError("there is no archive");
         }
     } catch (const CArchiveError& error) {
-        Fault(error.what());
+        Fault(error.what(), false);
         return false;
     }
     return true;
 }
 
-void CArchiveService::RecordSaved(const CJobSession& session, const CEngineSettings& inForce) {
-    if (!Open()) {
+void CArchiveService::Keep(const std::vector<CArchiveRecord>& records) {
+    if (records.empty()) {
         return;
     }
-    try {
-        CJobData job = session.Job();
-        job.m_strUserFile = AbsoluteUserFile(job.m_strUserFile);
-        const std::vector<CArchiveRecord> records =
-            JobRecords(job, session.Tanks(), inForce, m_source);
-        if (!records.empty()) {
+    std::string why;
+    if (!m_archive) {
+        try {
+            m_archive = m_open ? m_open() : nullptr;
+            if (!m_archive) {
+                throw CArchiveError("there is no archive");
+            }
+        } catch (const CArchiveError& error) {
+            why = error.what();
+        }
+    }
+    if (m_archive) {
+        try {
             // The server is tried by Sync, which leaves a failed one alone for a while.
             m_archive->Save(records, CArchive::ESend::later);
+            m_strLastFault.clear();
+            m_bFaultTold = false;
+        } catch (const CArchiveError& error) {
+            why = error.what();
         }
-    } catch (const CArchiveError& error) {
-        Fault(error.what());
     }
+    if (!why.empty()) {
+        Fault(why, true);
+        return;
+    }
+    std::vector<std::string> notes;
+    for (const CArchiveRecord& record : records) {
+        ArchiveTexts(record, &notes);
+    }
+    std::sort(notes.begin(), notes.end());
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    for (const std::string& note : notes) {
+        if (m_note) {
+            m_note(FormatString(kIdsArchiveNote, note));
+        }
+    }
+}
+
+void CArchiveService::RecordSaved(const CJobSession& session, const CEngineSettings& inForce) {
+    CJobData job = session.Job();
+    job.m_strUserFile = AbsoluteUserFile(job.m_strUserFile);
+    Keep(JobRecords(job, session.Tanks(), inForce, m_source));
 }
 
 void CArchiveService::RecordRun(const CJobSession& session, int tank, ERunKind kind,
                                 const CEngineSettings& inForce) {
     // A job without a file yet is recorded whole at its first save: a run kept now under no
     // file would stay beside that record as a second copy of the same run.
-    if (tank < 0 || tank >= kTankCount || session.Job().m_strUserFile.empty() || !Open()) {
+    if (tank < 0 || tank >= kTankCount || session.Job().m_strUserFile.empty()) {
         return;
     }
-    try {
-        CJobData job = session.Job();
-        job.m_strUserFile = AbsoluteUserFile(job.m_strUserFile);
-        // Only the tank that ran: the others are kept as they were when the job is saved.
-        CTankArray tanks;
-        tanks[static_cast<std::size_t>(tank)] = session.Tank(tank);
-        std::vector<CArchiveRecord> records;
-        for (CArchiveRecord& record : JobRecords(job, tanks, inForce, m_source)) {
-            if (record.m_kind == kind) {
-                records.push_back(std::move(record));
-            }
+    CJobData job = session.Job();
+    job.m_strUserFile = AbsoluteUserFile(job.m_strUserFile);
+    // Only the tank that ran: the others are kept as they were when the job is saved.
+    CTankArray tanks;
+    tanks[static_cast<std::size_t>(tank)] = session.Tank(tank);
+    std::vector<CArchiveRecord> records;
+    for (CArchiveRecord& record : JobRecords(job, tanks, inForce, m_source)) {
+        if (record.m_kind == kind) {
+            records.push_back(std::move(record));
         }
-        if (!records.empty()) {
-            m_archive->Save(records, CArchive::ESend::later);
-        }
-    } catch (const CArchiveError& error) {
-        Fault(error.what());
     }
+    Keep(records);
 }
 
 std::size_t CArchiveService::Sync() {
@@ -161,7 +193,7 @@ long long CArchiveService::QueuedCount() {
     try {
         return m_archive->QueuedCount();
     } catch (const CArchiveError& error) {
-        Fault(error.what());
+        Fault(error.what(), false);
         return 0;
     }
 }
@@ -214,7 +246,8 @@ std::string CArchiveService::PreviousTestText(const CJobData& job, int tank,
         if (!previous) {
             return {};
         }
-        return RecordTimeShown(previous->m_strStarted) + ", " + previous->m_strStatus;
+        return RecordTimeShown(previous->m_strStarted) + ", " + previous->m_strStatus + ", at " +
+               SiteLine(previous->m_job);
     } catch (const CArchiveError&) {
         // A report is never held up by the archive: it goes without the line.
         return {};

@@ -1,7 +1,7 @@
 // The window's hold on the test archive: opened on first use, fed with every saved job and
 // finished run, asked for searches, a tank's history and its previous test. A fault never
-// stops the window's own work: it is told once, through the fault handler, and the archive is
-// tried again at its next use.
+// stops the window's own work: it is told through the fault handler each time it keeps a run
+// out of the archive (and once otherwise), and the archive is tried again at its next use.
 #pragma once
 
 #include <chrono>
@@ -41,8 +41,11 @@ public:
 
     // What the next records carry besides their run: the board and the program's version.
     void SetSource(CArchiveSource source) { m_source = std::move(source); }
-    // Who is told, once, that the archive could not be opened or written.
+    // Who is told that the archive could not be opened or written: each time runs could not be
+    // kept, and once for any other fault until a run is kept again.
     void SetFaultHandler(std::function<void(const std::string&)> tell);
+    // Who is told that a text of the runs kept had a character replaced (a NUL, ...).
+    void SetNoteHandler(std::function<void(const std::string&)> tell);
 
     // The archive, opened now unless it is; false after a fault.
     bool Open();
@@ -62,24 +65,31 @@ public:
     CArchiveFindings Search(const std::string& text);
     // The runs of the tank (index 0 to 3) at the job's site, oldest first; none without a site.
     CArchiveFindings History(const CJobData& job, int tank);
-    // "03/04/2025 02:05PM, GOOD": the last test of the tank at the job's site started before
-    // the record's own date and time, written as the record writes its dates (RecordTimeShown);
-    // empty when the archive holds none or cannot be asked.
+    // "03/04/2025 02:05PM, GOOD, at 1 Harbour Road, Springfield": the last test of the tank at
+    // the job's whole site started before the record's own date and time, written as the record
+    // writes its dates (RecordTimeShown); empty when the archive holds none or cannot be asked.
     std::string PreviousTestText(const CJobData& job, int tank, const CTankInfo& record);
 
-    // Whether the fault was told.
+    // Whether a fault was told.
     bool FaultTold() const { return m_bFaultTold; }
+    // The fault told last that kept runs out of the archive; empty once a run is kept again.
+    const std::string& LastFault() const { return m_strLastFault; }
 
 private:
-    void Fault(const std::string& why);
+    // runsLost: the fault kept runs out of the archive, which is told every time.
+    void Fault(const std::string& why, bool runsLost);
+    // Keeps the records, or tells why not.
+    void Keep(const std::vector<CArchiveRecord>& records);
 
     Opener m_open;
     CArchiveSource m_source;
     Clock m_clock;
     std::function<void(const std::string&)> m_tell;
+    std::function<void(const std::string&)> m_note;
     std::unique_ptr<CArchive> m_archive;
     std::optional<std::chrono::steady_clock::time_point> m_lastServerFailure;
     bool m_bFaultTold = false;
+    std::string m_strLastFault;
 };
 
 // "YYYY-MM-DD HH:MM" of an archive time; the text as it stands when it is no such time.

@@ -163,6 +163,8 @@ constexpr Entry kStrings[] = {
     {5451, "%d runs"},
     {5452, "The archive holds no earlier runs of this tank."},
     {5453, "This run belongs to no job file."},
+    {5454, "Test archive: %s."},
+    {5455, "Site: %s"},
     {5500, "This tank holds no samples to export."},
     {5530, "\"%s\" is not a pressure in psi."},
     {5531, "No reference samples yet: record the reference to see this tank's ratios."},

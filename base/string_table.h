@@ -154,6 +154,8 @@ enum EStringId : int {
     kIdsArchiveFound = 5451,  // one placeholder: the number of runs
     kIdsArchiveHistoryNone = 5452,
     kIdsArchiveNoUserFile = 5453,
+    kIdsArchiveNote = 5454,         // one placeholder: what the archive did with a text
+    kIdsArchiveHistorySite = 5455,  // one placeholder: the site
     kIdsExportNoSamples = 5500,
     kIdsNotAPressure = 5530,  // one placeholder: the text typed
     // The Graphs page's charts.

@@ -99,6 +99,11 @@ CArchiveDlg::CArchiveDlg(CArchiveService& service, std::function<bool(const std:
     m_pSummary = new QLabel(this);
     m_pSummary->setWordWrap(true);
     layout->addWidget(m_pSummary);
+    m_pFault = new QLabel(this);
+    m_pFault->setObjectName(QStringLiteral("archiveFault"));
+    m_pFault->setWordWrap(true);
+    layout->addWidget(m_pFault);
+    ShowFault(m_service.LastFault());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -132,6 +137,11 @@ void CArchiveDlg::Refresh() {
                             ? QString::fromStdString(FormatString(
                                   kIdsArchiveFound, static_cast<long long>(found.m_records.size())))
                             : QString::fromStdString(found.m_strError));
+}
+
+void CArchiveDlg::ShowFault(const std::string& text) {
+    m_pFault->setText(QString::fromStdString(text));
+    m_pFault->setVisible(!text.empty());
 }
 
 bool CArchiveDlg::OpenRow(int row) {
@@ -263,20 +273,26 @@ void CHistoryChart::paintEvent(QPaintEvent*) {
 }
 
 CHistoryDlg::CHistoryDlg(const std::vector<CArchiveRecord>& records, int tank,
-                         const std::string& note, QWidget* parent)
+                         const std::string& site, const std::string& note, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QString::fromStdString(FormatString(kIdsArchiveHistoryTitle, tank + 1)));
     auto* layout = new QVBoxLayout(this);
+    m_pSite = new QLabel(QString::fromStdString(FormatString(kIdsArchiveHistorySite, site)), this);
+    m_pSite->setWordWrap(true);
+    m_pSite->setVisible(!site.empty());
+    layout->addWidget(m_pSite);
+    // Each run's site as it was written: the runs of one site may differ in letter case.
     m_pTable = MakeTable(
-        {"Date and time", "Kind", "Status", "Mean ratio 12.5 kHz", "Mean ratio 25 kHz"}, this);
+        {"Date and time", "Kind", "Status", "Mean ratio 12.5 kHz", "Mean ratio 25 kHz", "Site"},
+        this);
     m_pTable->setRowCount(static_cast<int>(records.size()));
     int row = 0;
     for (const CArchiveRecord& record : records) {
-        FillRow(
-            m_pTable, row++,
-            {ArchiveTimeShown(record.m_strStarted), RunKindWord(record.m_kind), record.m_strStatus,
-             RatioField(record.m_dMeanRatio12k), RatioField(record.m_dMeanRatio25k)},
-            {3, 4});
+        FillRow(m_pTable, row++,
+                {ArchiveTimeShown(record.m_strStarted), RunKindWord(record.m_kind),
+                 record.m_strStatus, RatioField(record.m_dMeanRatio12k),
+                 RatioField(record.m_dMeanRatio25k), SiteLine(record.m_job)},
+                {3, 4});
     }
     m_pTable->resizeColumnsToContents();
     layout->addWidget(m_pTable, 1);

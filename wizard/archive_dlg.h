@@ -31,6 +31,9 @@ public:
     QLineEdit* SearchBox() const { return m_pSearch; }
     QTableWidget* Table() const { return m_pTable; }
     QLabel* Summary() const { return m_pSummary; }
+    // Why runs could not be kept in the archive lately; hidden when nothing was lost.
+    QLabel* Fault() const { return m_pFault; }
+    void ShowFault(const std::string& text);
     // Asks the archive again for the search box's text.
     void Refresh();
     // Opens the job of the table's row; false when it names no job or was not opened.
@@ -42,6 +45,7 @@ private:
     QLineEdit* m_pSearch = nullptr;
     QTableWidget* m_pTable = nullptr;
     QLabel* m_pSummary = nullptr;
+    QLabel* m_pFault = nullptr;
 };
 
 // The two mean ratios of a tank's tests over time, drawn plainly.
@@ -73,15 +77,18 @@ class CHistoryDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // tank: 0 to 3, as the job numbers it from 1.
-    CHistoryDlg(const std::vector<CArchiveRecord>& records, int tank, const std::string& note,
-                QWidget* parent = nullptr);
+    // tank: 0 to 3, as the job numbers it from 1; site: the job's site line, whose runs these
+    // are.
+    CHistoryDlg(const std::vector<CArchiveRecord>& records, int tank, const std::string& site,
+                const std::string& note, QWidget* parent = nullptr);
 
+    QLabel* Site() const { return m_pSite; }
     QTableWidget* Table() const { return m_pTable; }
     CHistoryChart* Chart() const { return m_pChart; }
     QLabel* Note() const { return m_pNote; }
 
 private:
+    QLabel* m_pSite = nullptr;
     QTableWidget* m_pTable = nullptr;
     CHistoryChart* m_pChart = nullptr;
     QLabel* m_pNote = nullptr;

@@ -13,7 +13,6 @@
 #include "base/string_table.h"
 #include "dlg_status_bar.h"
 #include "job/job_session.h"
-#include "prompter.h"
 #include "report/report_data.h"
 
 namespace zv {
@@ -42,15 +41,13 @@ CArchiveSource WindowSource(const CProfileReader& profile) {
 }  // namespace
 
 CSheetArchive::CSheetArchive(QWidget* window, CJobSession& session, const CProfileReader& profile,
-                             CPrompter& prompter, CDlgStatusBar& statusBar,
-                             const std::string& archiveFile,
+                             CDlgStatusBar& statusBar, const std::string& archiveFile,
                              std::function<bool(const std::string&)> openJob,
                              std::function<void()> pagesToJob)
     : QObject(window),
       m_pWindow(window),
       m_session(session),
       m_profile(profile),
-      m_prompter(prompter),
       m_openJob(std::move(openJob)),
       m_pagesToJob(std::move(pagesToJob)) {
     CArchiveConfig config = CArchiveConfig::Read(profile);
@@ -59,9 +56,14 @@ CSheetArchive::CSheetArchive(QWidget* window, CJobSession& session, const CProfi
     }
     m_pService = std::make_unique<CArchiveService>([config] { return OpenArchive(config); },
                                                    CArchiveSource{});
+    // Told where it is seen without stopping the work: a box would wait on every run's end.
     m_pService->SetFaultHandler([this](const std::string& text) {
-        m_prompter.MessageBox(text, CPrompter::Icon::Warning, CPrompter::Buttons::Ok);
+        Tell(text);
+        if (m_pArchiveDlg) {
+            m_pArchiveDlg->ShowFault(m_pService->LastFault());
+        }
     });
+    m_pService->SetNoteHandler([this](const std::string& text) { Tell(text); });
 
     m_pArchiveAction = new QAction(Text(kIdsArchiveMenu), window);
     connect(m_pArchiveAction, &QAction::triggered, this, [this] { ShowArchive(); });
@@ -72,6 +74,10 @@ CSheetArchive::CSheetArchive(QWidget* window, CJobSession& session, const CProfi
     // Before the lock indicators, beside the message pane.
     statusBar.insertPermanentWidget(1, m_pQueueLabel);
     m_pQueueLabel->hide();
+    m_pMessageLabel = new QLabel(&statusBar);
+    m_pMessageLabel->setObjectName(QStringLiteral("archiveMessage"));
+    statusBar.insertPermanentWidget(1, m_pMessageLabel);
+    m_pMessageLabel->hide();
 }
 
 CSheetArchive::~CSheetArchive() = default;
@@ -81,7 +87,15 @@ void CSheetArchive::Start() {
     ShowQueue();
 }
 
+void CSheetArchive::Tell(const std::string& text) {
+    // The whole text on hover: a long reason would crowd the bar.
+    m_pMessageLabel->setText(QString::fromStdString(text));
+    m_pMessageLabel->setToolTip(QString::fromStdString(text));
+    m_pMessageLabel->show();
+}
+
 void CSheetArchive::OnSaved() {
+    m_pMessageLabel->hide();
     m_pService->SetSource(WindowSource(m_profile));
     m_pService->RecordSaved(m_session, CEngineSettings::Read(m_profile));
     ShowQueue();
@@ -91,6 +105,7 @@ void CSheetArchive::OnRunEnded(int tank, bool test) {
     if (m_pagesToJob) {
         m_pagesToJob();
     }
+    m_pMessageLabel->hide();
     m_pService->SetSource(WindowSource(m_profile));
     m_pService->RecordRun(m_session, tank, test ? ERunKind::Test : ERunKind::Reference,
                           CEngineSettings::Read(m_profile));
@@ -123,6 +138,7 @@ CArchiveDlg* CSheetArchive::ShowArchive() {
     auto* dialog = new CArchiveDlg(*m_pService, m_openJob, m_pWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+    m_pArchiveDlg = dialog;
     return dialog;
 }
 
@@ -131,13 +147,14 @@ CHistoryDlg* CSheetArchive::ShowHistory(int tank) {
         m_pagesToJob();
     }
     const CArchiveFindings found = m_pService->History(m_session.Job(), tank);
+    const std::string site = SiteLine(m_session.Job());
     std::string note = found.m_strError;
-    if (note.empty() && SiteLine(m_session.Job()).empty()) {
+    if (note.empty() && SiteKey(site).empty()) {
         note = LoadString(kIdsArchiveHistoryNoSite);
     } else if (note.empty() && found.m_records.empty()) {
         note = LoadString(kIdsArchiveHistoryNone);
     }
-    auto* dialog = new CHistoryDlg(found.m_records, tank, note, m_pWindow);
+    auto* dialog = new CHistoryDlg(found.m_records, tank, site, note, m_pWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

@@ -1,15 +1,18 @@
 // The sheet's hold on the test archive: it opens the archive once the window is up, records each
 // saved job and each finished run, sends what waits for the company's server, says in the status
 // bar how many records wait, and offers File > Archive... and a tank's History.... A fault is
-// told once through the prompter; the save or run goes on as always.
+// told in the status bar and the Archive dialog, each time it keeps runs out of the archive,
+// never in a box that stops the work; the save or run goes on as always.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "archive/archive.h"
+#include "wizard/archive_dlg.h"
 
 class QAction;
 class QLabel;
@@ -17,13 +20,11 @@ class QWidget;
 
 namespace zv {
 
-class CArchiveDlg;
 class CArchiveService;
 class CDlgStatusBar;
 class CHistoryDlg;
 class CJobSession;
 class CProfileReader;
-class CPrompter;
 class CTankInfo;
 
 class CSheetArchive : public QObject {
@@ -35,7 +36,7 @@ public:
     // current one first); pagesToJob moves the pages' texts into the job. All given must
     // outlive the wiring.
     CSheetArchive(QWidget* window, CJobSession& session, const CProfileReader& profile,
-                  CPrompter& prompter, CDlgStatusBar& statusBar, const std::string& archiveFile,
+                  CDlgStatusBar& statusBar, const std::string& archiveFile,
                   std::function<bool(const std::string&)> openJob,
                   std::function<void()> pagesToJob);
     ~CSheetArchive() override;
@@ -59,21 +60,26 @@ public:
     QAction* HistoryAction() const { return m_pHistoryAction; }
     // The status bar's "N records waiting for the archive server", blank when none wait.
     QLabel* QueueLabel() const { return m_pQueueLabel; }
+    // The status bar's word from the archive (a fault, a text it had to change), hidden once
+    // the next runs are kept without one.
+    QLabel* MessageLabel() const { return m_pMessageLabel; }
     CArchiveService& Service() { return *m_pService; }
 
 private:
     void ShowQueue();
+    void Tell(const std::string& text);
 
     QWidget* m_pWindow;
     CJobSession& m_session;
     const CProfileReader& m_profile;
-    CPrompter& m_prompter;
     std::function<bool(const std::string&)> m_openJob;
     std::function<void()> m_pagesToJob;
     std::unique_ptr<CArchiveService> m_pService;
     QAction* m_pArchiveAction = nullptr;
     QAction* m_pHistoryAction = nullptr;
     QLabel* m_pQueueLabel = nullptr;
+    QLabel* m_pMessageLabel = nullptr;
+    QPointer<CArchiveDlg> m_pArchiveDlg;
 };
 
 }  // namespace zv

@@ -137,7 +137,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     layout->addWidget(m_statusBar);
 
     m_pArchive = new CSheetArchive(
-        this, m_session, m_profile, *m_pPrompter, *m_statusBar, services.m_strArchiveFile,
+        this, m_session, m_profile, *m_statusBar, services.m_strArchiveFile,
         [this](const std::string& path) { return OpenJobFile(path); },
         [this] { m_pBinding->PagesToJob(); });
     m_pMenus->AddFileEntry(m_pArchive->ArchiveAction());

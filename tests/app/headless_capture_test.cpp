@@ -236,9 +236,11 @@ TEST_F(HeadlessCaptureTest, AnArchiveThatFailsNeitherStopsNorChangesTheRun) {
                                  }),
               0);
     EXPECT_EQ(m_out.str(), unarchived);
+    // Tried again for the test run, and each run that was not kept is told.
     EXPECT_EQ(m_err.str(),
-              "Zevodu: the run was not archived: the archive /x could not be opened\n");
-    EXPECT_EQ(opened, 2);  // tried again for the test run, told once
+              "Zevodu: the reference run was not archived: the archive /x could not be opened\n"
+              "Zevodu: the test run was not archived: the archive /x could not be opened\n");
+    EXPECT_EQ(opened, 2);
 }
 
 }  // namespace

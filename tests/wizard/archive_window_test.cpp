@@ -1,7 +1,8 @@
 // The window's test archive, driven through the real sheet on virtual timers with an archive of
-// the test's own: saves and finished runs are recorded, a broken archive is told once and never
-// stops a save, the Archive dialog finds and opens a job, a tank's history and its previous test
-// come from the archive, and the status bar counts what waits for a server away.
+// the test's own: saves and finished runs are recorded, a broken archive is told in the status
+// bar and the Archive dialog each time it keeps runs out, never in a box and never stopping a
+// save, the Archive dialog finds and opens a job, a tank's history and its previous test come
+// from the archive by the whole site, and the status bar counts what waits for a server away.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,24 +167,56 @@ private slots:
         QVERIFY(Kept("nobody").empty());
     }
 
-    void anUnusableArchiveIsToldOnceAndTheJobIsStillWritten() {
+    void anUnusableArchiveIsToldEachTimeARunIsLostAndTheJobIsStillWritten() {
         // A data folder that is a plain file: no archive can be made below it.
         const std::string plain = (*m_dir / "plain").string();
         zv::testing::WriteFile(plain, "x");
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(plain));
         CVerizoPsh& sheet = Open(false);
-        SetJob("Acme Fuel", kSite);
+        QLabel* message = sheet.Archive().MessageLabel();
+        // Said when the window opens, before any run is lost.
+        QVERIFY(!message->isHidden());
+        QVERIFY(message->text().contains(QStringLiteral("test archive")));
+        SetJob("Acme Fuel", kSite, (*m_dir / "first.usr").string());
+        message->clear();
         RunToEnd(sheet.ReferencePage());
+        QVERIFY(!message->isHidden());
+        QVERIFY(message->text().contains(QStringLiteral("test archive")));
+        CArchiveDlg* dialog = sheet.Archive().ShowArchive();
+        QVERIFY(!dialog->Fault()->isHidden());
+        QCOMPARE(dialog->Fault()->text(), message->text());
+
+        // Every lost save is told again, the open dialog too.
         const std::string first = (*m_dir / "first.usr").string();
         const std::string second = (*m_dir / "second.usr").string();
-        QVERIFY(sheet.SaveUserFile(first));
-        QVERIFY(sheet.SaveUserFile(second));
-        QVERIFY(std::filesystem::is_regular_file(first));
-        QVERIFY(std::filesystem::is_regular_file(second));
-        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
-        QVERIFY(m_prompter.m_shown[0].icon == CPrompter::Icon::Warning);
-        QVERIFY(m_prompter.m_shown[0].text.find("test archive") != std::string::npos);
+        for (const std::string& path : {first, second}) {
+            message->clear();
+            dialog->ShowFault("");
+            QVERIFY(sheet.SaveUserFile(path));
+            QVERIFY(std::filesystem::is_regular_file(path));
+            QVERIFY(!message->isHidden());
+            QVERIFY(message->text().contains(QStringLiteral("test archive")));
+            QVERIFY(!dialog->Fault()->isHidden());
+        }
+        dialog->close();
+        QVERIFY(m_prompter.m_shown.empty());
         QVERIFY(sheet.Archive().QueueLabel()->isHidden());
+
+        // The folder put right: the runs are kept again and the word goes.
+        std::filesystem::remove(plain);
+        QVERIFY(sheet.SaveUserFile(first));
+        QVERIFY(message->isHidden());
+        QVERIFY(sheet.Archive().Service().LastFault().empty());
+    }
+
+    void aTextTheArchiveHadToChangeIsSaid() {
+        CVerizoPsh& sheet = Open();
+        SetJob(std::string("Acme\0Fuel", 9), kSite, (*m_dir / "acme.usr").string());
+        RunToEnd(sheet.ReferencePage());
+        QLabel* message = sheet.Archive().MessageLabel();
+        QVERIFY(!message->isHidden());
+        QVERIFY(message->text().contains(QStringLiteral("U+FFFD")));
+        QCOMPARE(Kept("acme").size(), std::size_t{1});
     }
 
     void theArchiveDialogFindsARecordAndOpensItsJob_data() {
@@ -249,11 +282,13 @@ private slots:
     }
 
     void theHistoryListsTheTanksRunsOldestFirst() {
-        Seed({EarlierRun(kSite, 1, "2023-06-01T10:00:00", ERunKind::Test, "FAIL", 1.5),
-              EarlierRun(kSite, 1, "2021-06-01T10:00:00", ERunKind::Reference, "OK", 0.0),
-              EarlierRun(kSite, 1, "2021-06-01T11:00:00", ERunKind::Test, "GOOD", 1.1),
-              EarlierRun(kSite, 2, "2022-06-01T10:00:00", ERunKind::Test, "GOOD", 1.2),
-              EarlierRun("2 Mill Lane", 1, "2022-06-01T10:00:00", ERunKind::Test, "GOOD", 1.3)});
+        Seed(
+            {EarlierRun(kSite, 1, "2023-06-01T10:00:00", ERunKind::Test, "FAIL", 1.5),
+             EarlierRun(kSite, 1, "2021-06-01T10:00:00", ERunKind::Reference, "OK", 0.0),
+             EarlierRun(kSite, 1, "2021-06-01T11:00:00", ERunKind::Test, "GOOD", 1.1),
+             EarlierRun(kSite, 2, "2022-06-01T10:00:00", ERunKind::Test, "GOOD", 1.2),
+             EarlierRun("2 Mill Lane", 1, "2022-06-01T10:00:00", ERunKind::Test, "GOOD", 1.3),
+             EarlierRun("11 Harbour Road", 1, "2022-07-01T10:00:00", ERunKind::Test, "FAIL", 1.4)});
         CVerizoPsh& sheet = Open();
         SetJob("Acme Fuel", kSite);
         sheet.TankList()->setCurrentItem(sheet.TankList()->topLevelItem(0));
@@ -263,12 +298,14 @@ private slots:
         auto* dialog = sheet.findChild<CHistoryDlg*>();
         QVERIFY(dialog != nullptr);
         QTableWidget* table = dialog->Table();
+        QCOMPARE(dialog->Site()->text(), QStringLiteral("Site: 1 Harbour Road"));
         QCOMPARE(table->rowCount(), 3);
-        const QStringList expected[] = {{"2021-06-01 10:00", "reference", "OK", "", ""},
-                                        {"2021-06-01 11:00", "test", "GOOD", "1.10", "1.20"},
-                                        {"2023-06-01 10:00", "test", "FAIL", "1.50", "1.60"}};
+        const QStringList expected[] = {
+            {"2021-06-01 10:00", "reference", "OK", "", "", kSite},
+            {"2021-06-01 11:00", "test", "GOOD", "1.10", "1.20", kSite},
+            {"2023-06-01 10:00", "test", "FAIL", "1.50", "1.60", kSite}};
         for (int row = 0; row < 3; ++row) {
-            for (int column = 0; column < 5; ++column) {
+            for (int column = 0; column < 6; ++column) {
                 QCOMPARE(table->item(row, column)->text(), expected[row][column]);
             }
         }
@@ -293,6 +330,7 @@ private slots:
     void theRecordNamesThePreviousTest() {
         Seed({EarlierRun(kSite, 1, "2020-05-04T10:00:00", ERunKind::Test, "FAIL", 1.9),
               EarlierRun(kSite, 1, "2019-05-04T10:00:00", ERunKind::Test, "GOOD", 1.0),
+              EarlierRun("11 Harbour Road", 1, "2021-05-04T10:00:00", ERunKind::Test, "GOOD", 1.0),
               EarlierRun(kSite, 2, "2021-05-04T10:00:00", ERunKind::Test, "GOOD", 1.0)});
         CVerizoPsh& sheet = Open();
         SetJob("Acme Fuel", kSite);
@@ -303,7 +341,7 @@ private slots:
         QVERIFY(report->m_record.has_value());
         // The test just run is archived too, but it is no previous test of itself.
         QCOMPARE(report->m_record->m_fields[kRecPreviousTest],
-                 std::string("05/04/2020 10:00AM, FAIL"));
+                 std::string("05/04/2020 10:00AM, FAIL, at 1 Harbour Road"));
         QCOMPARE(sheet.PreviousTestText(2), std::string());
     }
 
