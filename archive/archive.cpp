@@ -332,15 +332,39 @@ void FoldTexts(CSqlLink& link) {
     for (const CJobColumn& job : kJobColumns) {
         select += std::string(", ") + job.m_name;
     }
-    std::string update =
-        "UPDATE runs SET description = ?, status = ?, board_kind = ?, board_device = ?, "
-        "program_version = ?";
+    // Many rows to a statement: a server far away would take a round trip for each.
+    std::vector<std::string> columns = {"description", "status", "board_kind", "board_device",
+                                        "program_version"};
     for (const CJobColumn& job : kJobColumns) {
-        update += std::string(", ") + job.m_name + " = ?";
+        columns.push_back(job.m_name);
     }
-    update +=
-        ", site = ?, customer_folded = ?, site_folded = ?, description_folded = ?, site_key = ? "
-        "WHERE id = ?";
+    for (const char* made :
+         {"site", "customer_folded", "site_folded", "description_folded", "site_key"}) {
+        columns.push_back(made);
+    }
+    constexpr std::size_t kRowsAtOnce = 200;
+    const auto update = [&link, &columns](const std::vector<std::vector<CSqlValue>>& rows) {
+        if (rows.empty()) {
+            return;
+        }
+        // VALUES names its columns column1, column2, ... on both backends; column1 is the id.
+        std::string sql = "UPDATE runs SET ";
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            sql += (c == 0 ? "" : ", ") + columns[c] + " = v.column" + std::to_string(c + 2);
+        }
+        sql += " FROM (VALUES ";
+        std::vector<CSqlValue> values;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            sql += r == 0 ? "(" : ", (";
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                sql += c == 0 ? "?" : ", ?";
+            }
+            sql += ")";
+            values.insert(values.end(), rows[r].begin(), rows[r].end());
+        }
+        link.Execute(sql + ") AS v WHERE runs.id = CAST(v.column1 AS BIGINT)", values);
+    };
+    std::vector<std::vector<CSqlValue>> pending;
     for (const CSqlRow& row : link.Query(select + " FROM runs")) {
         CArchiveRecord record;
         std::size_t at = 1;
@@ -353,7 +377,7 @@ void FoldTexts(CSqlLink& link) {
             record.m_job.*job.m_field = row.at(at++).AsText();
         }
         record = ArchiveTexts(record);
-        std::vector<CSqlValue> values;
+        std::vector<CSqlValue> values = {CSqlValue::Text(row.at(0).AsText())};
         for (const std::string* text :
              {&record.m_strDescription, &record.m_strStatus, &record.m_strBoardKind,
               &record.m_strBoardDevice, &record.m_strVersion}) {
@@ -367,9 +391,13 @@ void FoldTexts(CSqlLink& link) {
                                         FoldCase(record.m_strDescription), SiteKey(site)}) {
             values.push_back(CSqlValue::Text(text));
         }
-        values.push_back(row.at(0));
-        link.Execute(update, values);
+        pending.push_back(std::move(values));
+        if (pending.size() == kRowsAtOnce) {
+            update(pending);
+            pending.clear();
+        }
     }
+    update(pending);
     link.Execute("DROP INDEX runs_site_tank");
     link.Execute("CREATE INDEX runs_site_key ON runs (site_key, tank, started)");
     if (dialect == ESqlDialect::Sqlite) {
@@ -819,23 +847,24 @@ std::string SiteKey(const std::string& siteLine) {
 
 CArchiveRecord ArchiveTexts(const CArchiveRecord& record, std::vector<std::string>* notes) {
     CArchiveRecord decoded = record;
-    auto decode = [&decoded, notes](std::string& text, std::string name) {
+    // name: the text's, spaced; the tank's own texts name the tank too.
+    auto decode = [notes](std::string& text, std::string name) {
         bool replaced = false;
         text = JobTextUtf8(text, &replaced);
         if (replaced && notes != nullptr) {
             std::replace(name.begin(), name.end(), '_', ' ');
-            notes->push_back(
-                "the " + name +
-                (decoded.m_nTank > 0 ? " (tank " + std::to_string(decoded.m_nTank) + ")" : "") +
-                " held a NUL or a byte that is no character; the archive keeps U+FFFD in its "
-                "place");
+            notes->push_back("the " + name +
+                             " held a NUL or a byte that is no character; the archive keeps "
+                             "U+FFFD in its place");
         }
     };
     for (const CJobColumn& job : kJobColumns) {
         decode(decoded.m_job.*job.m_field, job.m_name);
     }
     decode(decoded.m_job.m_strUserFile, "user_file");
-    decode(decoded.m_strDescription, "description");
+    decode(decoded.m_strDescription, decoded.m_nTank > 0
+                                         ? "description of tank " + std::to_string(decoded.m_nTank)
+                                         : "description");
     decode(decoded.m_strStatus, "status");
     decode(decoded.m_strBoardKind, "board_kind");
     decode(decoded.m_strBoardDevice, "board_device");

@@ -76,7 +76,8 @@ std::string SiteKey(const std::string& siteLine);
 
 // The record with every text decoded as a job text (UTF-8 when valid, else Windows-1252), as
 // both archives keep it. notes, when given, receives one line for each text in which a character
-// had to be replaced by U+FFFD (a NUL, a byte that is no character), naming the text.
+// had to be replaced by U+FFFD (a NUL, a byte that is no character), naming the text ("the
+// customer", "the description of tank 2").
 CArchiveRecord ArchiveTexts(const CArchiveRecord& record,
                             std::vector<std::string>* notes = nullptr);
 

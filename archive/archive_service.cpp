@@ -83,9 +83,9 @@ void CArchiveService::Fault(const std::string& why, bool runsLost) {
     }
 }
 
-bool CArchiveService::Open() {
+std::string CArchiveService::TryOpen() {
     if (m_archive) {
-        return true;
+        return {};
     }
     try {
         m_archive = m_open ? m_open() : nullptr;
@@ -93,7 +93,14 @@ bool CArchiveService::Open() {
             throw CArchiveError("there is no archive");
         }
     } catch (const CArchiveError& error) {
-        Fault(error.what(), false);
+        return error.what();
+    }
+    return {};
+}
+
+bool CArchiveService::Open() {
+    if (const std::string why = TryOpen(); !why.empty()) {
+        Fault(why, false);
         return false;
     }
     return true;
@@ -103,18 +110,8 @@ void CArchiveService::Keep(const std::vector<CArchiveRecord>& records) {
     if (records.empty()) {
         return;
     }
-    std::string why;
-    if (!m_archive) {
-        try {
-            m_archive = m_open ? m_open() : nullptr;
-            if (!m_archive) {
-                throw CArchiveError("there is no archive");
-            }
-        } catch (const CArchiveError& error) {
-            why = error.what();
-        }
-    }
-    if (m_archive) {
+    std::string why = TryOpen();
+    if (why.empty()) {
         try {
             // The server is tried by Sync, which leaves a failed one alone for a while.
             m_archive->Save(records, CArchive::ESend::later);

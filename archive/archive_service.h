@@ -76,6 +76,8 @@ public:
     const std::string& LastFault() const { return m_strLastFault; }
 
 private:
+    // The archive, opened now unless it is; why not, or empty.
+    std::string TryOpen();
     // runsLost: the fault kept runs out of the archive, which is told every time.
     void Fault(const std::string& why, bool runsLost);
     // Keeps the records, or tells why not.

@@ -115,8 +115,14 @@ public:
         const char* host = PQhost(m_conn);
         m_strWhere = std::string("the archive server (database ") + (db ? db : "?") + " on " +
                      (host ? host : "?") + ")";
-        Execute("SELECT set_config('statement_timeout', ?, false)",
-                {CSqlValue::Text(std::to_string(m_deadlines.m_statement.count()))});
+        try {
+            Execute("SELECT set_config('statement_timeout', ?, false)",
+                    {CSqlValue::Text(std::to_string(m_deadlines.m_statement.count()))});
+        } catch (const CArchiveError&) {
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            throw;
+        }
     }
     ~CPostgresLink() override { PQfinish(m_conn); }
 

@@ -187,8 +187,8 @@ TEST_F(ArchiveCommandRunTest, ImportTakesWhatItCanAndEndsWithFourWhenAFileWasNot
     EXPECT_EQ(Run({"--archive-import", jobs.Path().string()}), 0);
     EXPECT_EQ(m_out.str(), "took 1 job and 1 tank (1 run)\n");
     EXPECT_EQ(m_err.str(), "Zevodu: " + good +
-                               ": the customer (tank 1) held a NUL or a byte that is no "
-                               "character; the archive keeps U+FFFD in its place\n");
+                               ": the customer held a NUL or a byte that is no character; "
+                               "the archive keeps U+FFFD in its place\n");
 
     testing::WriteFile(jobs / "huge.usr", "");
     std::filesystem::resize_file(jobs / "huge.usr", 17u * 1024 * 1024);

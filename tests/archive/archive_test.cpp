@@ -14,6 +14,7 @@
 #include "archive/archive.h"
 #include "archive/sql_link.h"
 #include "archive_test_support.h"
+#include "base/c_locale.h"
 #include "base/profile_reader.h"
 
 namespace zv {
@@ -336,8 +337,8 @@ TEST_P(ArchiveBackendTest, EveryTextIsKeptAsUtf8AndAReplacementIsSaid) {
     std::vector<std::string> notes;
     const CArchiveRecord decoded = ArchiveTexts(record, &notes);
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_NE(notes[0].find("operator (tank 1)"), std::string::npos) << notes[0];
-    EXPECT_NE(notes[1].find("description (tank 1)"), std::string::npos) << notes[1];
+    EXPECT_EQ(notes[0].find("the operator held"), 0u) << notes[0];
+    EXPECT_EQ(notes[1].find("the description of tank 1 held"), 0u) << notes[1];
     EXPECT_NE(notes[1].find("NUL"), std::string::npos) << notes[1];
 
     Open()->Save({record});
@@ -362,6 +363,11 @@ TEST_P(ArchiveBackendTest, AnArchiveOfVersionOneIsFoundByTheNewFolding) {
         testing::InsertVersionOneRun(*link, "/j/old.usr", "2020-01-01T10:00:00",
                                      "\xCE\x86\xCE\x9D\xCE\x9D\xCE\x91 Fuel", "1 Harbour Road",
                                      sqlite ? "Caf\xE9 depot" : "\xC4\xB0STANBUL depot");
+        // More runs than the step folds in one statement.
+        for (int i = 0; i < 250; ++i) {
+            testing::InsertVersionOneRun(*link, "/j/many.usr", FormatC("2021-01-01T10:%04d", i),
+                                         "Many", "2 Mill Lane", "Tank " + std::to_string(i));
+        }
     }
     std::unique_ptr<CArchive> archive = Open();
     std::unique_ptr<CSqlLink> link = Link();
@@ -378,6 +384,9 @@ TEST_P(ArchiveBackendTest, AnArchiveOfVersionOneIsFoundByTheNewFolding) {
         EXPECT_EQ(found.front().m_strDescription, "Caf\xC3\xA9 depot");
     }
     EXPECT_EQ(archive->History("1 HARBOUR ROAD", 1).size(), 1u);
+    EXPECT_EQ(archive->History("2 mill lane", 1).size(), 250u);
+    description.m_strText = "TANK 249";
+    EXPECT_EQ(archive->Search(description).size(), 1u);
 }
 
 TEST_P(ArchiveBackendTest, WritersSideBySideKeepEveryRecord) {
