@@ -5,18 +5,9 @@
 #include <optional>
 #include <set>
 
-#include "archive/text_fold.h"
 #include "report/report_text.h"
 
 namespace zv {
-
-std::string SiteKey(const std::string& siteLine) {
-    const auto first = siteLine.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return FoldCase(siteLine.substr(first, siteLine.find_last_not_of(" \t") - first + 1));
-}
 
 CPublishModel BuildPublishModel(std::vector<CPublishRun> runs, int intervalDays) {
     CPublishModel model;

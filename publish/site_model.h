@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"  // SiteKey: the site a run belongs to, as a history matches it
 #include "publish/due_list.h"
 #include "publish/publish_run.h"
 
@@ -39,9 +40,6 @@ struct CPublishModel {
     // Runs of no job (a capture without a window): they belong to no site and are not shown.
     std::size_t m_nRunsOfNoJob = 0;
 };
-
-// The site a run belongs to, as the tank's history matches it.
-std::string SiteKey(const std::string& siteLine);
 
 // Gathers the runs (any order). intervalDays is [Archive] TestInterval.
 CPublishModel BuildPublishModel(std::vector<CPublishRun> runs, int intervalDays);
