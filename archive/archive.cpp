@@ -8,6 +8,7 @@
 #include "archive/text_fold.h"
 #include "base/c_locale.h"
 #include "base/profile_reader.h"
+#include "base/tester_files.h"
 
 namespace zv {
 namespace {
@@ -638,19 +639,11 @@ std::vector<CArchiveRecord> CArchive::History(const std::string& site, int tank)
 }
 
 std::string DataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && *xdg == '/') {
-        return xdg;
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') {
-        return std::string(home) + "/.local/share";
-    }
-    return {};
+    return DataHomeFolder();
 }
 
 std::string ArchiveFileIn(const std::string& dataHome) {
-    return dataHome + "/Tenvik/Zevodu-archive.sqlite";
+    return ArchiveFileUnder(dataHome);
 }
 
 CArchiveConfig CArchiveConfig::Read(const CProfileReader& profile) {

@@ -141,6 +141,8 @@ constexpr Entry kStrings[] = {
     {5411, "the board configuration file (%s)"},
     {5412, "the recording %s"},
     {5413, "its data chunk is larger than the file itself."},
+    {5414, "the settings file (%s)"},
+    {5415, "the test archive (%s)"},
     {5420, "Readings resampled from %d Hz to %d Hz"},
     {5421, "Reference readings resampled from %d Hz to %d Hz."},
     {5422, "Test readings resampled from %d Hz to %d Hz."},
