@@ -15,6 +15,7 @@
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/path_helpers.h"
+#include "job/companion_name.h"
 #include "job/error_reporter.h"
 #include "job/mirror_file.h"
 #include "job/text_lines.h"
@@ -131,18 +132,6 @@ std::string FormatPressure(double value) {
         }
     }
     return FormatC("%.17g", value);
-}
-
-// The stored name of a companion as a file of the job's own folder: only its last component
-// counts, so a crafted job cannot name a file elsewhere (an absolute path, "../", a folder).
-std::string StoredCompanionPath(const std::string& derivedPath, const std::string& storedName) {
-    const std::size_t cut = storedName.find_last_of("/\\");
-    const std::string leaf = cut == std::string::npos ? storedName : storedName.substr(cut + 1);
-    if (leaf.empty() || leaf == "." || leaf == "..") {
-        return {};
-    }
-    const std::string folder = FolderOf(derivedPath);
-    return (folder == "/" ? folder : folder + "/") + leaf;
 }
 
 // The shortest text that reads back as the same number: "400", "1.5", "1e+300".

@@ -12,6 +12,7 @@
 #include "base/c_locale.h"
 #include "base/path_helpers.h"
 #include "base/string_table.h"
+#include "job/companion_name.h"
 #include "job/judgement.h"
 #include "job/samples_csv.h"
 #include "report/report_text.h"
@@ -609,7 +610,12 @@ std::string ExportShownSamples(const CReportSheet& sheet, const CEngineSettings&
     if (tank < 0) {
         return LoadString(kIdsExportNoSamples);
     }
-    return ExportSamplesCsv(sheet.GetTank(tank), settings, sheet.GetJobData().m_strUserFile, path);
+    CTankArray tanks;
+    for (int index = 0; index < kTankCount; ++index) {
+        tanks[static_cast<std::size_t>(index)] = sheet.GetTank(index);
+    }
+    return ExportSamplesCsv(sheet.GetTank(tank), settings,
+                            JobFiles(sheet.GetJobData().m_strUserFile, tanks), path);
 }
 
 }  // namespace zv
