@@ -73,12 +73,15 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
         return 2;
     }
 
-    // A capture file on the board's own recording would spoil what the board plays next time.
+    // A capture file on the board's own recording would spoil what the board plays next time,
+    // one on the settings or the archive what the tester reads at its next start.
+    std::vector<CProtectedFile> read = BoardInputFiles();
+    read.insert(read.end(), request.m_testerInputs.begin(), request.m_testerInputs.end());
     for (const std::string& path : {request.m_strSpectrum, request.m_strRaw}) {
         if (path.empty()) {
             continue;
         }
-        if (const std::string refusal = OutputRefusal(path, BoardInputFiles()); !refusal.empty()) {
+        if (const std::string refusal = OutputRefusal(path, read); !refusal.empty()) {
             err << "Zevodu: " << refusal << "\n";
             return 2;
         }
@@ -138,6 +141,7 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
     if (request.m_bTest) {
         inputs.m_test = capture(testInput);
     }
+    PrintBandEdges(settings, out);
     return RunCaptureRuns(profile, settings, inputs, request.m_strSpectrum, time, out, err);
 }
 

@@ -6,7 +6,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "base/output_file.h"
 #include "headless_replay.h"
 
 namespace zv {
@@ -18,6 +20,9 @@ struct CCaptureRequest {
     bool m_bTest = false;       // a test run after the reference run
     std::string m_strSpectrum;  // spectrum file both runs append to; empty = none
     std::string m_strRaw;       // raw readings file both runs append to; empty = none
+    // Files the capture files must not be written over besides the boards' own: every other
+    // file the tester reads (TesterInputFiles).
+    std::vector<CProtectedFile> m_testerInputs{};
 };
 
 // Prints what the headless replay prints. Returns the process exit code: 0, or 2 after an error

@@ -23,6 +23,7 @@
 #include "publish/record_printer.h"
 #include "report/headless_report.h"
 #include "settings_store.h"
+#include "tester_inputs.h"
 #include "verizo_app.h"
 #include "wizard/window_state.h"
 
@@ -84,13 +85,13 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Export: {
             QCoreApplication app(argc, argv);
             zv::RestoreCLocale();
-            line.m_replay.m_boardInputs = zv::BoardInputFiles();
-            line.m_export.m_boardInputs = line.m_replay.m_boardInputs;
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
             if (!SettingsReadable(settings)) {
                 return 2;
             }
+            line.m_replay.m_testerInputs = zv::TesterInputFiles(settings);
+            line.m_export.m_testerInputs = line.m_replay.m_testerInputs;
             return line.m_mode == zv::CCommandLine::Mode::Replay
                        ? zv::RunHeadlessReplay(settings, line.m_replay, std::cout, std::cerr)
                        : zv::RunHeadlessExport(settings, line.m_export, std::cout, std::cerr);
@@ -103,6 +104,7 @@ int main(int argc, char* argv[]) {
             if (!SettingsReadable(settings)) {
                 return 2;
             }
+            line.m_capture.m_testerInputs = zv::TesterInputFiles(settings);
             zv::CRealRunTime time;
             const zv::CArchiveConfig archive = zv::CArchiveConfig::Read(settings);
             return zv::RunHeadlessCapture(settings, line.m_capture, time, std::cout, std::cerr,
@@ -183,7 +185,7 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Report:
             // The report is drawn without a window.
             return RunDrawingMode(argc, argv, [&line](const zv::CSettingsStore& settings) {
-                line.m_report.m_boardInputs = zv::BoardInputFiles();
+                line.m_report.m_testerInputs = zv::TesterInputFiles(settings);
                 return zv::RunHeadlessReport(line.m_report, settings, std::cout, std::cerr);
             });
         case zv::CCommandLine::Mode::Window:

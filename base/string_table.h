@@ -97,6 +97,8 @@ enum EStringId : int {
     kIdsRecordSignature = 5362,
     kIdsRecordSignatureDate = 5363,
     kIdsRecordThresholdsAtPrinting = 5370,
+    kIdsRecordBandEdges12k = 5375,
+    kIdsRecordBandEdges25k = 5376,
     // The record's figures and what each is formed from; the report number and page line.
     kIdsRecordFigures = 5380,
     kIdsRecordTestMean = 5381,  // one placeholder: the number of test samples

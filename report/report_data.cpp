@@ -464,6 +464,9 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
         }
     }
     fields[kRecResampled] = resampled;
+    // A band is named for a frequency; the reader sees which frequencies it really sums.
+    fields[kRecBandEdges12k] = FormatBandEdges(settings.BandEdges(0));
+    fields[kRecBandEdges25k] = FormatBandEdges(settings.BandEdges(1));
 
     // Every figure beside what it is formed from, so that a reader can redo each step from the
     // printed samples: the ratio is the test mean over the reference mean (which is the mean of

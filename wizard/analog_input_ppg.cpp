@@ -520,6 +520,7 @@ std::string CAnalogInputPpg::CaptureFileOnRecording(const std::string& path) con
     // Every board's recording and the board file, not only the board in use: the Input dialog
     // may switch boards before the next run.
     std::vector<CProtectedFile> inputs = BoardInputFiles();
+    inputs.insert(inputs.end(), m_testerFiles.begin(), m_testerFiles.end());
     if (m_replay) {
         inputs.push_back(
             {m_replay->GetFileName(), FormatString(kIdsRecordingNamed, m_replay->GetFileName())});

@@ -110,7 +110,10 @@ private slots:
     void resampledRunIsSaidOnThePageAndKeptWithTheTank() {
         {
             Pages p;
-            p.sheet.profile.Int("Input", "Rate", 60000);
+            // The 25 kHz band placed where it measures 25 kHz at that rate.
+            p.sheet.profile.Int("Input", "Rate", 60000)
+                .Int("Test-25KHz", "Index", 400)
+                .Int("Test-25KHz", "Width", 42);
             Make(p);
             CReferencePpg& page = *p.reference;
             page.OnSetActive();
@@ -679,7 +682,11 @@ private slots:
     void spectrumShowsTheLatestAcquisition() {
         QFETCH(bool, replay);
         Pages p;
-        p.sheet.profile.Int("Input", "Rate", 50000).Int("Test-12KHz", "Index", 240);
+        p.sheet.profile.Int("Input", "Rate", 96000)
+            .Int("Test-12KHz", "Index", 125)
+            .Int("Test-12KHz", "Width", 26)
+            .Int("Test-25KHz", "Index", 250)
+            .Int("Test-25KHz", "Width", 26);
         if (replay) {
             p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"));
         }
@@ -696,10 +703,10 @@ private slots:
         expected.SetSettings(CEngineSettings::Read(p.sheet.profile));
         QCOMPARE(spectrum.BandRect(0), expected.BandRect(0));
         QCOMPARE(spectrum.BandRect(1), expected.BandRect(1));
-        QCOMPARE(spectrum.BinFrequency(1), 50000.0 / 1024);
+        QCOMPARE(spectrum.BinFrequency(1), 96000.0 / 1024);
         if (replay) {
             // Two idle acquisitions of 2 blocks: the second took readings 2048 to 4095.
-            const CRecording recording = LoadRecording(Example("quiet_tank.raw"), 50000);
+            const CRecording recording = LoadRecording(Example("quiet_tank.raw"), 96000);
             const std::vector<std::uint16_t>& all = recording.GetReadings();
             expected.SetReadings(CWordArray(all.begin() + 2048, all.begin() + 4096), 1024);
             QCOMPARE(spectrum.Magnitudes(), expected.Magnitudes());
