@@ -95,10 +95,8 @@ double ReferenceLevel(const CSampleList& reference, int band) {
 }
 
 bool IsLeakValue(double value, double level, double leak) {
-    // Also when the value or the limit is no number, so that meaningless values never pass; a
-    // limit that overflowed would let every value pass.
-    const double limit = leak * level;
-    return !(value <= limit) || std::isinf(limit);
+    // Also when the value or the limit is no number, so that meaningless values never pass.
+    return !(value <= leak * level);
 }
 
 void SortAscending(std::vector<double>& values) {

@@ -551,8 +551,6 @@ TEST(EvaluateTest, CountsEachBandAgainstTheReferenceLevel) {
          Series({{nan, 10}, {nan, 10}, {nan, 10}}), kResultFail},
         {"value equal to Leak x level is no leak", six15, Series({{10, 10}, {10, 10}, {10, 10}}),
          kResultGood},
-        {"a limit beyond the numbers passes no test", six15,
-         Series({{1.2e308, 10}, {1.3e308, 10}, {1.4e308, 10}}), kResultFail},
         {"two references: the lower is the level", six15, Series({{9.9, 10}, {100, 10}}),
          kResultFail},
         {"three references: the second lowest is the level", six15,

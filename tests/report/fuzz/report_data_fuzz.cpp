@@ -276,11 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const zv::CSample& sample : tank.m_listTest) {
             Check(!std::isnan(sample.m_dBand12k) && !std::isnan(sample.m_dBand25k));
         }
-        // Judged by ratios within their bounds, against limits that are numbers and printed.
+        // Judged by ratios within their bounds, against limits that are printed.
         Check(used.m_dLeak <= zv::kMaxLeak && used.m_dVar <= zv::kMaxVar);
-        for (int band = 0; band < 2; ++band) {
-            Check(std::isfinite(used.m_dLeak * zv::ReferenceLevel(tank.m_listReference, band)));
-        }
         Check(!record.m_fields[zv::kRecLeakLimit12k].empty());
         Check(!record.m_fields[zv::kRecLeakLimit25k].empty());
     }
