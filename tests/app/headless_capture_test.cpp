@@ -21,6 +21,7 @@
 namespace zv {
 namespace {
 
+using testing::BandsPlacedAt;
 using testing::FakeProfile;
 
 class HeadlessCaptureTest : public BoardFixture {
@@ -189,17 +190,6 @@ TEST_F(HeadlessCaptureTest, ALeakPlayedByARecordingBoardIsNeverGoodAtAnyRate) {
     }
     ASSERT_TRUE(testing::WriteReadingsWav(PathOf("site.wav").string(), played, 62500));
     UseBoards("[Board0]\nKind = recording\nFile = site.wav\nPacing = off\n");
-    const auto placed = [](int rate) {
-        FakeProfile profile;
-        profile.Int("Input", "Rate", rate);
-        for (int band = 0; band < 2; ++band) {
-            const char* section = band == 0 ? "Test-12KHz" : "Test-25KHz";
-            if (const std::optional<CBandBins> bins = BandPlacedAt(band, 1024, rate)) {
-                profile.Int(section, "Index", bins->m_nFirst).Int(section, "Width", bins->m_nWidth);
-            }
-        }
-        return profile;
-    };
     struct Case {
         const char* name;
         FakeProfile profile;
@@ -210,10 +200,10 @@ TEST_F(HeadlessCaptureTest, ALeakPlayedByARecordingBoardIsNeverGoodAtAnyRate) {
         {"44100", FakeProfile{}.Int("Input", "Rate", 44100), 2, "does not hold 12.5 kHz"},
         {"48000", FakeProfile{}.Int("Input", "Rate", 48000), 2, "does not hold 12.5 kHz"},
         {"50000", FakeProfile{}.Int("Input", "Rate", 50000), 2, "does not hold 12.5 kHz"},
-        {"48000, the 12.5 kHz band placed", placed(48000), 2, "cannot measure 25 kHz"},
-        {"50000, the 12.5 kHz band placed", placed(50000), 2, "cannot measure 25 kHz"},
+        {"48000, the 12.5 kHz band placed", BandsPlacedAt(48000), 2, "cannot measure 25 kHz"},
+        {"50000, the 12.5 kHz band placed", BandsPlacedAt(50000), 2, "cannot measure 25 kHz"},
         {"62500", FakeProfile{}, 0, "result\tFAIL"},
-        {"96000, both bands placed", placed(96000), 0, "result\tFAIL"},
+        {"96000, both bands placed", BandsPlacedAt(96000), 0, "result\tFAIL"},
     };
     for (const Case& c : cases) {
         // Each capture plays the recording from its start.

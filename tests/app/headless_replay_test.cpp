@@ -25,6 +25,7 @@
 namespace zv {
 namespace {
 
+using testing::BandsPlacedAt;
 using testing::FakeProfile;
 
 class HeadlessReplayTest : public ::testing::Test {
@@ -305,18 +306,6 @@ TEST(HeadlessReplayExamples, ALeakIsNeverGoodAtAnyRate) {
     };
     const std::string quiet = wav("quiet_tank.raw");
     const std::string leaking = wav("leaking_tank.raw");
-    // The bands placed where their names say at a rate, as the settings' refusal names them.
-    const auto placed = [](int rate) {
-        FakeProfile profile;
-        profile.Int("Input", "Rate", rate);
-        for (int band = 0; band < 2; ++band) {
-            const char* section = band == 0 ? "Test-12KHz" : "Test-25KHz";
-            if (const std::optional<CBandBins> bins = BandPlacedAt(band, 1024, rate)) {
-                profile.Int(section, "Index", bins->m_nFirst).Int(section, "Width", bins->m_nWidth);
-            }
-        }
-        return profile;
-    };
     struct Case {
         const char* name;
         FakeProfile profile;
@@ -327,11 +316,11 @@ TEST(HeadlessReplayExamples, ALeakIsNeverGoodAtAnyRate) {
         {"44100", FakeProfile{}.Int("Input", "Rate", 44100), 2, "\"Index\" 272 and \"Width\" 57"},
         {"48000", FakeProfile{}.Int("Input", "Rate", 48000), 2, "\"Index\" 250 and \"Width\" 52"},
         {"50000", FakeProfile{}.Int("Input", "Rate", 50000), 2, "\"Index\" 240 and \"Width\" 50"},
-        {"44100, the 12.5 kHz band placed", placed(44100), 2, "cannot measure 25 kHz"},
-        {"48000, the 12.5 kHz band placed", placed(48000), 2, "cannot measure 25 kHz"},
-        {"50000, the 12.5 kHz band placed", placed(50000), 2, "cannot measure 25 kHz"},
+        {"44100, the 12.5 kHz band placed", BandsPlacedAt(44100), 2, "cannot measure 25 kHz"},
+        {"48000, the 12.5 kHz band placed", BandsPlacedAt(48000), 2, "cannot measure 25 kHz"},
+        {"50000, the 12.5 kHz band placed", BandsPlacedAt(50000), 2, "cannot measure 25 kHz"},
         {"62500", FakeProfile{}, 0, "result\tFAIL"},
-        {"96000, both bands placed", placed(96000), 0, "result\tFAIL"},
+        {"96000, both bands placed", BandsPlacedAt(96000), 0, "result\tFAIL"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;
