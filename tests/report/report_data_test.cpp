@@ -160,6 +160,7 @@ TEST(CategoryTicksTest, ThinnedToRoundTimes) {
         {"the longest report", 100000, 6000, 1, {10000, 0}, "1000"},
         {"no delay", 20, 0, 1, {2, 1}, "0.0"},
         {"one sample", 1, 6000, 1, {1, 1}, nullptr},
+        {"labels wider than the run", 3, 7000, 3, {3, 2}, nullptr},
     };
     for (const Case& c : cases) {
         std::vector<double> minutes;
