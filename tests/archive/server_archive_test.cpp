@@ -53,14 +53,15 @@ TEST(QueuedArchiveTest, RunsSavedWhileTheServerIsDownAreSentOnceWhenItAnswers) {
     CPrivateHome home;
     testing::CScratchSchema schema(server);
     std::unique_ptr<CArchive> archive = OpenArchive({home.File(), schema.Url()});
-    archive->Save(Runs("/j/before.usr", 4));
+    const std::vector<CArchiveRecord> before = Runs("/j/before.usr", 4);
+    archive->Save(before);
     ASSERT_EQ(archive->ServerProblem(), "");
 
     ASSERT_EQ(control("stop"), 0);
     archive->Save(Runs("/j/during.usr", 8));
     EXPECT_NE(archive->ServerProblem(), "");
     EXPECT_EQ(archive->QueuedCount(), 8);
-    CArchiveRecord changed = Runs("/j/before.usr", 1).front();
+    CArchiveRecord changed = before.front();
     changed.m_strStatus = "FAIL";
     archive->Save({changed});
     EXPECT_EQ(archive->QueuedCount(), 9);
