@@ -38,6 +38,9 @@ public:
     std::string GetProfileString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const override;
 
+    // Reads the file again: what another program wrote since is seen.
+    void Reload();
+
     QString FileName() const;
     // Why the file that exists could not be read, in one sentence naming it; empty when it was
     // read or is absent.

@@ -192,6 +192,17 @@ CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& f
                             const CEngineSettings& inForce, const CArchiveSource& source) {
     namespace fs = std::filesystem;
     CImportResult result;
+    // Jobs are kept some hundred runs at a time, one transaction for many jobs rather than one
+    // each: a thousand jobs are taken in within seconds. Taking them in again adds nothing, so
+    // an import that stops is finished by running it again.
+    constexpr std::size_t kBatch = 400;
+    std::vector<CArchiveRecord> pending;
+    const auto keep = [&archive, &pending] {
+        if (!pending.empty()) {
+            archive.Save(pending);
+            pending.clear();
+        }
+    };
     for (const std::string& folder : folders) {
         std::error_code error;
         fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied,
@@ -225,8 +236,9 @@ CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& f
                 result.m_failures.push_back(path + ": " + text);
             }
             const std::vector<CArchiveRecord> records = JobRecords(job, tanks, inForce, source);
-            if (!records.empty()) {
-                archive.Save(records);
+            pending.insert(pending.end(), records.begin(), records.end());
+            if (pending.size() >= kBatch) {
+                keep();
             }
             ++result.m_nJobs;
             result.m_nRecords += static_cast<int>(records.size());
@@ -239,6 +251,7 @@ CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& f
             }
         }
     }
+    keep();
     return result;
 }
 

@@ -69,7 +69,8 @@ struct CImportResult {
 
 // Every user file (".usr", any case) under the folders, recursively, taken in through the job
 // readers; links are not followed, only regular files are read. A file that cannot be read is
-// named in the result and the import goes on. Throws CArchiveError when the archive fails.
+// named in the result and the import goes on. Throws CArchiveError when the archive fails; the
+// jobs of the batch it failed in are then not kept.
 CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& folders,
                             const CEngineSettings& inForce, const CArchiveSource& source);
 
