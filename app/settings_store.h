@@ -1,6 +1,6 @@
 // The per-user settings store: an INI file under the organisation "Tenvik" and the application's
 // name ($XDG_CONFIG_HOME/Tenvik/Zevodu.conf), read in QSettings' INI format. Only the Settings
-// dialog writes it, through WriteChanges.
+// dialog writes it, through WriteChanges, and the tester once, its own id (EnsureTesterId).
 //
 // The file is read like every file handed to the tester (without blocking, regular files only,
 // at most 1 MB) and parsed in memory, so that a FIFO, a folder or /dev/zero in its place never

@@ -100,8 +100,7 @@ void CArchiveService::RecordSaved(const CJobSession& session, const CEngineSetti
 
 void CArchiveService::RecordRun(const CJobSession& session, int tank, ERunKind kind,
                                 const CEngineSettings& inForce) {
-    // A job without a file yet is recorded whole at its first save: a run kept now under no
-    // file would stay beside that record as a second copy of the same run.
+    // A job without a file yet is recorded whole at its first save, under the file it gets.
     if (tank < 0 || tank >= kTankCount || session.Job().m_strUserFile.empty() || !Open()) {
         return;
     }
