@@ -14,6 +14,7 @@
 #include "archive_test_support.h"
 #include "job/error_reporter.h"
 #include "job/job_session.h"
+#include "job/judgement.h"
 #include "job/run_identity.h"
 #include "job/user_file.h"
 
@@ -267,6 +268,51 @@ TEST_P(RunSequenceTest, TheRecordFollowsTheJobsLatestFile) {
     sequence.Import("link");
     EXPECT_EQ(userFiles(), std::vector<std::string>(2, real + "/moved/b.usr"));
     EXPECT_EQ(sequence.Other().Count(), 2);
+}
+
+// Around the LEAK limit (Leak 1.5 times the reference level): the verdict shown when the test
+// ends is the one the saved job gives reopened, the archive keeps and the archived run gives
+// when it is judged again.
+TEST_P(RunSequenceTest, TheArchivedVerdictIsTheOneShown) {
+    struct Case {
+        double reference;
+        double test;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {10.0000004999, 15.0000007, "FAIL"},  // GOOD at full precision
+        {10.0, 15.0000004, "GOOD"},           // FAIL at full precision
+        {10.0000005, 15.0000007, "GOOD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.test);
+        CRunSequence sequence(GetParam());
+        CTankInfo& tank = sequence.m_session.Tank(0);
+        const auto take = [](double value) {
+            double values[2] = {value, value};
+            HoldAsStored(values);
+            return CSample{values[0], values[1]};
+        };
+        BeginReferenceRun(tank, kTester, 1'780'000'000);
+        tank.m_listReference.assign(11, take(c.reference));
+        EndReferenceRun(tank, sequence.m_settings, std::nullopt, 1'780'000'060);
+        BeginTestRun(tank, kTester, 1'780'000'100);
+        tank.m_listTest.assign(20, take(c.test));
+        EndTestRun(tank, sequence.m_settings, std::nullopt, 1'780'000'220);
+        const std::string shown = tank.GetResultWord(false);
+        EXPECT_EQ(shown, c.verdict);
+        sequence.m_service.RecordRun(sequence.m_session, 0, ERunKind::Test, sequence.m_settings);
+        sequence.Save("jobs/a.usr");
+        sequence.Reopen("jobs/a.usr");
+        EXPECT_EQ(sequence.m_session.Tank(0).GetResultWord(false), shown);
+        EXPECT_EQ(VerdictWord(JudgeTank(sequence.m_session.Tank(0), sequence.m_settings)), shown);
+        CArchiveQuery tests;
+        tests.m_kind = ERunKind::Test;
+        const auto archived = sequence.Other().Search(tests);
+        ASSERT_EQ(archived.size(), 1u);
+        EXPECT_EQ(archived[0].m_strStatus, shown);
+        EXPECT_EQ(StatusWordAgain(archived[0]), shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RunSequenceTest,
