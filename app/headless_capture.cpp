@@ -111,18 +111,19 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
         const CArchiveSource source = BoardSource(board);
         const CArchiveBands bands{settings.m_nFirst12k, settings.m_nWidth12k, settings.m_nFirst25k,
                                   settings.m_nWidth25k};
-        const std::string tester = TesterIdIn(profile);
         // The archive never stops a run: its failure is told once and the runs go on.
-        inputs.m_finished = [&archive, &openArchive, &request, source, bands, tester, &err,
+        inputs.m_finished = [&archive, &openArchive, &request, &profile, source, bands, &err,
                              told = false](bool test, std::time_t started, std::time_t ended,
                                            const CSampleList& samples, const CSampleList& reference,
                                            const CJudge& judge) mutable {
-            // Each run of each capture is a run of its own, however many start in one second.
-            const CRunIdentity run{NewRunId(), tester, RunTime(started), RunTime(ended), ""};
             try {
                 if (!archive) {
                     archive = openArchive();
                 }
+                // Each run of each capture is a run of its own, however many start in one
+                // second. The tester id is read once the archive is opened, which may make it.
+                const CRunIdentity run{NewRunId(), TesterIdIn(profile), RunTime(started),
+                                       RunTime(ended), ""};
                 // The server is tried after the last run, never between two.
                 const bool last = test || !request.m_bTest;
                 archive->Save({RunRecord(test ? ERunKind::Test : ERunKind::Reference, run, samples,

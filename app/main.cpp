@@ -23,8 +23,8 @@
 #include "publish/record_printer.h"
 #include "report/headless_report.h"
 #include "settings_store.h"
-#include "tester_inputs.h"
 #include "tester_id.h"
+#include "tester_inputs.h"
 #include "verizo_app.h"
 #include "wizard/window_state.h"
 
@@ -116,11 +116,15 @@ int main(int argc, char* argv[]) {
                 return 2;
             }
             line.m_capture.m_testerInputs = zv::TesterInputFiles(settings);
-            KeepTesterId(settings);
             zv::CRealRunTime time;
             const zv::CArchiveConfig archive = zv::CArchiveConfig::Read(settings);
+            // The tester id is made, when the settings keep none, once a run is judged: a
+            // capture refused before it runs leaves the settings as they were.
             return zv::RunHeadlessCapture(settings, line.m_capture, time, std::cout, std::cerr,
-                                          [&archive] { return zv::OpenArchive(archive); });
+                                          [&archive, &settings] {
+                                              KeepTesterId(settings);
+                                              return zv::OpenArchive(archive);
+                                          });
         }
         case zv::CCommandLine::Mode::Archive: {
             QCoreApplication app(argc, argv);
