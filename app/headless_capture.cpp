@@ -11,6 +11,7 @@
 #include "archive/archive_feed.h"
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
+#include "job/run_identity.h"
 
 namespace zv {
 namespace {
@@ -111,18 +112,22 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
         const CArchiveBands bands{settings.m_nFirst12k, settings.m_nWidth12k, settings.m_nFirst25k,
                                   settings.m_nWidth25k};
         // The archive never stops a run: its failure is told once and the runs go on.
-        inputs.m_finished = [&archive, &openArchive, &request, source, bands, &err, told = false](
-                                bool test, std::time_t started, std::time_t ended,
-                                const CSampleList& samples, const CSampleList& reference,
-                                const CJudge& judge) mutable {
+        inputs.m_finished = [&archive, &openArchive, &request, &profile, source, bands, &err,
+                             told = false](bool test, std::time_t started, std::time_t ended,
+                                           const CSampleList& samples, const CSampleList& reference,
+                                           const CJudge& judge) mutable {
             try {
                 if (!archive) {
                     archive = openArchive();
                 }
+                // Each run of each capture is a run of its own, however many start in one
+                // second. The tester id is read once the archive is opened, which may make it.
+                const CRunIdentity run{NewRunId(), TesterIdIn(profile), RunTime(started),
+                                       RunTime(ended), ""};
                 // The server is tried after the last run, never between two.
                 const bool last = test || !request.m_bTest;
-                archive->Save({RunRecord(test ? ERunKind::Test : ERunKind::Reference, started,
-                                         ended, samples, reference, judge, bands, source)},
+                archive->Save({RunRecord(test ? ERunKind::Test : ERunKind::Reference, run, samples,
+                                         reference, judge, bands, source)},
                               last ? CArchive::ESend::now : CArchive::ESend::later);
                 if (const std::string problem = archive->ServerProblem();
                     !problem.empty() && !told) {

@@ -28,8 +28,9 @@ struct CCaptureRequest {
 // Prints what the headless replay prints. Returns the process exit code: 0, or 2 after an error
 // on err (settings that cannot be used, a board that cannot be opened, a capture file that
 // cannot be written, or a board that failed for kGiveUpMs in a row). With an archive (opened
-// when the first run is judged), each judged run is kept in it; an archive that fails changes
-// neither the output nor the exit code, it is said once on err.
+// when the first run is judged), each judged run is kept in it, naming the tester id the
+// profile holds once the archive is opened; an archive that fails changes neither the output nor
+// the exit code, it is said once on err.
 using CArchiveOpener = std::function<std::unique_ptr<CArchive>()>;
 int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& request,
                        CRunTime& time, std::ostream& out, std::ostream& err,

@@ -1,5 +1,6 @@
 #include "archive.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "base/c_locale.h"
 #include "base/profile_reader.h"
 #include "base/tester_files.h"
+#include "job/run_identity.h"
 
 namespace zv {
 namespace {
@@ -48,8 +50,9 @@ constexpr CJobColumn kJobColumns[] = {
     {"site_zip", &CJobData::m_strSiteZip},
 };
 
-// Every column of a run after the key (user_file, tank, kind, started), in binding order.
-const std::vector<CColumn>& ValueColumns() {
+// The columns of a run that the first version made after its key (user_file, tank, kind,
+// started). Later versions add theirs by their migration step, never here.
+const std::vector<CColumn>& Version1Columns() {
     static const std::vector<CColumn> columns = [] {
         std::vector<CColumn> list = {{"ended", EColumn::Text}};
         for (const CJobColumn& job : kJobColumns) {
@@ -89,25 +92,50 @@ const std::vector<CColumn>& ValueColumns() {
     return columns;
 }
 
-constexpr const char* kKeyColumns = "user_file, tank, kind, started";
-constexpr std::size_t kKeyCount = 4;
+// The columns the second version added: who took the run and which run it replaced. NULL when
+// not known, so that a record sent again without them keeps what was kept.
+const CColumn kIdentityColumns[] = {{"tester", EColumn::Text}, {"replaces", EColumn::Text}};
 
-std::string RunColumns() {
-    std::string names = kKeyColumns;
-    for (const CColumn& column : ValueColumns()) {
-        names += std::string(", ") + column.m_name;
-    }
-    return names;
+// Every column of a record after its run id, in binding order.
+const std::vector<CColumn>& RecordColumns() {
+    static const std::vector<CColumn> columns = [] {
+        std::vector<CColumn> list = {{"user_file", EColumn::Text},
+                                     {"tank", EColumn::Int},
+                                     {"kind", EColumn::Text},
+                                     {"started", EColumn::Text}};
+        list.insert(list.end(), Version1Columns().begin(), Version1Columns().end());
+        list.insert(list.end(), std::begin(kIdentityColumns), std::end(kIdentityColumns));
+        return list;
+    }();
+    return columns;
 }
 
-// What a record is read from: the run's columns, then its samples, kept apart so that a search
-// scans small rows.
+bool IsIdentityColumn(const CColumn& column) {
+    for (const CColumn& identity : kIdentityColumns) {
+        if (std::string(identity.m_name) == column.m_name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A run is superseded once a later run names it as the one it replaced: asked when read, so
+// that runs reaching a server in any order, from any tester, mark each other.
+constexpr const char* kSuperseded =
+    "EXISTS (SELECT 1 FROM runs later WHERE later.replaces = runs.run_id)";
+// The same as a number on both backends (PostgreSQL answers a truth value as "t" or "f").
+constexpr const char* kSupersededColumn =
+    "CASE WHEN EXISTS (SELECT 1 FROM runs later WHERE later.replaces = runs.run_id) THEN 1 ELSE 0 "
+    "END";
+
+// What a record is read from: the run's columns, whether it is superseded, then its samples,
+// kept apart so that a search scans small rows.
 std::string SelectRecords() {
-    std::string names = "SELECT runs.user_file, runs.tank, runs.kind, runs.started";
-    for (const CColumn& column : ValueColumns()) {
+    std::string names = "SELECT runs.run_id";
+    for (const CColumn& column : RecordColumns()) {
         names += std::string(", runs.") + column.m_name;
     }
-    return names +
+    return names + ", " + kSupersededColumn +
            ", samples.samples, samples.reference_samples FROM runs LEFT JOIN run_samples samples "
            "ON samples.run_id = runs.id";
 }
@@ -158,13 +186,16 @@ CSampleList SamplesFromText(const std::string& text) {
     return samples;
 }
 
-std::vector<CSqlValue> KeyValues(const CArchiveRecord& record) {
-    return {CSqlValue::Text(record.m_job.m_strUserFile), CSqlValue::Int(record.m_nTank),
-            CSqlValue::Text(RunKindWord(record.m_kind)), CSqlValue::Text(record.m_strStarted)};
+CSqlValue TextOrNull(const std::string& text) {
+    return text.empty() ? CSqlValue::Null() : CSqlValue::Text(text);
 }
 
+// The run id, then the values of RecordColumns.
 std::vector<CSqlValue> RowValues(const CArchiveRecord& record) {
-    std::vector<CSqlValue> values = KeyValues(record);
+    std::vector<CSqlValue> values = {
+        CSqlValue::Text(record.m_strRunId), CSqlValue::Text(record.m_job.m_strUserFile),
+        CSqlValue::Int(record.m_nTank), CSqlValue::Text(RunKindWord(record.m_kind)),
+        CSqlValue::Text(record.m_strStarted)};
     values.push_back(CSqlValue::Text(record.m_strEnded));
     for (const CJobColumn& job : kJobColumns) {
         values.push_back(CSqlValue::Text(record.m_job.*job.m_field));
@@ -201,6 +232,8 @@ std::vector<CSqlValue> RowValues(const CArchiveRecord& record) {
         CSqlValue::Text(record.m_strBoardKind),
         CSqlValue::Text(record.m_strBoardDevice),
         CSqlValue::Text(record.m_strVersion),
+        TextOrNull(record.m_strTester),
+        TextOrNull(record.m_strReplaces),
     };
     values.insert(values.end(), std::begin(rest), std::end(rest));
     return values;
@@ -210,6 +243,7 @@ CArchiveRecord RecordFromRow(const CSqlRow& row) {
     CArchiveRecord record;
     std::size_t at = 0;
     auto next = [&row, &at]() -> const CSqlValue& { return row.at(at++); };
+    record.m_strRunId = next().AsText();
     record.m_job.m_strUserFile = next().AsText();
     record.m_nTank = static_cast<int>(next().AsInt());
     record.m_kind = RunKindFromWord(next().AsText()).value_or(ERunKind::Reference);
@@ -248,23 +282,31 @@ CArchiveRecord RecordFromRow(const CSqlRow& row) {
     record.m_strBoardKind = next().AsText();
     record.m_strBoardDevice = next().AsText();
     record.m_strVersion = next().AsText();
+    record.m_strTester = next().AsText();
+    record.m_strReplaces = next().AsText();
+    record.m_bSuperseded = next().AsInt() != 0;
     record.m_samples = SamplesFromText(next().AsText());
     record.m_reference = SamplesFromText(next().AsText());
     return record;
 }
 
+// A run kept again (a later save, an import, Save As, a moved job) updates its record, which
+// then names the job's latest file.
 std::string UpsertStatement() {
-    std::string sql = "INSERT INTO runs (" + RunColumns() + ") VALUES (";
-    for (std::size_t i = 0; i < kKeyCount + ValueColumns().size(); ++i) {
-        sql += i == 0 ? "?" : ", ?";
+    std::string names = "run_id";
+    std::string marks = "?";
+    std::string updates;
+    for (const CColumn& column : RecordColumns()) {
+        const std::string name = column.m_name;
+        names += ", " + name;
+        marks += ", ?";
+        updates += updates.empty() ? "" : ", ";
+        updates += IsIdentityColumn(column)
+                       ? name + " = COALESCE(excluded." + name + ", runs." + name + ")"
+                       : name + " = excluded." + name;
     }
-    sql += ") ON CONFLICT (" + std::string(kKeyColumns) + ") DO UPDATE SET ";
-    bool first = true;
-    for (const CColumn& column : ValueColumns()) {
-        sql += (first ? "" : ", ") + std::string(column.m_name) + " = excluded." + column.m_name;
-        first = false;
-    }
-    return sql + " RETURNING id";
+    return "INSERT INTO runs (" + names + ") VALUES (" + marks +
+           ") ON CONFLICT (run_id) DO UPDATE SET " + updates + " RETURNING id";
 }
 
 // The tables of one version, as made by an empty archive.
@@ -275,7 +317,7 @@ void MakeSchema(CSqlLink& link) {
     runs +=
         ", user_file TEXT NOT NULL, tank INTEGER NOT NULL, kind TEXT NOT NULL, "
         "started TEXT NOT NULL";
-    for (const CColumn& column : ValueColumns()) {
+    for (const CColumn& column : Version1Columns()) {
         runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, dialect);
     }
     runs += ", UNIQUE (user_file, tank, kind, started))";
@@ -297,9 +339,92 @@ void MakeSchema(CSqlLink& link) {
     }
 }
 
+// The runs' tables as the second version keeps them, made beside the first version's under a
+// name of their own (SQLite cannot drop the first version's key from its table).
+void MakeVersion2Runs(CSqlLink& link, const std::string& name) {
+    std::string runs = "CREATE TABLE " + name +
+                       " (id INTEGER PRIMARY KEY, run_id TEXT NOT NULL UNIQUE, user_file TEXT NOT "
+                       "NULL, tank INTEGER NOT NULL, kind TEXT NOT NULL, started TEXT NOT NULL";
+    for (const CColumn& column : Version1Columns()) {
+        runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, link.Dialect());
+    }
+    for (const CColumn& column : kIdentityColumns) {
+        runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, link.Dialect());
+    }
+    link.Execute(runs + ")");
+}
+
+// Version 2: runs are known by their run id, name their tester and the run they replaced. The
+// runs kept so far get the ids their jobs derive now (from kind, tank and samples), so that
+// taking their jobs in again adds nothing; copies of one run under several user files or
+// starts (Save As, a folder taken in through a link, a reference saved again after its test)
+// become the one run they are, kept as it was written last. The queue follows the run ids.
+void AddRunIdentity(CSqlLink& link) {
+    const ESqlDialect dialect = link.Dialect();
+    if (dialect == ESqlDialect::Sqlite) {
+        link.Execute("ALTER TABLE runs ADD COLUMN run_id TEXT");
+    } else {
+        link.Execute(
+            "ALTER TABLE runs ADD COLUMN run_id TEXT, ADD COLUMN tester TEXT, ADD COLUMN "
+            "replaces TEXT");
+    }
+    const auto rows = link.Query(
+        "SELECT runs.id, runs.user_file, runs.tank, runs.kind, runs.started, samples.samples "
+        "FROM runs LEFT JOIN run_samples samples ON samples.run_id = runs.id ORDER BY runs.id");
+    for (const CSqlRow& row : rows) {
+        const long long id = row[0].AsInt();
+        std::string kind = row[3].AsText();
+        // A run of no job (a capture without a window) is never taken in again; its start keeps
+        // apart two runs of the same samples.
+        if (row[1].AsText().empty()) {
+            kind += " at " + row[4].AsText();
+        }
+        const std::string runId =
+            DerivedRunId(kind, static_cast<int>(row[2].AsInt()), SamplesFromText(row[5].AsText()));
+        link.Execute("UPDATE runs SET run_id = ? WHERE id = ?",
+                     {CSqlValue::Text(runId), CSqlValue::Int(id)});
+    }
+    if (dialect == ESqlDialect::Sqlite) {
+        link.Execute("CREATE TABLE outbox_v2 (run_id TEXT PRIMARY KEY, seq INTEGER NOT NULL)");
+        link.Execute(
+            "INSERT INTO outbox_v2 (run_id, seq) SELECT runs.run_id, max(outbox.seq) FROM outbox "
+            "JOIN runs ON runs.user_file = outbox.user_file AND runs.tank = outbox.tank AND "
+            "runs.kind = outbox.kind AND runs.started = outbox.started GROUP BY runs.run_id");
+        link.Execute("DROP TABLE outbox");
+        link.Execute("ALTER TABLE outbox_v2 RENAME TO outbox");
+    }
+    // The copies of a run written before the last one go.
+    link.Execute(
+        "DELETE FROM run_samples WHERE run_id IN (SELECT id FROM runs WHERE id NOT IN (SELECT "
+        "max(id) FROM runs GROUP BY run_id))");
+    link.Execute("DELETE FROM runs WHERE id NOT IN (SELECT max(id) FROM runs GROUP BY run_id)");
+    if (dialect == ESqlDialect::Sqlite) {
+        MakeVersion2Runs(link, "runs_v2");
+        std::string names = "id, run_id, user_file, tank, kind, started";
+        for (const CColumn& column : Version1Columns()) {
+            names += std::string(", ") + column.m_name;
+        }
+        link.Execute("INSERT INTO runs_v2 (" + names + ") SELECT " + names + " FROM runs");
+        link.Execute("DROP TABLE runs");
+        link.Execute("ALTER TABLE runs_v2 RENAME TO runs");
+        link.Execute("CREATE INDEX runs_started ON runs (started)");
+        link.Execute("CREATE INDEX runs_site_tank ON runs (site_folded, tank, started)");
+        link.Execute("CREATE INDEX runs_status ON runs (status, started)");
+    } else {
+        link.Execute("ALTER TABLE runs ALTER COLUMN run_id SET NOT NULL");
+        for (const CSqlRow& key :
+             link.Query("SELECT conname FROM pg_constraint WHERE conrelid = 'runs'::regclass AND "
+                        "contype = 'u'")) {
+            link.Execute("ALTER TABLE runs DROP CONSTRAINT \"" + key[0].AsText() + "\"");
+        }
+        link.Execute("ALTER TABLE runs ADD CONSTRAINT runs_run_id_key UNIQUE (run_id)");
+    }
+    link.Execute("CREATE INDEX runs_replaces ON runs (replaces)");
+}
+
 // The steps from each version to the next; step i makes version i + 1 of version i.
 using CMigration = void (*)(CSqlLink&);
-const CMigration kMigrations[] = {MakeSchema};
+const CMigration kMigrations[] = {MakeSchema, AddRunIdentity};
 static_assert(std::size(kMigrations) == kArchiveSchemaVersion);
 
 int StoredVersion(CSqlLink& link) {
@@ -319,12 +444,12 @@ void RefuseNewer(CSqlLink& link, int version) {
     }
 }
 
-// Brings the tables to this program's version. A newer archive is refused before anything is
-// written to it.
-void Migrate(CSqlLink& link) {
+// Brings the tables to the version, this program's unless a test asks for an older one. A newer
+// archive is refused before anything is written to it.
+void Migrate(CSqlLink& link, int target = kArchiveSchemaVersion) {
     const int seen = StoredVersion(link);
     RefuseNewer(link, seen);
-    if (seen == kArchiveSchemaVersion) {
+    if (seen >= target) {
         return;
     }
     if (link.Dialect() == ESqlDialect::Sqlite) {
@@ -340,16 +465,23 @@ void Migrate(CSqlLink& link) {
     if (version == 0) {
         link.Execute("CREATE TABLE schema_version (version INTEGER NOT NULL)");
     }
-    for (int step = version; step < kArchiveSchemaVersion; ++step) {
+    for (int step = version; step < target; ++step) {
         kMigrations[step](link);
     }
-    if (version != kArchiveSchemaVersion) {
+    if (version < target) {
         link.Execute("DELETE FROM schema_version");
-        link.Execute("INSERT INTO schema_version (version) VALUES (?)",
-                     {CSqlValue::Int(kArchiveSchemaVersion)});
+        link.Execute("INSERT INTO schema_version (version) VALUES (?)", {CSqlValue::Int(target)});
     }
     write.Commit();
 }
+
+}  // namespace
+
+void MigrateArchive(CSqlLink& link, int version) {
+    Migrate(link, std::min(version, kArchiveSchemaVersion));
+}
+
+namespace {
 
 std::string Upper(std::string text) {
     for (char& c : text) {
@@ -377,6 +509,9 @@ public:
         const std::string upsert = UpsertStatement();
         CSqlWrite write(*m_link);
         for (const CArchiveRecord& record : records) {
+            if (record.m_strRunId.empty()) {
+                throw CArchiveError(m_link->Where() + " keeps no run without its run id");
+            }
             const auto id = m_link->Query(upsert, RowValues(record));
             if (id.empty()) {
                 throw CArchiveError(m_link->Where() + " did not keep a run");
@@ -389,12 +524,10 @@ public:
                  CSqlValue::Text(SamplesText(record.m_samples)),
                  CSqlValue::Text(SamplesText(record.m_reference))});
             if (queue) {
-                std::vector<CSqlValue> key = KeyValues(record);
                 m_link->Execute(
-                    "INSERT INTO outbox (user_file, tank, kind, started, seq) VALUES (?, ?, ?, "
-                    "?, 1) ON CONFLICT (user_file, tank, kind, started) DO UPDATE SET seq = "
-                    "outbox.seq + 1",
-                    key);
+                    "INSERT INTO outbox (run_id, seq) VALUES (?, 1) ON CONFLICT (run_id) DO "
+                    "UPDATE SET seq = outbox.seq + 1",
+                    {CSqlValue::Text(record.m_strRunId)});
             }
         }
         write.Commit();
@@ -445,6 +578,12 @@ public:
         if (!query.m_strBefore.empty()) {
             add("started < ?", CSqlValue::Text(query.m_strBefore));
         }
+        if (!query.m_strNotRun.empty()) {
+            add("runs.run_id <> ?", CSqlValue::Text(query.m_strNotRun));
+        }
+        if (query.m_bCurrentOnly) {
+            sql += std::string(" AND NOT ") + kSuperseded;
+        }
         // SQLite would walk the date index to save the sort and fetch every row at random;
         // matches are few, so it scans and sorts them (a date range still uses the index).
         const std::string started =
@@ -478,18 +617,15 @@ public:
         constexpr int kBatch = 200;
         std::size_t sent = 0;
         for (;;) {
-            const auto keys = m_link->Query(
-                "SELECT user_file, tank, kind, started, seq FROM outbox ORDER BY started LIMIT ?",
-                {CSqlValue::Int(kBatch)});
+            const auto keys = m_link->Query("SELECT run_id, seq FROM outbox ORDER BY rowid LIMIT ?",
+                                            {CSqlValue::Int(kBatch)});
             if (keys.empty()) {
                 return sent;
             }
             std::vector<CArchiveRecord> records;
-            const std::string select = SelectRecords() +
-                                       " WHERE runs.user_file = ? AND runs.tank = ? AND "
-                                       "runs.kind = ? AND runs.started = ?";
+            const std::string select = SelectRecords() + " WHERE runs.run_id = ?";
             for (const CSqlRow& key : keys) {
-                const auto rows = m_link->Query(select, {key[0], key[1], key[2], key[3]});
+                const auto rows = m_link->Query(select, {key[0]});
                 if (!rows.empty()) {
                     records.push_back(RecordFromRow(rows.front()));
                 }
@@ -497,10 +633,7 @@ public:
             server.Store(records, false);
             CSqlWrite write(*m_link);
             for (const CSqlRow& key : keys) {
-                m_link->Execute(
-                    "DELETE FROM outbox WHERE user_file = ? AND tank = ? AND kind = ? AND "
-                    "started = ? AND seq = ?",
-                    key);
+                m_link->Execute("DELETE FROM outbox WHERE run_id = ? AND seq = ?", key);
             }
             write.Commit();
             sent += records.size();
@@ -616,12 +749,16 @@ std::string SiteLine(const CJobData& job) {
 }
 
 std::optional<CArchiveRecord> CArchive::PreviousTest(const std::string& site, int tank,
-                                                     const std::string& before) {
+                                                     const std::string& before,
+                                                     const std::string& notRun) {
     CArchiveQuery query;
     query.m_strSite = site;
     query.m_tank = tank;
     query.m_kind = ERunKind::Test;
     query.m_strBefore = before;
+    query.m_strNotRun = notRun;
+    // A test a later one replaced (a cancelled run, a retest) said nothing that still holds.
+    query.m_bCurrentOnly = true;
     query.m_bNewestFirst = true;
     query.m_nLimit = 1;
     std::vector<CArchiveRecord> found = Search(query);

@@ -35,6 +35,10 @@ std::string OneLine(const std::string& text) {
 }
 
 
+std::string SupersededField(const CArchiveRecord& record) {
+    return record.m_bSuperseded ? "superseded" : "";
+}
+
 std::vector<std::string> SearchFields(const CArchiveRecord& record) {
     return {record.m_strStarted,
             record.m_job.m_strCustName,
@@ -46,7 +50,10 @@ std::vector<std::string> SearchFields(const CArchiveRecord& record) {
             std::to_string(record.m_samples.size()),
             RatioField(record.m_dMeanRatio12k),
             RatioField(record.m_dMeanRatio25k),
-            record.m_job.m_strUserFile};
+            record.m_job.m_strUserFile,
+            record.m_strRunId,
+            record.m_strTester,
+            SupersededField(record)};
 }
 
 // The columns of a search that hold the job's own texts rather than the archive's words.
@@ -213,7 +220,10 @@ std::vector<std::string> SearchColumnNames() {
             "Samples",
             "Mean ratio 12.5 kHz",
             "Mean ratio 25 kHz",
-            "User file"};
+            "User file",
+            "Run id",
+            "Tester",
+            "Superseded"};
 }
 
 std::vector<std::string> SearchColumnValues(const CArchiveRecord& record) {
@@ -230,7 +240,8 @@ std::string SearchCsvRow(const CArchiveRecord& record) {
 
 std::string HistoryLine(const CArchiveRecord& record) {
     return Joined({record.m_strStarted, RunKindWord(record.m_kind), record.m_strStatus,
-                   RatioField(record.m_dMeanRatio12k), RatioField(record.m_dMeanRatio25k)},
+                   RatioField(record.m_dMeanRatio12k), RatioField(record.m_dMeanRatio25k),
+                   SupersededField(record)},
                   false);
 }
 

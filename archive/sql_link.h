@@ -91,4 +91,9 @@ std::unique_ptr<CSqlLink> OpenPostgresLink(const std::string& url);
 // Why a connection string cannot be used, or the empty text: no password may be written in it.
 std::string ServerUrlProblem(const std::string& url);
 
+// Brings the archive's tables on the link to the version (at most this program's), making them
+// when there are none, as opening an archive brings them to this program's. Tests make an
+// archive of an older version with it. Throws CArchiveError.
+void MigrateArchive(CSqlLink& link, int version);
+
 }  // namespace zv

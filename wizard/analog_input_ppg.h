@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,11 @@ protected:
     virtual void OnInitDialog();
     bool ConfirmReset();
     void DoDataExchange(CDataExchange& dx) override;
+
+    // The run is about to take its first sample: the tank's series gets its run.
+    virtual void BeginRun() {}
+    // When the run began or ended, by the sheet's clock.
+    std::time_t Now() const;
 
     void OpenInput();
     void InitSampleList();

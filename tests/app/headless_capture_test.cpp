@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "acquisition/board_fixture.h"
 #include "analysis/fake_profile.h"
 #include "archive/archive.h"
+#include "job/tank_info.h"
 #include "job/text_lines.h"
 #include "support/readings_wav.h"
 #include "support/test_files.h"
@@ -303,6 +307,50 @@ TEST_F(HeadlessCaptureTest, EachJudgedRunIsArchived) {
     EXPECT_EQ(records[1].m_strBoardKind, "simulated");
     EXPECT_TRUE(records[1].m_bands.has_value());
     EXPECT_FALSE(records[1].m_strVersion.empty());
+}
+
+// Eight captures started in the same second, each in a process of its own, on an archive not
+// made yet: every run is kept, under its own id, naming the tester, as the job files would hold
+// its samples.
+TEST_F(HeadlessCaptureTest, CapturesStartedTogetherKeepEveryRun) {
+    UseBoards("[Board2]\nPacing = off\nSignal = quiet\n");
+    testing::CTestDir dir;
+    const std::string file = (dir / "archive.sqlite").string();
+    const std::string tester = "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b";
+    const FakeProfile profile =
+        FakeProfile{}.Int("Input", "Board", 2).Text("Archive", "Tester", tester);
+    constexpr int kCaptures = 8;
+    std::vector<pid_t> children;
+    for (int i = 0; i < kCaptures; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            CJumpClock time;
+            std::ostringstream out;
+            std::ostringstream err;
+            const int code = RunHeadlessCapture(profile, {true, "", ""}, time, out, err,
+                                                [&file] { return OpenSqliteArchive(file); });
+            _exit(code == 0 && err.str().empty() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto records = OpenSqliteArchive(file)->Search({});
+    ASSERT_EQ(records.size(), 2u * kCaptures);
+    std::set<std::string> ids;
+    for (const CArchiveRecord& record : records) {
+        ids.insert(record.m_strRunId);
+        EXPECT_EQ(record.m_strTester, tester);
+        for (const CSample& sample : record.m_samples) {
+            EXPECT_EQ(sample.m_dBand12k, StoredBandValue(sample.m_dBand12k));
+            EXPECT_EQ(sample.m_dBand25k, StoredBandValue(sample.m_dBand25k));
+        }
+    }
+    EXPECT_EQ(ids.size(), 2u * kCaptures);
 }
 
 TEST_F(HeadlessCaptureTest, AnArchiveThatFailsNeitherStopsNorChangesTheRun) {

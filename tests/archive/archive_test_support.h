@@ -14,6 +14,7 @@
 
 #include "archive/archive.h"
 #include "archive/sql_link.h"
+#include "job/run_identity.h"
 #include "support/test_files.h"
 
 extern char** environ;
@@ -58,11 +59,12 @@ inline CSampleList Samples(std::size_t count, double base) {
     return samples;
 }
 
-// A test record of a job file's tank at a given start.
+// A test record of a job file's tank at a given start: a run of its own.
 inline CArchiveRecord MakeRecord(const std::string& userFile, int tank, const std::string& started,
                                  const std::string& customer = "Acme Fuel",
                                  const std::string& site = "Main St 1") {
     CArchiveRecord record;
+    record.m_strRunId = NewRunId();
     record.m_job.m_strUserFile = userFile;
     record.m_job.m_strCustName = customer;
     record.m_job.m_strSiteAddress = site;
@@ -124,6 +126,12 @@ private:
     std::string m_strName;
     std::unique_ptr<CSqlLink> m_admin;
 };
+
+enum class EBackend { Sqlite, Postgres };
+
+inline std::string BackendName(const ::testing::TestParamInfo<EBackend>& info) {
+    return info.param == EBackend::Sqlite ? "Sqlite" : "Postgres";
+}
 
 // Runs a program with arguments, no shell; its exit status, -1 when it could not start.
 inline int RunProgram(const std::vector<std::string>& argv) {

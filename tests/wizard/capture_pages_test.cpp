@@ -20,6 +20,7 @@
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "fake_sheet.h"
+#include "job/tank_info.h"
 #include "support/test_files.h"
 #include "virtual_timers.h"
 #include "wizard/leak_test_ppg.h"
@@ -162,15 +163,18 @@ private slots:
         const CTankInfo& tank = p.sheet.tanks[0];
         QCOMPARE(tank.m_listReference.size(), std::size_t{11});
         QCOMPARE(page.SampleList().GetItemCount(), 11);
+        // Held as the job's "ul" file keeps them, from the moment they are taken.
         for (int i = 0; i < 11; ++i) {
-            QCOMPARE(tank.m_listReference[i].m_dBand12k, expected[9 + i].m_dBand12k);
-            QCOMPARE(tank.m_listReference[i].m_dBand25k, expected[9 + i].m_dBand25k);
+            QCOMPARE(tank.m_listReference[i].m_dBand12k,
+                     StoredBandValue(expected[9 + i].m_dBand12k));
+            QCOMPARE(tank.m_listReference[i].m_dBand25k,
+                     StoredBandValue(expected[9 + i].m_dBand25k));
         }
         QCOMPARE(page.SampleList().GetItemText(0, 1),
-                 QString::fromStdString(FormatC("%.4lf", expected[9].m_dBand12k)));
+                 QString::fromStdString(FormatC("%.4lf", StoredBandValue(expected[9].m_dBand12k))));
         // The 21st acquisition is shown, not stored.
-        QCOMPARE(page.ValueText(0),
-                 QString::fromStdString(FormatC("%.4lf", expected[20].m_dBand12k)));
+        QCOMPARE(page.ValueText(0), QString::fromStdString(FormatC(
+                                        "%.4lf", StoredBandValue(expected[20].m_dBand12k))));
         QCOMPARE(tank.m_nReferenceStatus, int(kStatusOk));
         QCOMPARE(page.StatusText(), QString("OK"));
         QVERIFY(p.sheet.changes > 0);
@@ -183,7 +187,7 @@ private slots:
         QCOMPARE(tank.m_nReferenceStatus, -1);
         QCOMPARE(page.StatusText(), QString());
         RunToEnd(page);
-        QCOMPARE(tank.m_listReference.front().m_dBand12k, expected[9].m_dBand12k);
+        QCOMPARE(tank.m_listReference.front().m_dBand12k, StoredBandValue(expected[9].m_dBand12k));
     }
 
     void noPointsIsRefusedBeforeAnyRun() {
