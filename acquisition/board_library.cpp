@@ -17,6 +17,7 @@
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
+#include "base/tester_files.h"
 #include "device_deadline.h"
 #include "sim_boards.h"
 
@@ -228,8 +229,10 @@ const CSimLibraryConfig& SimBoardConfiguration() {
 std::vector<CProtectedFile> BoardInputFiles() {
     const CSimLibraryConfig& config = State().config;
     std::vector<CProtectedFile> files;
-    if (!config.m_strSource.empty()) {
-        files.push_back({config.m_strSource, FormatString(kIdsBoardFileNamed, config.m_strSource)});
+    // With no file read yet, the one the library would read at its next start.
+    const std::string source = config.m_strSource.empty() ? BoardConfigPath() : config.m_strSource;
+    if (!source.empty()) {
+        files.push_back({source, FormatString(kIdsBoardFileNamed, source)});
     }
     for (const CSimBoardConfig& board : config.m_boards) {
         if (!board.m_strRecording.empty()) {
@@ -438,7 +441,13 @@ int cbOutByte(int board, int port, std::uint16_t value) {
         return kNoErrors;
     }
     const std::string& path = state.config.m_strPortLog;
-    std::string failure = OutputRefusal(path, BoardInputFiles());
+    // portmode writes the log; the tester's settings and archive are no more a log than the
+    // board file is.
+    std::vector<CProtectedFile> inputs = BoardInputFiles();
+    for (CProtectedFile& file : TesterOwnFiles(kTesterName)) {
+        inputs.push_back(std::move(file));
+    }
+    std::string failure = OutputRefusal(path, inputs);
     if (failure.empty()) {
         try {
             std::FILE* log = OpenForAppend(path);

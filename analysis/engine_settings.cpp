@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
 
 #include "base/c_locale.h"
 #include "base/profile_reader.h"
@@ -17,19 +20,33 @@ double ReadNumber(const CProfileReader& profile, const char* section, const char
     return TextSettingToDouble(profile.GetProfileString(section, key, defaultText));
 }
 
+// What each band is named for, and the bins of the default band (of 1024 readings at 62500 per
+// second), whose frequencies a band at another rate or count is placed to measure.
+struct CBandPlace {
+    const char* m_szName;
+    double m_dNominal;
+    CBandBins m_default;
+};
+constexpr CBandPlace kBandPlaces[2] = {
+    {"12.5 kHz", kNominal12k, {192, 40}},
+    {"25 kHz", kNominal25k, {384, 40}},
+};
+
 class CProblems {
 public:
     void Add(const char* section, const char* key, std::string text) {
         m_problems.push_back({section, key, std::move(text)});
     }
-    // A number that must be finite and above a limit (or at least the limit when inclusive).
+    // A number that must be finite, above a limit (or at least the limit when inclusive) and
+    // at most top.
     void CheckNumber(const char* section, const char* key, double value, double limit,
-                     bool inclusive, const char* meaning) {
-        if (std::isfinite(value) && (value > limit || (inclusive && value == limit))) {
+                     bool inclusive, double top, const std::string& meaning) {
+        if (std::isfinite(value) && (value > limit || (inclusive && value == limit)) &&
+            value <= top) {
             return;
         }
         Add(section, key,
-            FormatC("The setting \"%s\" \"%s\" is %g; %s.", section, key, value, meaning));
+            FormatC("The setting \"%s\" \"%s\" is %g; %s.", section, key, value, meaning.c_str()));
     }
     void CheckFinite(const char* section, const char* key, double value) {
         if (!std::isfinite(value)) {
@@ -68,6 +85,37 @@ public:
                         section, first, width, bins - 1, 2 * bins));
         }
     }
+    // A band named for a frequency must measure it at the rate and count in force, or it
+    // measures another sound than its name says.
+    void CheckBandFrequency(const char* section, int band, const CBandBins& bins, int count,
+                            int rate) {
+        const CBandPlace& place = kBandPlaces[band];
+        const CBandEdges edges = BandEdgesOf(bins, count, rate);
+        if (edges.Holds(place.m_dNominal)) {
+            return;
+        }
+        const std::optional<CBandBins> placed = BandPlacedAt(band, count, rate);
+        if (!placed) {
+            const int half = count / 2;
+            const double lowest = 2.0 * place.m_dNominal * count / (count - 1);
+            Add("Input", "Rate",
+                FormatC("The band of \"%s\" cannot measure %s at \"Input\" \"Rate\" %d with "
+                        "\"Test\" \"Count\" %d: the highest bin below half the block "
+                        "reaches %.0f Hz; %s needs a rate of at least %.0f (for example 62500).",
+                        section, place.m_szName, rate, count,
+                        (half - 0.5) * rate / static_cast<double>(count), place.m_szName,
+                        std::floor(lowest) + 1));
+            return;
+        }
+        Add(section, "Index",
+            FormatC("The band of \"%s\" (\"Index\" %d, \"Width\" %d) measures %s at "
+                    "\"Input\" \"Rate\" %d and \"Test\" \"Count\" %d, which does not hold "
+                    "%s; \"Index\" %d and \"Width\" %d place it at %s.",
+                    section, bins.m_nFirst, bins.m_nWidth, FormatBandEdges(edges).c_str(), rate,
+                    count, place.m_szName, placed->m_nFirst, placed->m_nWidth,
+                    FormatBandEdges(BandEdgesOf(*placed, count, rate)).c_str()));
+    }
+    std::size_t Count() const { return m_problems.size(); }
     std::vector<CEngineSettingProblem> Take() { return std::move(m_problems); }
 
 private:
@@ -75,6 +123,44 @@ private:
 };
 
 }  // namespace
+
+CBandEdges BandEdgesOf(const CBandBins& bins, int count, int rate) {
+    if (count <= 0) {
+        return {};
+    }
+    // A bin measures the frequencies within half a bin of its own.
+    const double binHz = static_cast<double>(rate) / count;
+    return {std::max(0.0, (bins.m_nFirst - 0.5) * binHz),
+            (bins.m_nFirst + (bins.m_nWidth - 0.5)) * binHz};
+}
+
+std::optional<CBandBins> BandPlacedAt(int band, int count, int rate) {
+    if (band < 0 || band > 1 || count < 2 || rate <= 0) {
+        return std::nullopt;
+    }
+    const CBandPlace& place = kBandPlaces[band];
+    const int half = count / 2;
+    const double binHz = static_cast<double>(rate) / count;
+    // The bin that measures the named frequency; only those below half the block measure
+    // their own.
+    const double nearest = std::floor(place.m_dNominal / binHz + 0.5);
+    if (nearest >= half) {
+        return std::nullopt;
+    }
+    // The default band's frequencies at this rate and count, widened where rounding would leave
+    // the named frequency out.
+    const CBandEdges model = BandEdgesOf(place.m_default, 1024, 62500);
+    const int bin = static_cast<int>(nearest);
+    int first = static_cast<int>(std::lround(model.m_dLow / binHz + 0.5));
+    int end = static_cast<int>(std::lround(model.m_dHigh / binHz + 0.5));
+    end = std::max(std::min(end, half), bin + 1);
+    first = std::max(std::min(first, bin), 0);
+    return CBandBins{first, end - first};
+}
+
+std::string FormatBandEdges(const CBandEdges& edges) {
+    return FormatC("%.0f to %.0f Hz", edges.m_dLow, edges.m_dHigh);
+}
 
 double TextSettingToDouble(const std::string& text) {
     return StrToDC(text.c_str());
@@ -130,18 +216,27 @@ void CheckRunLength(CProblems& problems, const CJudgementThresholds& t) {
 void CheckVerdictLimits(CProblems& problems, const CJudgementThresholds& t) {
     // Verdicts: a limit that no value can pass would turn a dead, overloaded, unsteady or
     // leaking tank into OK or GOOD.
-    problems.CheckNumber("Test-Threshold", "Low", t.m_dLow, 0.0, false,
+    const double none = std::numeric_limits<double>::infinity();
+    problems.CheckNumber("Test-Threshold", "Low", t.m_dLow, 0.0, false, none,
                          "it must be a number above 0 (for example 5)");
-    if (std::isfinite(t.m_dLow) && !(std::isfinite(t.m_dHigh) && t.m_dHigh > t.m_dLow)) {
+    // A High above every band value a reading can give would count nothing as high.
+    if (std::isfinite(t.m_dLow) &&
+        !(std::isfinite(t.m_dHigh) && t.m_dHigh > t.m_dLow && t.m_dHigh <= kMaxBandValue)) {
         problems.Add("Test-Threshold", "High",
                      FormatC("The setting \"Test-Threshold\" \"High\" is %g; it must be a "
-                             "number above \"Test-Threshold\" \"Low\" %g (for example 400).",
-                             t.m_dHigh, t.m_dLow));
+                             "number above \"Test-Threshold\" \"Low\" %g and at most %g (for "
+                             "example 400).",
+                             t.m_dHigh, t.m_dLow, kMaxBandValue));
     }
-    problems.CheckNumber("Test-Threshold", "Var", t.m_dVar, 1.0, true,
-                         "the allowed spread is a ratio of at least 1 (for example 3)");
-    problems.CheckNumber("Test-Threshold", "Leak", t.m_dLeak, 0.0, false,
-                         "the leak factor must be a number above 0 (for example 1.5)");
+    // Ratios: times any band value they must stay a number, and one that no leak or swell can
+    // reach judges nothing.
+    problems.CheckNumber(
+        "Test-Threshold", "Var", t.m_dVar, 1.0, true, kMaxVar,
+        FormatC("the allowed spread is a ratio from 1 to %g (for example 3)", kMaxVar));
+    problems.CheckNumber("Test-Threshold", "Leak", t.m_dLeak, 0.0, false, kMaxLeak,
+                         FormatC("the leak factor must be a number above 0 and at most %g (for "
+                                 "example 1.5)",
+                                 kMaxLeak));
     // More tolerated values than a series holds would never change a verdict.
     if (t.m_nPoints >= 1 && t.m_nReferencePoints >= 1) {
         const int kept = std::min(t.m_nReferencePoints, t.m_nPoints);
@@ -180,6 +275,38 @@ void CheckOverloadTest(CProblems& problems, const CEngineSettings& s, bool count
                              "(for example 10200).",
                              s.m_dDcThreshold, quiet));
     }
+}
+
+// Every band value a reading can give must stay small enough that a ratio threshold times it is
+// still a number.
+void CheckLargestBandValue(CProblems& problems, const CEngineSettings& s, bool countUsable) {
+    if (!countUsable || s.m_nReadingSpan == 0 || s.m_dValueSpan == 0.0 ||
+        !std::isfinite(s.m_dValueSpan) || !std::isfinite(s.m_dValueOffset) ||
+        !std::isfinite(s.m_dDcValue)) {
+        return;
+    }
+    if (s.LargestBandValue() <= kMaxBandValue) {
+        return;
+    }
+    if (2 * s.m_dDcValue > kMaxBandValue) {
+        problems.Add("Test-DC", "Value",
+                     FormatC("The setting \"Test-DC\" \"Value\" is %g; twice it, the band "
+                             "value of an overloaded acquisition, must stay at most %g (for "
+                             "example 15000).",
+                             s.m_dDcValue, kMaxBandValue));
+        return;
+    }
+    // Named by the part of the conversion that makes the value so large.
+    const double scaled =
+        std::max(std::fabs((0.0 - s.m_nReadingZero) * s.m_dValueSpan / s.m_nReadingSpan),
+                 std::fabs((65535.0 - s.m_nReadingZero) * s.m_dValueSpan / s.m_nReadingSpan));
+    problems.Add("Test-Log", std::fabs(s.m_dValueOffset) > scaled ? "Zero" : "Scale",
+                 FormatC("The settings \"Test-Log\" \"Scale\" %g and \"Zero\" %g, with "
+                         "\"Test-Dev\" \"Scale\" %d and \"Zero\" %d and \"Test\" \"Count\" "
+                         "%d, let a band value reach %g; at most %g keeps the thresholds' "
+                         "products with it numbers (for example \"Test-Log\" \"Scale\" 20).",
+                         s.m_dValueSpan, s.m_dValueOffset, s.m_nReadingSpan, s.m_nReadingZero,
+                         s.m_nCount, s.LargestBandValue(), kMaxBandValue));
 }
 
 }  // namespace
@@ -241,9 +368,19 @@ std::vector<CEngineSettingProblem> CEngineSettings::Check() const {
 
     // Bins above half the block mirror those below it: a band there measures another frequency.
     const int usableBins = countUsable ? m_nCount / 2 : 0;
-    problems.CheckBand("Test-12KHz", m_nFirst12k, m_nWidth12k, usableBins, countUsable);
-    problems.CheckBand("Test-25KHz", m_nFirst25k, m_nWidth25k, usableBins, countUsable);
+    const bool rateUsable = m_nRate >= kMinRate && m_nRate <= kMaxRate;
+    const std::pair<int, int> bands[2] = {{m_nFirst12k, m_nWidth12k}, {m_nFirst25k, m_nWidth25k}};
+    for (int band = 0; band < 2; ++band) {
+        const char* section = band == 0 ? "Test-12KHz" : "Test-25KHz";
+        const auto [first, width] = bands[band];
+        const std::size_t before = problems.Count();
+        problems.CheckBand(section, first, width, usableBins, countUsable);
+        if (problems.Count() == before && countUsable && rateUsable) {
+            problems.CheckBandFrequency(section, band, {first, width}, m_nCount, m_nRate);
+        }
+    }
     CheckOverloadTest(problems, *this, countUsable);
+    CheckLargestBandValue(problems, *this, countUsable);
 
     CheckVerdictLimits(problems, thresholds);
     return problems.Take();
@@ -252,6 +389,25 @@ std::vector<CEngineSettingProblem> CEngineSettings::Check() const {
 double CEngineSettings::HighestBandFrequency() const {
     const int top = std::max(m_nFirst12k + m_nWidth12k, m_nFirst25k + m_nWidth25k);
     return m_nCount > 0 ? static_cast<double>(top) * m_nRate / m_nCount : 0.0;
+}
+
+CBandEdges CEngineSettings::BandEdges(int band) const {
+    return band == 0 ? BandEdgesOf({m_nFirst12k, m_nWidth12k}, m_nCount, m_nRate)
+                     : BandEdgesOf({m_nFirst25k, m_nWidth25k}, m_nCount, m_nRate);
+}
+
+double CEngineSettings::LargestBandValue() const {
+    // The conversion is linear in the reading, so its largest size lies at an end of the range.
+    double largest = 0.0;
+    for (const double reading : {0.0, 65535.0}) {
+        const double value =
+            (reading - m_nReadingZero) * m_dValueSpan / m_nReadingSpan + m_dValueOffset;
+        largest = std::max(largest, std::fabs(value));
+    }
+    // All the bins of a block hold Count times the sum of its squared values (Parseval), so no
+    // band of a block exceeds (Count × largest)²; a band value adds two blocks' energies.
+    const double block = std::pow(static_cast<double>(m_nCount) * largest, 2);
+    return 2.0 * std::max(block, m_dDcValue);
 }
 
 std::vector<std::string> CEngineSettings::Problems() const {

@@ -1,6 +1,7 @@
 // The settings that configure an analysis engine and the length of a capture run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,46 @@ constexpr int kMaxReadings = 1048576;
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 1000000;
 constexpr int kMaxDelay = 60000;
+// Every band value a reading can give stays at most kMaxBandValue, and the ratios Leak and Var
+// at most kMaxLeak and kMaxVar, so that a ratio times any band value is still a number and no
+// verdict rests on an overflow. A leak a hundred times the level of the tank at rest (20 dB) is
+// past doubt; a larger factor would pass nearly every leak and every unsteady input.
+constexpr double kMaxBandValue = 1e300;
+constexpr double kMaxLeak = 100.0;
+constexpr double kMaxVar = 100.0;
+
+// The frequencies the two bands are named for, in Hz.
+constexpr double kNominal12k = 12500.0;
+constexpr double kNominal25k = 25000.0;
+
+// The frequencies a band measures: a bin measures those within half a bin of its own, so the
+// band runs from (Index − ½) × Rate ÷ Count to (Index + Width − ½) × Rate ÷ Count (never below
+// 0 Hz).
+struct CBandEdges {
+    double m_dLow = 0.0;
+    double m_dHigh = 0.0;
+
+    bool operator==(const CBandEdges&) const = default;
+    // Whether the band measures frequency (its lower edge included, its upper one not).
+    bool Holds(double frequency) const { return m_dLow <= frequency && frequency < m_dHigh; }
+};
+
+// "11688 to 14130 Hz": the edges in whole Hz.
+std::string FormatBandEdges(const CBandEdges& edges);
+
+// The bins of a band: "Index" and "Width".
+struct CBandBins {
+    int m_nFirst = 0;
+    int m_nWidth = 0;
+
+    bool operator==(const CBandBins&) const = default;
+};
+// The frequencies bins measure in blocks of count readings taken at rate readings per second.
+CBandEdges BandEdgesOf(const CBandBins& bins, int count, int rate);
+// The bins that place band 0 (12.5 kHz) or 1 (25 kHz) at its frequency in blocks of count
+// readings at rate: those of the default band's frequencies, widened where rounding would leave
+// the named frequency out. None when no bin below half the block measures that frequency.
+std::optional<CBandBins> BandPlacedAt(int band, int count, int rate);
 
 // The thresholds a reference status or a test verdict is judged with. They travel with a
 // stored verdict, so that it can be judged again and printed with the thresholds that made it.
@@ -75,6 +116,11 @@ struct CEngineSettings : CJudgementThresholds {
     // The top of the higher band in Hz at the configured rate: the readings must carry the
     // input up to there.
     double HighestBandFrequency() const;
+    // The frequencies band 0 (12.5 kHz) or 1 (25 kHz) measures at the configured rate and count.
+    CBandEdges BandEdges(int band) const;
+    // The largest band value any reading (0 to 65535) can give through the conversion, or the
+    // overload value when that is larger.
+    double LargestBandValue() const;
 
     // Every setting whose value would make every acquisition fail, a verdict meaningless or a
     // run's work unbounded; empty when the settings can be used. It hides the thresholds' own

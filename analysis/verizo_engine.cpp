@@ -366,8 +366,10 @@ int CVerizoTest::EvaluateReference(const CSampleList& reference) const {
 
     int status = kStatusOk;
     if (n >= 2) {
-        const std::size_t p = n - 2;
-        const std::size_t q = 1;
+        // The extreme value at each end is set aside only when at least two values lie between
+        // them: with three, the second lowest and second highest would be one sample.
+        const std::size_t p = n <= 3 ? n - 1 : n - 2;
+        const std::size_t q = n <= 3 ? 0 : 1;
         if (m_dVar * a[p] < a[q] || m_dVar * a[q] < a[p] || m_dVar * b[p] < b[q] ||
             m_dVar * b[q] < b[p]) {
             status = kStatusNoisey;

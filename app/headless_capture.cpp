@@ -11,6 +11,7 @@
 #include "archive/archive_feed.h"
 #include "base/framework_exceptions.h"
 #include "base/profile_reader.h"
+#include "job/run_identity.h"
 
 namespace zv {
 namespace {
@@ -73,12 +74,15 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
         return 2;
     }
 
-    // A capture file on the board's own recording would spoil what the board plays next time.
+    // A capture file on the board's own recording would spoil what the board plays next time,
+    // one on the settings or the archive what the tester reads at its next start.
+    std::vector<CProtectedFile> read = BoardInputFiles();
+    read.insert(read.end(), request.m_testerInputs.begin(), request.m_testerInputs.end());
     for (const std::string& path : {request.m_strSpectrum, request.m_strRaw}) {
         if (path.empty()) {
             continue;
         }
-        if (const std::string refusal = OutputRefusal(path, BoardInputFiles()); !refusal.empty()) {
+        if (const std::string refusal = OutputRefusal(path, read); !refusal.empty()) {
             err << "Zevodu: " << refusal << "\n";
             return 2;
         }
@@ -110,17 +114,22 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
         // The archive never stops a run: each run it could not keep is told, and the runs go
         // on; a server away is told once, since its runs wait in the local queue.
         inputs.m_finished =
-            [&archive, &openArchive, &request, source, bands, &err, queueTold = false](
+            [&archive, &openArchive, &request, &profile, source, bands, &err, queueTold = false](
                 bool test, std::time_t started, std::time_t ended, const CSampleList& samples,
                 const CSampleList& reference, const CJudge& judge) mutable {
                 try {
                     if (!archive) {
                         archive = openArchive();
                     }
+                    // Each run of each capture is a run of its own, however many start in one
+                    // second. The tester id is read once the archive is opened, which may make
+                    // it.
+                    const CRunIdentity run{NewRunId(), TesterIdIn(profile), RunTime(started),
+                                           RunTime(ended), ""};
                     // The server is tried after the last run, never between two.
                     const bool last = test || !request.m_bTest;
-                    archive->Save({RunRecord(test ? ERunKind::Test : ERunKind::Reference, started,
-                                             ended, samples, reference, judge, bands, source)},
+                    archive->Save({RunRecord(test ? ERunKind::Test : ERunKind::Reference, run,
+                                             samples, reference, judge, bands, source)},
                                   last ? CArchive::ESend::now : CArchive::ESend::later);
                     if (const std::string problem = archive->ServerProblem();
                         !problem.empty() && !queueTold) {
@@ -137,6 +146,7 @@ int RunHeadlessCapture(const CProfileReader& profile, const CCaptureRequest& req
     if (request.m_bTest) {
         inputs.m_test = capture(testInput);
     }
+    PrintBandEdges(settings, out);
     return RunCaptureRuns(profile, settings, inputs, request.m_strSpectrum, time, out, err);
 }
 

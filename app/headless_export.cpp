@@ -25,13 +25,14 @@ int RunHeadlessExport(const CProfileReader& profile, const CExportRequest& reque
         !problem.empty()) {
         return fail(problem);
     }
-    std::vector<CProtectedFile> inputs = JobFiles(request.m_strJob);
-    inputs.insert(inputs.end(), request.m_boardInputs.begin(), request.m_boardInputs.end());
+    // The companion files as the load read them, stored names included.
+    std::vector<CProtectedFile> inputs = JobFiles(request.m_strJob, tanks);
+    inputs.insert(inputs.end(), request.m_testerInputs.begin(), request.m_testerInputs.end());
     if (const std::string refusal = OutputRefusal(request.m_strOutput, inputs); !refusal.empty()) {
         return fail(refusal);
     }
-    const std::string failure = ExportSamplesCsv(tanks[*tank], CEngineSettings::Read(profile),
-                                                 request.m_strJob, request.m_strOutput);
+    const std::string failure =
+        ExportSamplesCsv(tanks[*tank], CEngineSettings::Read(profile), inputs, request.m_strOutput);
     if (!failure.empty()) {
         return fail("tank " + request.m_strTank + " of \"" + request.m_strJob +
                     "\" was not exported. " + failure);

@@ -15,9 +15,9 @@ struct CExportRequest {
     std::string m_strJob;     // the job's user file
     std::string m_strTank;    // tank number 1 to 4, as given
     std::string m_strOutput;  // the table's file
-    // Files the table must not be written over besides the job's: the board file and what its
-    // boards play (BoardInputFiles).
-    std::vector<CProtectedFile> m_boardInputs{};
+    // Files the table must not be written over besides the job's: every other file the tester
+    // reads (TesterInputFiles).
+    std::vector<CProtectedFile> m_testerInputs{};
 };
 
 // Returns the process exit code: 0 after one line naming the written file on out, or 2 after a

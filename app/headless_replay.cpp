@@ -24,6 +24,13 @@ std::optional<CRecording> LoadReplay(const std::string& path, double rate, std::
 
 }  // namespace
 
+void PrintBandEdges(const CEngineSettings& settings, std::ostream& out) {
+    for (int band = 0; band < 2; ++band) {
+        out << "band\t" << LoadString(band == 0 ? kIdsBand12k : kIdsBand25k) << "\t"
+            << FormatBandEdges(settings.BandEdges(band)) << "\n";
+    }
+}
+
 int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& request,
                       std::ostream& out, std::ostream& err) {
     const CEngineSettings settings = CEngineSettings::Read(profile);
@@ -46,7 +53,7 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
     }
     // Appending the spectrum to a recording would change that recording's verdict for good.
     if (!request.m_strSpectrum.empty()) {
-        std::vector<CProtectedFile> inputs = request.m_boardInputs;
+        std::vector<CProtectedFile> inputs = request.m_testerInputs;
         for (const std::string& recording : {request.m_strReference, request.m_strTest}) {
             inputs.push_back({recording, FormatString(kIdsRecordingNamed, recording)});
         }
@@ -56,6 +63,7 @@ int RunHeadlessReplay(const CProfileReader& profile, const CReplayRequest& reque
             return 2;
         }
     }
+    PrintBandEdges(settings, out);
     return ReplayRecordings(profile, settings, *reference, test ? &*test : nullptr,
                             request.m_strSpectrum, out, err);
 }

@@ -23,6 +23,8 @@
 #include "publish/record_printer.h"
 #include "report/headless_report.h"
 #include "settings_store.h"
+#include "tester_id.h"
+#include "tester_inputs.h"
 #include "verizo_app.h"
 #include "wizard/window_state.h"
 
@@ -46,6 +48,16 @@ bool SettingsReadable(const zv::CSettingsStore& settings) {
     }
     std::cerr << "Zevodu: " << settings.LoadError() << "\n";
     return false;
+}
+
+// The runs this tester takes name it; settings that cannot keep its id are said, and the runs
+// go on without it.
+void KeepTesterId(zv::CSettingsStore& settings) {
+    std::string problem;
+    zv::EnsureTesterId(settings, problem);
+    if (!problem.empty()) {
+        std::cerr << "Zevodu: " << problem << "\n";
+    }
 }
 
 // Runs a mode that draws without a window (off screen when there is no display) with the
@@ -84,13 +96,13 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Export: {
             QCoreApplication app(argc, argv);
             zv::RestoreCLocale();
-            line.m_replay.m_boardInputs = zv::BoardInputFiles();
-            line.m_export.m_boardInputs = line.m_replay.m_boardInputs;
             const zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
             if (!SettingsReadable(settings)) {
                 return 2;
             }
+            line.m_replay.m_testerInputs = zv::TesterInputFiles(settings);
+            line.m_export.m_testerInputs = line.m_replay.m_testerInputs;
             return line.m_mode == zv::CCommandLine::Mode::Replay
                        ? zv::RunHeadlessReplay(settings, line.m_replay, std::cout, std::cerr)
                        : zv::RunHeadlessExport(settings, line.m_export, std::cout, std::cerr);
@@ -98,15 +110,21 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Capture: {
             QCoreApplication app(argc, argv);
             zv::RestoreCLocale();
-            const zv::CSettingsStore settings(
+            zv::CSettingsStore settings(
                 zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
             if (!SettingsReadable(settings)) {
                 return 2;
             }
+            line.m_capture.m_testerInputs = zv::TesterInputFiles(settings);
             zv::CRealRunTime time;
             const zv::CArchiveConfig archive = zv::CArchiveConfig::Read(settings);
+            // The tester id is made, when the settings keep none, once a run is judged: a
+            // capture refused before it runs leaves the settings as they were.
             return zv::RunHeadlessCapture(settings, line.m_capture, time, std::cout, std::cerr,
-                                          [&archive] { return zv::OpenArchive(archive); });
+                                          [&archive, &settings] {
+                                              KeepTesterId(settings);
+                                              return zv::OpenArchive(archive);
+                                          });
         }
         case zv::CCommandLine::Mode::Archive: {
             QCoreApplication app(argc, argv);
@@ -183,7 +201,7 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Report:
             // The report is drawn without a window.
             return RunDrawingMode(argc, argv, [&line](const zv::CSettingsStore& settings) {
-                line.m_report.m_boardInputs = zv::BoardInputFiles();
+                line.m_report.m_testerInputs = zv::TesterInputFiles(settings);
                 return zv::RunHeadlessReport(line.m_report, settings, std::cout, std::cerr);
             });
         case zv::CCommandLine::Mode::Window:
@@ -197,6 +215,14 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     zv::RestoreCLocale();
+    {
+        // Settings that cannot be read are said by the window itself.
+        zv::CSettingsStore settings(
+            zv::SettingsApplicationName(QCoreApplication::applicationFilePath()));
+        if (settings.LoadError().empty()) {
+            KeepTesterId(settings);
+        }
+    }
     zv::CVerizoApp::COptions options;
     options.m_initLibrary = [] { zv::SigInitLibrary(); };
     options.m_strWindowState = zv::DefaultWindowStatePath(

@@ -100,6 +100,11 @@ std::string CSettingsStore::GetProfileString(const std::string& section, const s
     return value != nullptr ? *value : defaultValue;
 }
 
+void CSettingsStore::Reload() {
+    m_strLoadError.clear();
+    Load();
+}
+
 QString CSettingsStore::FileName() const {
     return m_strPath;
 }

@@ -1,6 +1,6 @@
 // The per-user settings store: an INI file under the organisation "Tenvik" and the application's
 // name ($XDG_CONFIG_HOME/Tenvik/Zevodu.conf), read in QSettings' INI format. Only the Settings
-// dialog writes it, through WriteChanges.
+// dialog writes it, through WriteChanges, and the tester once, its own id (EnsureTesterId).
 //
 // The file is read like every file handed to the tester (without blocking, regular files only,
 // at most 1 MB) and parsed in memory, so that a FIFO, a folder or /dev/zero in its place never
@@ -37,6 +37,9 @@ public:
     // The stored text, or the default when absent.
     std::string GetProfileString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const override;
+
+    // Reads the file again: what another program wrote since is seen.
+    void Reload();
 
     QString FileName() const;
     // Why the file that exists could not be read, in one sentence naming it; empty when it was

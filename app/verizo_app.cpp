@@ -12,6 +12,7 @@
 #include "settings_dlg.h"
 #include "settings_store.h"
 #include "splash_dlg.h"
+#include "tester_inputs.h"
 #include "wizard/prompter.h"
 #include "wizard/verizo_psh.h"
 #include "wizard/window_state.h"
@@ -51,7 +52,9 @@ int CVerizoApp::InitInstance() {
             std::cerr << "Zevodu: the recent jobs and the window's position were not read: "
                       << windowState.Error() << "\n";
         }
-        CVerizoPsh sheet(*m_pSettings);
+        CSheetServices services;
+        services.m_testerFiles = TesterInputFiles(*m_pSettings);
+        CVerizoPsh sheet(*m_pSettings, nullptr, services);
         if (!m_options.m_strWindowState.empty()) {
             sheet.SetWindowState(&windowState);
         }

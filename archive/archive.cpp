@@ -12,6 +12,8 @@
 #include "base/c_locale.h"
 #include "base/job_text.h"
 #include "base/profile_reader.h"
+#include "base/tester_files.h"
+#include "job/run_identity.h"
 
 namespace zv {
 namespace {
@@ -21,7 +23,6 @@ enum class EColumn { Text, Int, Real };
 struct CColumn {
     const char* m_name;
     EColumn m_type;
-    int m_nSince = 1;  // the archive version that added it
 };
 
 // The job's texts, in the order of their columns.
@@ -52,8 +53,9 @@ constexpr CJobColumn kJobColumns[] = {
     {"site_zip", &CJobData::m_strSiteZip},
 };
 
-// Every column of a run after the key (user_file, tank, kind, started), in binding order.
-const std::vector<CColumn>& ValueColumns() {
+// The columns of a run that the first version made after its key (user_file, tank, kind,
+// started). Later versions add theirs by their migration step, never here.
+const std::vector<CColumn>& Version1Columns() {
     static const std::vector<CColumn> columns = [] {
         std::vector<CColumn> list = {{"ended", EColumn::Text}};
         for (const CJobColumn& job : kJobColumns) {
@@ -86,8 +88,6 @@ const std::vector<CColumn>& ValueColumns() {
             {"board_kind", EColumn::Text},
             {"board_device", EColumn::Text},
             {"program_version", EColumn::Text},
-            {"description_folded", EColumn::Text, 2},
-            {"site_key", EColumn::Text, 2},
         };
         list.insert(list.end(), std::begin(rest), std::end(rest));
         return list;
@@ -95,30 +95,55 @@ const std::vector<CColumn>& ValueColumns() {
     return columns;
 }
 
-constexpr const char* kKeyColumns = "user_file, tank, kind, started";
-constexpr std::size_t kKeyCount = 4;
+// The columns the second version added: who took the run and which run it replaced. NULL when
+// not known, so that a record sent again without them keeps what was kept.
+const CColumn kIdentityColumns[] = {{"tester", EColumn::Text}, {"replaces", EColumn::Text}};
 
-// The key's columns, each equal to a parameter.
-std::string KeyCondition() {
-    return "user_file = ? AND tank = ? AND kind = ? AND started = ?";
+// The columns the third version added, made by this program from the texts: the folded
+// description and the site's key a tank's history matches.
+const CColumn kFoldColumns[] = {{"description_folded", EColumn::Text}, {"site_key", EColumn::Text}};
+
+// Every column of a record after its run id, in binding order.
+const std::vector<CColumn>& RecordColumns() {
+    static const std::vector<CColumn> columns = [] {
+        std::vector<CColumn> list = {{"user_file", EColumn::Text},
+                                     {"tank", EColumn::Int},
+                                     {"kind", EColumn::Text},
+                                     {"started", EColumn::Text}};
+        list.insert(list.end(), Version1Columns().begin(), Version1Columns().end());
+        list.insert(list.end(), std::begin(kIdentityColumns), std::end(kIdentityColumns));
+        list.insert(list.end(), std::begin(kFoldColumns), std::end(kFoldColumns));
+        return list;
+    }();
+    return columns;
 }
 
-std::string RunColumns() {
-    std::string names = kKeyColumns;
-    for (const CColumn& column : ValueColumns()) {
-        names += std::string(", ") + column.m_name;
+bool IsIdentityColumn(const CColumn& column) {
+    for (const CColumn& identity : kIdentityColumns) {
+        if (std::string(identity.m_name) == column.m_name) {
+            return true;
+        }
     }
-    return names;
+    return false;
 }
 
-// What a record is read from: the run's columns, then its samples, kept apart so that a search
-// scans small rows.
+// A run is superseded once a later run names it as the one it replaced: asked when read, so
+// that runs reaching a server in any order, from any tester, mark each other.
+constexpr const char* kSuperseded =
+    "EXISTS (SELECT 1 FROM runs later WHERE later.replaces = runs.run_id)";
+// The same as a number on both backends (PostgreSQL answers a truth value as "t" or "f").
+constexpr const char* kSupersededColumn =
+    "CASE WHEN EXISTS (SELECT 1 FROM runs later WHERE later.replaces = runs.run_id) THEN 1 ELSE 0 "
+    "END";
+
+// What a record is read from: the run's columns, whether it is superseded, then its samples,
+// kept apart so that a search scans small rows.
 std::string SelectRecords() {
-    std::string names = "SELECT runs.user_file, runs.tank, runs.kind, runs.started";
-    for (const CColumn& column : ValueColumns()) {
+    std::string names = "SELECT runs.run_id";
+    for (const CColumn& column : RecordColumns()) {
         names += std::string(", runs.") + column.m_name;
     }
-    return names +
+    return names + ", " + kSupersededColumn +
            ", samples.samples, samples.reference_samples FROM runs LEFT JOIN run_samples samples "
            "ON samples.run_id = runs.id";
 }
@@ -169,14 +194,16 @@ CSampleList SamplesFromText(const std::string& text) {
     return samples;
 }
 
-std::vector<CSqlValue> KeyValues(const CArchiveRecord& record) {
-    return {CSqlValue::Text(record.m_job.m_strUserFile), CSqlValue::Int(record.m_nTank),
-            CSqlValue::Text(RunKindWord(record.m_kind)), CSqlValue::Text(record.m_strStarted)};
+CSqlValue TextOrNull(const std::string& text) {
+    return text.empty() ? CSqlValue::Null() : CSqlValue::Text(text);
 }
 
-// record's values in the order of RunColumns; its texts already decoded (ArchiveTexts).
+// The run id, then the values of RecordColumns; its texts already decoded (ArchiveTexts).
 std::vector<CSqlValue> RowValues(const CArchiveRecord& record) {
-    std::vector<CSqlValue> values = KeyValues(record);
+    std::vector<CSqlValue> values = {
+        CSqlValue::Text(record.m_strRunId), CSqlValue::Text(record.m_job.m_strUserFile),
+        CSqlValue::Int(record.m_nTank), CSqlValue::Text(RunKindWord(record.m_kind)),
+        CSqlValue::Text(record.m_strStarted)};
     values.push_back(CSqlValue::Text(record.m_strEnded));
     for (const CJobColumn& job : kJobColumns) {
         values.push_back(CSqlValue::Text(record.m_job.*job.m_field));
@@ -213,6 +240,8 @@ std::vector<CSqlValue> RowValues(const CArchiveRecord& record) {
         CSqlValue::Text(record.m_strBoardKind),
         CSqlValue::Text(record.m_strBoardDevice),
         CSqlValue::Text(record.m_strVersion),
+        TextOrNull(record.m_strTester),
+        TextOrNull(record.m_strReplaces),
         CSqlValue::Text(FoldCase(record.m_strDescription)),
         CSqlValue::Text(SiteKey(site)),
     };
@@ -224,6 +253,7 @@ CArchiveRecord RecordFromRow(const CSqlRow& row) {
     CArchiveRecord record;
     std::size_t at = 0;
     auto next = [&row, &at]() -> const CSqlValue& { return row.at(at++); };
+    record.m_strRunId = next().AsText();
     record.m_job.m_strUserFile = next().AsText();
     record.m_nTank = static_cast<int>(next().AsInt());
     record.m_kind = RunKindFromWord(next().AsText()).value_or(ERunKind::Reference);
@@ -262,24 +292,32 @@ CArchiveRecord RecordFromRow(const CSqlRow& row) {
     record.m_strBoardKind = next().AsText();
     record.m_strBoardDevice = next().AsText();
     record.m_strVersion = next().AsText();
+    record.m_strTester = next().AsText();
+    record.m_strReplaces = next().AsText();
     at += 2;  // the folded description and the site's key are made from the fields
+    record.m_bSuperseded = next().AsInt() != 0;
     record.m_samples = SamplesFromText(next().AsText());
     record.m_reference = SamplesFromText(next().AsText());
     return record;
 }
 
+// A run kept again (a later save, an import, Save As, a moved job) updates its record, which
+// then names the job's latest file.
 std::string UpsertStatement() {
-    std::string sql = "INSERT INTO runs (" + RunColumns() + ") VALUES (";
-    for (std::size_t i = 0; i < kKeyCount + ValueColumns().size(); ++i) {
-        sql += i == 0 ? "?" : ", ?";
+    std::string names = "run_id";
+    std::string marks = "?";
+    std::string updates;
+    for (const CColumn& column : RecordColumns()) {
+        const std::string name = column.m_name;
+        names += ", " + name;
+        marks += ", ?";
+        updates += updates.empty() ? "" : ", ";
+        updates += IsIdentityColumn(column)
+                       ? name + " = COALESCE(excluded." + name + ", runs." + name + ")"
+                       : name + " = excluded." + name;
     }
-    sql += ") ON CONFLICT (" + std::string(kKeyColumns) + ") DO UPDATE SET ";
-    bool first = true;
-    for (const CColumn& column : ValueColumns()) {
-        sql += (first ? "" : ", ") + std::string(column.m_name) + " = excluded." + column.m_name;
-        first = false;
-    }
-    return sql + " RETURNING id";
+    return "INSERT INTO runs (" + names + ") VALUES (" + marks +
+           ") ON CONFLICT (run_id) DO UPDATE SET " + updates + " RETURNING id";
 }
 
 // The tables of one version, as made by an empty archive.
@@ -290,10 +328,8 @@ void MakeSchema(CSqlLink& link) {
     runs +=
         ", user_file TEXT NOT NULL, tank INTEGER NOT NULL, kind TEXT NOT NULL, "
         "started TEXT NOT NULL";
-    for (const CColumn& column : ValueColumns()) {
-        if (column.m_nSince == 1) {
-            runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, dialect);
-        }
+    for (const CColumn& column : Version1Columns()) {
+        runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, dialect);
     }
     runs += ", UNIQUE (user_file, tank, kind, started))";
     link.Execute(runs);
@@ -314,17 +350,98 @@ void MakeSchema(CSqlLink& link) {
     }
 }
 
-// Version 2: texts searched through Unicode's case folding, made by this program for both
+// The runs' tables as the second version keeps them, made beside the first version's under a
+// name of their own (SQLite cannot drop the first version's key from its table).
+void MakeVersion2Runs(CSqlLink& link, const std::string& name) {
+    std::string runs = "CREATE TABLE " + name +
+                       " (id INTEGER PRIMARY KEY, run_id TEXT NOT NULL UNIQUE, user_file TEXT NOT "
+                       "NULL, tank INTEGER NOT NULL, kind TEXT NOT NULL, started TEXT NOT NULL";
+    for (const CColumn& column : Version1Columns()) {
+        runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, link.Dialect());
+    }
+    for (const CColumn& column : kIdentityColumns) {
+        runs += std::string(", ") + column.m_name + " " + SqlType(column.m_type, link.Dialect());
+    }
+    link.Execute(runs + ")");
+}
+
+// Version 2: runs are known by their run id, name their tester and the run they replaced. The
+// runs kept so far get the ids their jobs derive now (from kind, tank and samples), so that
+// taking their jobs in again adds nothing; copies of one run under several user files or
+// starts (Save As, a folder taken in through a link, a reference saved again after its test)
+// become the one run they are, kept as it was written last. The queue follows the run ids.
+void AddRunIdentity(CSqlLink& link) {
+    const ESqlDialect dialect = link.Dialect();
+    if (dialect == ESqlDialect::Sqlite) {
+        link.Execute("ALTER TABLE runs ADD COLUMN run_id TEXT");
+    } else {
+        link.Execute(
+            "ALTER TABLE runs ADD COLUMN run_id TEXT, ADD COLUMN tester TEXT, ADD COLUMN "
+            "replaces TEXT");
+    }
+    const auto rows = link.Query(
+        "SELECT runs.id, runs.user_file, runs.tank, runs.kind, runs.started, samples.samples "
+        "FROM runs LEFT JOIN run_samples samples ON samples.run_id = runs.id ORDER BY runs.id");
+    for (const CSqlRow& row : rows) {
+        const long long id = row[0].AsInt();
+        std::string kind = row[3].AsText();
+        // A run of no job (a capture without a window) is never taken in again; its start keeps
+        // apart two runs of the same samples.
+        if (row[1].AsText().empty()) {
+            kind += " at " + row[4].AsText();
+        }
+        const std::string runId =
+            DerivedRunId(kind, static_cast<int>(row[2].AsInt()), SamplesFromText(row[5].AsText()));
+        link.Execute("UPDATE runs SET run_id = ? WHERE id = ?",
+                     {CSqlValue::Text(runId), CSqlValue::Int(id)});
+    }
+    if (dialect == ESqlDialect::Sqlite) {
+        link.Execute("CREATE TABLE outbox_v2 (run_id TEXT PRIMARY KEY, seq INTEGER NOT NULL)");
+        link.Execute(
+            "INSERT INTO outbox_v2 (run_id, seq) SELECT runs.run_id, max(outbox.seq) FROM outbox "
+            "JOIN runs ON runs.user_file = outbox.user_file AND runs.tank = outbox.tank AND "
+            "runs.kind = outbox.kind AND runs.started = outbox.started GROUP BY runs.run_id");
+        link.Execute("DROP TABLE outbox");
+        link.Execute("ALTER TABLE outbox_v2 RENAME TO outbox");
+    }
+    // The copies of a run written before the last one go.
+    link.Execute(
+        "DELETE FROM run_samples WHERE run_id IN (SELECT id FROM runs WHERE id NOT IN (SELECT "
+        "max(id) FROM runs GROUP BY run_id))");
+    link.Execute("DELETE FROM runs WHERE id NOT IN (SELECT max(id) FROM runs GROUP BY run_id)");
+    if (dialect == ESqlDialect::Sqlite) {
+        MakeVersion2Runs(link, "runs_v2");
+        std::string names = "id, run_id, user_file, tank, kind, started";
+        for (const CColumn& column : Version1Columns()) {
+            names += std::string(", ") + column.m_name;
+        }
+        link.Execute("INSERT INTO runs_v2 (" + names + ") SELECT " + names + " FROM runs");
+        link.Execute("DROP TABLE runs");
+        link.Execute("ALTER TABLE runs_v2 RENAME TO runs");
+        link.Execute("CREATE INDEX runs_started ON runs (started)");
+        link.Execute("CREATE INDEX runs_site_tank ON runs (site_folded, tank, started)");
+        link.Execute("CREATE INDEX runs_status ON runs (status, started)");
+    } else {
+        link.Execute("ALTER TABLE runs ALTER COLUMN run_id SET NOT NULL");
+        for (const CSqlRow& key :
+             link.Query("SELECT conname FROM pg_constraint WHERE conrelid = 'runs'::regclass AND "
+                        "contype = 'u'")) {
+            link.Execute("ALTER TABLE runs DROP CONSTRAINT \"" + key[0].AsText() + "\"");
+        }
+        link.Execute("ALTER TABLE runs ADD CONSTRAINT runs_run_id_key UNIQUE (run_id)");
+    }
+    link.Execute("CREATE INDEX runs_replaces ON runs (replaces)");
+}
+
+// Version 3: texts searched through Unicode's case folding, made by this program for both
 // backends alike, and a tank's history found by its whole site. The kept texts are decoded as
 // job texts, so that a server takes what waits in the queue; the user file, part of a run's key,
 // stays as it was. A queued record the server refused is set aside with the reason.
 void FoldTexts(CSqlLink& link) {
     const ESqlDialect dialect = link.Dialect();
-    for (const CColumn& column : ValueColumns()) {
-        if (column.m_nSince == 2) {
-            link.Execute(std::string("ALTER TABLE runs ADD COLUMN ") + column.m_name + " " +
-                         SqlType(column.m_type, dialect));
-        }
+    for (const CColumn& column : kFoldColumns) {
+        link.Execute(std::string("ALTER TABLE runs ADD COLUMN ") + column.m_name + " " +
+                     SqlType(column.m_type, dialect));
     }
     // Only the columns this step knows: later versions add others.
     std::string select =
@@ -407,7 +524,7 @@ void FoldTexts(CSqlLink& link) {
 
 // The steps from each version to the next; step i makes version i + 1 of version i.
 using CMigration = void (*)(CSqlLink&);
-const CMigration kMigrations[] = {MakeSchema, FoldTexts};
+const CMigration kMigrations[] = {MakeSchema, AddRunIdentity, FoldTexts};
 static_assert(std::size(kMigrations) == kArchiveSchemaVersion);
 
 int StoredVersion(CSqlLink& link) {
@@ -449,7 +566,10 @@ void RefuseNewerFile(const std::string& path) {
 
 }  // namespace
 
+// Brings the tables to the version, this program's unless a test asks for an older one. A newer
+// archive is refused before anything is written to it.
 void MigrateArchive(CSqlLink& link, int target) {
+    target = std::min(target, kArchiveSchemaVersion);
     const int seen = StoredVersion(link);
     RefuseNewer(link, seen);
     if (seen >= target) {
@@ -506,6 +626,9 @@ public:
         const std::string upsert = UpsertStatement();
         CSqlWrite write(*m_link);
         for (const CArchiveRecord& raw : given) {
+            if (raw.m_strRunId.empty()) {
+                throw CArchiveError(m_link->Where() + " keeps no run without its run id");
+            }
             // Both archives hold the same well-formed texts: a server refuses what is not UTF-8.
             const CArchiveRecord record = ArchiveTexts(raw);
             const auto id = m_link->Query(upsert, RowValues(record));
@@ -520,12 +643,10 @@ public:
                  CSqlValue::Text(SamplesText(record.m_samples)),
                  CSqlValue::Text(SamplesText(record.m_reference))});
             if (queue) {
-                std::vector<CSqlValue> key = KeyValues(record);
                 m_link->Execute(
-                    "INSERT INTO outbox (user_file, tank, kind, started, seq) VALUES (?, ?, ?, "
-                    "?, 1) ON CONFLICT (user_file, tank, kind, started) DO UPDATE SET seq = "
-                    "outbox.seq + 1, refused = NULL",
-                    key);
+                    "INSERT INTO outbox (run_id, seq) VALUES (?, 1) ON CONFLICT (run_id) DO "
+                    "UPDATE SET seq = outbox.seq + 1, refused = NULL",
+                    {CSqlValue::Text(record.m_strRunId)});
             }
         }
         write.Commit();
@@ -578,6 +699,12 @@ public:
         if (!query.m_strBefore.empty()) {
             add("started < ?", CSqlValue::Text(query.m_strBefore));
         }
+        if (!query.m_strNotRun.empty()) {
+            add("runs.run_id <> ?", CSqlValue::Text(query.m_strNotRun));
+        }
+        if (query.m_bCurrentOnly) {
+            sql += std::string(" AND NOT ") + kSuperseded;
+        }
         // SQLite would walk the date index to save the sort and fetch every row at random;
         // matches are few, so it scans and sorts them (a date range still uses the index).
         const std::string started =
@@ -613,14 +740,12 @@ public:
         if (m_link->Dialect() != ESqlDialect::Sqlite) {
             return refused;
         }
-        const auto keys = m_link->Query("SELECT " + std::string(kKeyColumns) +
-                                        ", seq, refused FROM outbox WHERE refused IS NOT NULL "
-                                        "ORDER BY started");
+        const auto keys = m_link->Query(
+            "SELECT run_id, seq, refused FROM outbox WHERE refused IS NOT NULL ORDER BY rowid");
         for (const CSqlRow& key : keys) {
-            const auto rows = m_link->Query(SelectRecords() + " WHERE " + KeyCondition(),
-                                            {key[0], key[1], key[2], key[3]});
+            const auto rows = m_link->Query(SelectRecords() + " WHERE runs.run_id = ?", {key[0]});
             if (!rows.empty()) {
-                refused.push_back({RecordFromRow(rows.front()), key[5].AsText()});
+                refused.push_back({RecordFromRow(rows.front()), key[2].AsText()});
             }
         }
         return refused;
@@ -631,11 +756,11 @@ public:
     // reason and the others go on; what was set aside is tried again after them.
     std::size_t SendQueued(CSqlArchive& server) {
         constexpr int kBatch = 200;
-        const std::string keyColumns = "SELECT " + std::string(kKeyColumns) + ", seq FROM outbox";
+        const std::string keyColumns = "SELECT run_id, seq FROM outbox";
         std::size_t sent = 0;
         for (;;) {
             const auto keys =
-                m_link->Query(keyColumns + " WHERE refused IS NULL ORDER BY started LIMIT ?",
+                m_link->Query(keyColumns + " WHERE refused IS NULL ORDER BY rowid LIMIT ?",
                               {CSqlValue::Int(kBatch)});
             if (keys.empty()) {
                 break;
@@ -644,7 +769,7 @@ public:
         }
         // Once each send: a server put right takes them, one still refusing costs a statement.
         const auto setAside =
-            m_link->Query(keyColumns + " WHERE refused IS NOT NULL ORDER BY started");
+            m_link->Query(keyColumns + " WHERE refused IS NOT NULL ORDER BY rowid");
         for (std::size_t at = 0; at < setAside.size(); at += kBatch) {
             const auto end = setAside.begin() +
                              static_cast<std::ptrdiff_t>(std::min(setAside.size(), at + kBatch));
@@ -657,15 +782,15 @@ public:
     std::string Where() const override { return m_link->Where(); }
 
 private:
-    // Sends the records of the outbox's keys (key columns, seq) in one transaction, or each
+    // Sends the records of the outbox's keys (run id, seq) in one transaction, or each
     // alone when the server refuses one of them; how many the server took.
     std::size_t Deliver(CSqlArchive& server, const std::vector<CSqlRow>& keys) {
         std::vector<CSqlRow> found;
         std::vector<CSqlRow> gone;
         std::vector<CArchiveRecord> records;
-        const std::string select = SelectRecords() + " WHERE " + KeyCondition();
+        const std::string select = SelectRecords() + " WHERE runs.run_id = ?";
         for (const CSqlRow& key : keys) {
-            const auto rows = m_link->Query(select, {key[0], key[1], key[2], key[3]});
+            const auto rows = m_link->Query(select, {key[0]});
             if (!rows.empty()) {
                 found.push_back(key);
                 records.push_back(RecordFromRow(rows.front()));
@@ -700,13 +825,11 @@ private:
         for (const CSqlRow& key : keys) {
             std::vector<CSqlValue> values = key;
             if (refused.empty()) {
-                m_link->Execute("DELETE FROM outbox WHERE " + KeyCondition() + " AND seq = ?",
-                                values);
+                m_link->Execute("DELETE FROM outbox WHERE run_id = ? AND seq = ?", values);
             } else {
                 values.insert(values.begin(), CSqlValue::Text(refused));
-                m_link->Execute(
-                    "UPDATE outbox SET refused = ? WHERE " + KeyCondition() + " AND seq = ?",
-                    values);
+                m_link->Execute("UPDATE outbox SET refused = ? WHERE run_id = ? AND seq = ?",
+                                values);
             }
         }
         write.Commit();
@@ -873,7 +996,8 @@ CArchiveRecord ArchiveTexts(const CArchiveRecord& record, std::vector<std::strin
 }
 
 std::optional<CArchiveRecord> CArchive::PreviousTest(const std::string& site, int tank,
-                                                     const std::string& before) {
+                                                     const std::string& before,
+                                                     const std::string& notRun) {
     if (SiteKey(site).empty()) {
         return std::nullopt;
     }
@@ -882,6 +1006,9 @@ std::optional<CArchiveRecord> CArchive::PreviousTest(const std::string& site, in
     query.m_tank = tank;
     query.m_kind = ERunKind::Test;
     query.m_strBefore = before;
+    query.m_strNotRun = notRun;
+    // A test a later one replaced (a cancelled run, a retest) said nothing that still holds.
+    query.m_bCurrentOnly = true;
     query.m_bNewestFirst = true;
     query.m_nLimit = 1;
     std::vector<CArchiveRecord> found = Search(query);
@@ -903,19 +1030,11 @@ std::vector<CArchiveRecord> CArchive::History(const std::string& site, int tank)
 }
 
 std::string DataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && *xdg == '/') {
-        return xdg;
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') {
-        return std::string(home) + "/.local/share";
-    }
-    return {};
+    return DataHomeFolder();
 }
 
 std::string ArchiveFileIn(const std::string& dataHome) {
-    return dataHome + "/Tenvik/Zevodu-archive.sqlite";
+    return ArchiveFileUnder(dataHome);
 }
 
 CArchiveConfig CArchiveConfig::Read(const CProfileReader& profile) {

@@ -38,9 +38,16 @@ struct CArchiveBands {
     bool operator==(const CArchiveBands&) const = default;
 };
 
-// One finished run with what it belongs to. The natural key is user file + tank + kind +
-// start: saving or importing the same run again updates the record it made.
+// One finished run with what it belongs to. A run is known by its run id: saving or importing
+// the same run again, from any file, updates the record it made; another run (a new reference,
+// a retest, a cancelled run) is a record of its own.
 struct CArchiveRecord {
+    std::string m_strRunId;   // the UUID the run got when it started, or derived for an older one
+    std::string m_strTester;  // the id of the tester that took the run; empty when not known
+    // The run this one took the place of in its tank; empty for none.
+    std::string m_strReplaces;
+    // Read back only: a later run names this one as the run it replaced.
+    bool m_bSuperseded = false;
     CJobData m_job;   // m_strUserFile: the job's user file, absolute; empty for a run of no job
     int m_nTank = 0;  // 1 to 4; 0 for a run of no job
     std::string m_strDescription;
@@ -96,7 +103,9 @@ struct CArchiveQuery {
     std::string m_strSince;
     std::string m_strUntil;
     std::optional<ERunKind> m_kind;
-    std::string m_strBefore;  // started strictly before this ISO time
+    std::string m_strBefore;      // started strictly before this ISO time
+    std::string m_strNotRun;      // leaves out the run of this id
+    bool m_bCurrentOnly = false;  // leaves out superseded runs
     bool m_bNewestFirst = false;
     std::size_t m_nLimit = 0;  // 0: all
 };
@@ -122,9 +131,10 @@ public:
     // for a server that does not answer.
     enum class ESend { now, later };
 
-    // Adds the records, or updates those whose natural key is already kept, all in one
-    // transaction. Throws CArchiveError; then nothing of them was kept. A server that cannot be
-    // reached is no failure: the records wait in the queue (ServerProblem says why).
+    // Adds the records, or updates those whose run id is already kept, all in one transaction.
+    // Throws CArchiveError (also for a record without a run id); then nothing of them was kept.
+    // A server that cannot be reached is no failure: the records wait in the queue
+    // (ServerProblem says why).
     virtual void Save(const std::vector<CArchiveRecord>& records, ESend send = ESend::now) = 0;
     // Matching records, oldest first unless asked otherwise. Throws CArchiveError.
     virtual std::vector<CArchiveRecord> Search(const CArchiveQuery& query) = 0;
@@ -146,11 +156,14 @@ public:
     // Where the archive lives, for messages; never a secret.
     virtual std::string Where() const = 0;
 
-    // The last test of a site's tank started before a time: what the previous test said. The
-    // site is the whole site line, matched by its SiteKey.
+    // The last test of a site's tank started before a time, other than the run notRun and
+    // those superseded: what the previous test said. The site is the whole site line, matched
+    // by its SiteKey.
     std::optional<CArchiveRecord> PreviousTest(const std::string& site, int tank,
-                                               const std::string& before);
-    // The runs of a site's tank, oldest first; the site as PreviousTest takes it.
+                                               const std::string& before,
+                                               const std::string& notRun = {});
+    // The runs of a site's tank, oldest first, superseded ones too; the site as PreviousTest
+    // takes it.
     std::vector<CArchiveRecord> History(const std::string& site, int tank);
 };
 
@@ -190,6 +203,6 @@ std::unique_ptr<CArchive> OpenServerArchive(const std::string& url,
                                             const CServerDeadlines& deadlines = {});
 
 // The version of the tables this program makes and reads.
-inline constexpr int kArchiveSchemaVersion = 2;
+inline constexpr int kArchiveSchemaVersion = 3;
 
 }  // namespace zv

@@ -81,6 +81,10 @@ std::string OneLine(const std::string& text) {
 }
 
 
+std::string SupersededField(const CArchiveRecord& record) {
+    return record.m_bSuperseded ? "superseded" : "";
+}
+
 std::vector<std::string> SearchFields(const CArchiveRecord& record) {
     return {record.m_strStarted,
             record.m_job.m_strCustName,
@@ -92,7 +96,10 @@ std::vector<std::string> SearchFields(const CArchiveRecord& record) {
             std::to_string(record.m_samples.size()),
             RatioField(record.m_dMeanRatio12k),
             RatioField(record.m_dMeanRatio25k),
-            record.m_job.m_strUserFile};
+            record.m_job.m_strUserFile,
+            record.m_strRunId,
+            record.m_strTester,
+            SupersededField(record)};
 }
 
 // The columns of a search that hold the job's own texts rather than the archive's words.
@@ -270,7 +277,10 @@ std::vector<std::string> SearchColumnNames() {
             "Samples",
             "Mean ratio 12.5 kHz",
             "Mean ratio 25 kHz",
-            "User file"};
+            "User file",
+            "Run id",
+            "Tester",
+            "Superseded"};
 }
 
 std::vector<std::string> SearchColumnValues(const CArchiveRecord& record) {
@@ -288,7 +298,7 @@ std::string SearchCsvRow(const CArchiveRecord& record) {
 std::string HistoryLine(const CArchiveRecord& record) {
     return Joined({record.m_strStarted, RunKindWord(record.m_kind), record.m_strStatus,
                    RatioField(record.m_dMeanRatio12k), RatioField(record.m_dMeanRatio25k),
-                   SiteLine(record.m_job)},
+                   SiteLine(record.m_job), SupersededField(record)},
                   false);
 }
 
@@ -313,8 +323,9 @@ int RunArchiveCommand(const CArchiveCommand& command,
                     << " (" << result.m_nRecords << (result.m_nRecords == 1 ? " run" : " runs")
                     << ")\n";
                 if (const std::string problem = archive->ServerProblem(); !problem.empty()) {
-                    err << "Zevodu: " << problem << "; " << archive->QueuedCount()
-                        << " runs wait to be sent\n";
+                    const long long waiting = archive->QueuedCount();
+                    err << "Zevodu: " << problem << "; " << waiting
+                        << (waiting == 1 ? " run waits" : " runs wait") << " to be sent\n";
                 }
                 return result.m_failures.empty() ? 0 : kExitArchivePartly;
             }

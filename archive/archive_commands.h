@@ -34,12 +34,14 @@ std::vector<std::string> SearchColumnNames();
 std::vector<std::string> SearchColumnValues(const CArchiveRecord& record);
 
 // One line of a search: date and time, customer, site, tank, description, kind, status,
-// samples, the two mean ratios, the user file, separated by tabs.
+// samples, the two mean ratios, the user file, the run id, the tester and "superseded" for a run
+// a later one replaced, separated by tabs.
 std::string SearchLine(const CArchiveRecord& record);
 // The CSV header and one row of the same columns, each ending in CR LF.
 std::string SearchCsvHeader();
 std::string SearchCsvRow(const CArchiveRecord& record);
-// One line of a tank's history: date and time, kind, status, the two mean ratios, the site.
+// One line of a tank's history: date and time, kind, status, the two mean ratios, the site and
+// "superseded" for a run a later one replaced.
 std::string HistoryLine(const CArchiveRecord& record);
 // A CSV field, quoted when it holds a comma, a quote or a line break. A job text a spreadsheet
 // would run as a formula gets a leading apostrophe, as the sample table's texts do.

@@ -12,6 +12,7 @@
 #include "base/string_table.h"
 #include "job/band_ratios.h"
 #include "job/error_reporter.h"
+#include "job/run_identity.h"
 #include "job/tank_info.h"
 #include "job/user_file.h"
 
@@ -30,19 +31,15 @@ std::string ReferenceWord(const CJudgement& judgement) {
     return "UNKNOWN";
 }
 
-// Digits only, one to most of them, the whole text.
-bool Number(const std::string& text, std::size_t most, int& value) {
-    if (text.empty() || text.size() > most) {
-        return false;
-    }
-    value = 0;
-    for (const char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return false;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return true;
+// Names the record's run: its id, tester and times as the job keeps them. A run kept without
+// them (the job was written before runs had ids) is known by its derived id, started at the
+// record's date and time.
+void SetRun(CArchiveRecord& record, const CRunIdentity& run, const CTankInfo& tank) {
+    record.m_strRunId = run.m_strId;
+    record.m_strTester = run.m_strTester;
+    record.m_strReplaces = run.m_strReplaces;
+    record.m_strStarted = run.m_strStarted.empty() ? ArchiveTimeOfTank(tank) : run.m_strStarted;
+    record.m_strEnded = run.m_strEnded;
 }
 
 CArchiveRecord TankRecord(const CJobData& job, int index, const CTankInfo& tank,
@@ -55,7 +52,6 @@ CArchiveRecord TankRecord(const CJobData& job, int index, const CTankInfo& tank,
     record.m_dEndBottlePressure = tank.m_dEndBottlePressure;
     record.m_dBeginTankPressure = tank.m_dBeginTankPressure;
     record.m_dEndTankPressure = tank.m_dEndTankPressure;
-    record.m_strStarted = ArchiveTimeOfTank(tank);
     record.m_strBoardKind = source.m_strBoardKind;
     record.m_strBoardDevice = source.m_strBoardDevice;
     record.m_strVersion = source.m_strVersion;
@@ -79,45 +75,11 @@ bool IsUserFileName(const std::filesystem::path& path) {
 }  // namespace
 
 std::string ArchiveTime(std::time_t when) {
-    std::tm local{};
-    if (localtime_r(&when, &local) == nullptr) {
-        return {};
-    }
-    return FormatC("%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return RunTime(when);
 }
 
 std::string ArchiveTimeOfTank(const CTankInfo& tank) {
-    const std::string& date = tank.m_strTestDate;
-    const std::string& time = tank.m_strTestTime;
-    const std::size_t slash1 = date.find('/');
-    const std::size_t slash2 = slash1 == std::string::npos ? slash1 : date.find('/', slash1 + 1);
-    const std::size_t colon = time.find(':');
-    if (slash2 == std::string::npos || colon == std::string::npos || time.size() != colon + 5) {
-        return {};
-    }
-    int month = 0;
-    int day = 0;
-    int year = 0;
-    int hour = 0;
-    int minute = 0;
-    if (!Number(date.substr(0, slash1), 2, month) ||
-        !Number(date.substr(slash1 + 1, slash2 - slash1 - 1), 2, day) ||
-        !Number(date.substr(slash2 + 1), 4, year) || !Number(time.substr(0, colon), 2, hour) ||
-        !Number(time.substr(colon + 1, 2), 2, minute)) {
-        return {};
-    }
-    const char half = static_cast<char>(std::toupper(static_cast<unsigned char>(time[colon + 3])));
-    const char m = static_cast<char>(std::toupper(static_cast<unsigned char>(time[colon + 4])));
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 1 || hour > 12 || minute > 59 ||
-        (half != 'A' && half != 'P') || m != 'M') {
-        return {};
-    }
-    if (date.size() - slash2 - 1 <= 2) {
-        year += year >= 69 ? 1900 : 2000;  // as the record's two-digit years are read
-    }
-    hour = hour % 12 + (half == 'P' ? 12 : 0);
-    return FormatC("%04d-%02d-%02dT%02d:%02d:00", year, month, day, hour, minute);
+    return RunTimeOfTank(tank);
 }
 
 std::vector<CArchiveRecord> JobRecords(const CJobData& job, const CTankArray& tanks,
@@ -131,8 +93,11 @@ std::vector<CArchiveRecord> JobRecords(const CJobData& job, const CTankArray& ta
         }
         const CJudge judge = JudgeFor(tank, inForce);
         const CJudgement judgement = judge.Judge(tank.m_listReference, tank.m_listTest);
+        CTankInfo identified = tank;
+        IdentifyRuns(identified, i + 1);
         if (!tank.m_listReference.empty()) {
             CArchiveRecord record = TankRecord(job, i, tank, source);
+            SetRun(record, *identified.m_referenceRun, tank);
             record.m_kind = ERunKind::Reference;
             record.m_samples = tank.m_listReference;
             record.m_strStatus = ReferenceWord(judgement);
@@ -141,6 +106,7 @@ std::vector<CArchiveRecord> JobRecords(const CJobData& job, const CTankArray& ta
         }
         if (!tank.m_listTest.empty()) {
             CArchiveRecord record = TankRecord(job, i, tank, source);
+            SetRun(record, *identified.m_testRun, tank);
             record.m_kind = ERunKind::Test;
             record.m_samples = tank.m_listTest;
             record.m_reference = tank.m_listReference;
@@ -156,14 +122,16 @@ std::vector<CArchiveRecord> JobRecords(const CJobData& job, const CTankArray& ta
     return records;
 }
 
-CArchiveRecord RunRecord(ERunKind kind, std::time_t started, std::time_t ended,
-                         const CSampleList& samples, const CSampleList& reference,
-                         const CJudge& judge, const CArchiveBands& bands,
-                         const CArchiveSource& source) {
+CArchiveRecord RunRecord(ERunKind kind, const CRunIdentity& run, const CSampleList& samples,
+                         const CSampleList& reference, const CJudge& judge,
+                         const CArchiveBands& bands, const CArchiveSource& source) {
     CArchiveRecord record;
     record.m_kind = kind;
-    record.m_strStarted = ArchiveTime(started);
-    record.m_strEnded = ArchiveTime(ended);
+    record.m_strRunId = run.m_strId;
+    record.m_strTester = run.m_strTester;
+    record.m_strReplaces = run.m_strReplaces;
+    record.m_strStarted = run.m_strStarted;
+    record.m_strEnded = run.m_strEnded;
     record.m_samples = samples;
     record.m_thresholds = judge.Thresholds();
     record.m_bands = bands;
@@ -192,6 +160,19 @@ std::string StatusWordAgain(const CArchiveRecord& record) {
     return record.m_kind == ERunKind::Test ? VerdictWord(judgement) : ReferenceWord(judgement);
 }
 
+std::string ArchivedUserFile(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    if (error) {
+        real = absolute.lexically_normal();
+    }
+    return real.string();
+}
+
 std::size_t RecordJob(CArchive& archive, const CJobData& job, const CTankArray& tanks,
                       const CEngineSettings& inForce, const CArchiveSource& source) {
     const std::vector<CArchiveRecord> records = JobRecords(job, tanks, inForce, source);
@@ -204,10 +185,7 @@ std::size_t RecordJob(CArchive& archive, const CJobData& job, const CTankArray& 
 std::size_t RecordSession(CArchive& archive, const CJobSession& session,
                           const CEngineSettings& inForce, const CArchiveSource& source) {
     CJobData job = session.Job();
-    // The key holds the absolute path, whatever the window was given.
-    std::error_code ignored;
-    job.m_strUserFile =
-        std::filesystem::absolute(job.m_strUserFile, ignored).lexically_normal().string();
+    job.m_strUserFile = ArchivedUserFile(job.m_strUserFile);
     return RecordJob(archive, job, session.Tanks(), inForce, source);
 }
 
@@ -215,6 +193,17 @@ CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& f
                             const CEngineSettings& inForce, const CArchiveSource& source) {
     namespace fs = std::filesystem;
     CImportResult result;
+    // Jobs are kept some hundred runs at a time, one transaction for many jobs rather than one
+    // each: a thousand jobs are taken in within seconds. Taking them in again adds nothing, so
+    // an import that stops is finished by running it again.
+    constexpr std::size_t kBatch = 400;
+    std::vector<CArchiveRecord> pending;
+    const auto keep = [&archive, &pending] {
+        if (!pending.empty()) {
+            archive.Save(pending);
+            pending.clear();
+        }
+    };
     for (const std::string& folder : folders) {
         std::error_code error;
         fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied,
@@ -235,7 +224,7 @@ CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& f
                 !IsUserFileName(entry.path())) {
                 continue;
             }
-            const std::string path = fs::absolute(entry.path(), statusError).lexically_normal();
+            const std::string path = ArchivedUserFile(entry.path().string());
             CJobData job;
             CTankArray tanks;
             CCollectingReporter reporter;
@@ -258,8 +247,9 @@ CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& f
             for (const std::string& note : notes) {
                 result.m_notes.push_back(path + ": " + note);
             }
-            if (!records.empty()) {
-                archive.Save(records);
+            pending.insert(pending.end(), records.begin(), records.end());
+            if (pending.size() >= kBatch) {
+                keep();
             }
             ++result.m_nJobs;
             result.m_nRecords += static_cast<int>(records.size());
@@ -272,6 +262,7 @@ CImportResult ImportFolders(CArchive& archive, const std::vector<std::string>& f
             }
         }
     }
+    keep();
     return result;
 }
 

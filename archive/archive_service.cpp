@@ -1,8 +1,5 @@
 #include "archive_service.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "base/c_locale.h"
@@ -14,14 +11,6 @@ namespace {
 
 // A server that did not answer is left alone this long, as the archive's own saves leave it.
 constexpr std::chrono::seconds kServerRetry{60};
-
-std::string AbsoluteUserFile(const std::string& userFile) {
-    if (userFile.empty()) {
-        return {};
-    }
-    std::error_code ignored;
-    return std::filesystem::absolute(userFile, ignored).lexically_normal().string();
-}
 
 }  // namespace
 
@@ -140,19 +129,18 @@ void CArchiveService::Keep(const std::vector<CArchiveRecord>& records) {
 
 void CArchiveService::RecordSaved(const CJobSession& session, const CEngineSettings& inForce) {
     CJobData job = session.Job();
-    job.m_strUserFile = AbsoluteUserFile(job.m_strUserFile);
+    job.m_strUserFile = ArchivedUserFile(job.m_strUserFile);
     Keep(JobRecords(job, session.Tanks(), inForce, m_source));
 }
 
 void CArchiveService::RecordRun(const CJobSession& session, int tank, ERunKind kind,
                                 const CEngineSettings& inForce) {
-    // A job without a file yet is recorded whole at its first save: a run kept now under no
-    // file would stay beside that record as a second copy of the same run.
+    // A job without a file yet is recorded whole at its first save, under the file it gets.
     if (tank < 0 || tank >= kTankCount || session.Job().m_strUserFile.empty()) {
         return;
     }
     CJobData job = session.Job();
-    job.m_strUserFile = AbsoluteUserFile(job.m_strUserFile);
+    job.m_strUserFile = ArchivedUserFile(job.m_strUserFile);
     // Only the tank that ran: the others are kept as they were when the job is saved.
     CTankArray tanks;
     tanks[static_cast<std::size_t>(tank)] = session.Tank(tank);
@@ -233,13 +221,17 @@ CArchiveFindings CArchiveService::History(const CJobData& job, int tank) {
 std::string CArchiveService::PreviousTestText(const CJobData& job, int tank,
                                               const CTankInfo& record) {
     const std::string site = SiteLine(job);
-    const std::string before = ArchiveTimeOfTank(record);
+    // The tank's own test is no previous one: the last other test started before it.
+    const CRunIdentity* test =
+        !record.m_listTest.empty() && record.m_testRun ? &*record.m_testRun : nullptr;
+    const std::string before =
+        test && !test->m_strStarted.empty() ? test->m_strStarted : ArchiveTimeOfTank(record);
     if (site.empty() || before.empty() || tank < 0 || tank >= kTankCount || !Open()) {
         return {};
     }
     try {
         const std::optional<CArchiveRecord> previous =
-            m_archive->PreviousTest(site, tank + 1, before);
+            m_archive->PreviousTest(site, tank + 1, before, test ? test->m_strId : std::string());
         if (!previous) {
             return {};
         }

@@ -96,9 +96,10 @@ enum class ESqliteAccess { ReadWrite, ReadOnly };
 // Read-only, the file must exist, and neither it nor its log is ever written through the link.
 std::unique_ptr<CSqlLink> OpenSqliteLink(const std::string& path,
                                          ESqliteAccess access = ESqliteAccess::ReadWrite);
-// Brings the tables to a version, by default this program's, all steps in one transaction; an
-// archive of a later version is refused before anything is written to it. Tests make the
-// archives of earlier versions with it.
+// Brings the tables to a version (by default, and at most, this program's), making them when
+// there are none, all steps in one transaction; an archive of a later version is refused before
+// anything is written to it. Tests make the archives of earlier versions with it. Throws
+// CArchiveError.
 void MigrateArchive(CSqlLink& link, int target = kArchiveSchemaVersion);
 // Switches an opened SQLite file to write-ahead logging, once it is known to be ours.
 void UseWriteAheadLog(CSqlLink& link);

@@ -19,7 +19,12 @@ struct CProtectedFile {
 // Why path must not be written, in one sentence naming it; empty when it may be. An input is
 // the same file when it has the same device and inode, whatever its name: a link, a hard link,
 // a relative path or another spelling of the folder. A link to a device is refused like one.
+// An input that does not exist yet is refused by name: a new file where the tester would later
+// read it (the same name in the same folder, links followed).
 std::string OutputRefusal(const std::string& path, const std::vector<CProtectedFile>& inputs);
+
+// A SQLite database with the -wal and -shm files it is read with, all under one description.
+std::vector<CProtectedFile> DatabaseFiles(const std::string& path, const std::string& what);
 
 // Opens path to append to it, creating it when absent, without blocking on it: only a regular
 // file is opened. Throws CFileException naming path (notRegularFile for a FIFO or a device).

@@ -97,6 +97,8 @@ enum EStringId : int {
     kIdsRecordSignature = 5362,
     kIdsRecordSignatureDate = 5363,
     kIdsRecordThresholdsAtPrinting = 5370,
+    kIdsRecordBandEdges12k = 5375,
+    kIdsRecordBandEdges25k = 5376,
     // The record's figures and what each is formed from; the report number and page line.
     kIdsRecordFigures = 5380,
     kIdsRecordTestMean = 5381,  // one placeholder: the number of test samples
@@ -127,13 +129,15 @@ enum EStringId : int {
     kIdsRecordingCutShort = 5404,
     kIdsRecordingTooLong = 5405,  // one placeholder: the most readings a recording may hold
     // An output refused because it is an input: kIdsOutputIsInput, what the input is (one of
-    // kIdsJobFileNamed to kIdsRecordingNamed), kIdsChooseAnotherName.
+    // kIdsJobFileNamed to kIdsArchiveFileNamed), kIdsChooseAnotherName.
     kIdsOutputIsInput = 5408,  // one placeholder: the output
     kIdsChooseAnotherName = 5409,
     kIdsJobFileNamed = 5410,    // one placeholder: the file
     kIdsBoardFileNamed = 5411,  // one placeholder: the file
     kIdsRecordingNamed = 5412,  // one placeholder: the file
     kIdsRecordingDataBeyondFile = 5413,
+    kIdsSettingsFileNamed = 5414,  // one placeholder: the file
+    kIdsArchiveFileNamed = 5415,   // one placeholder: the file
     // Two placeholders each: the device's rate and the configured rate.
     kIdsResampled = 5420,
     kIdsRecordReferenceResampled = 5421,

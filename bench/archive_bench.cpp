@@ -1,5 +1,5 @@
-// The test archive in SQLite: taking in 1,000 saved jobs, and searches over 100,000 runs (the
-// goal for a search is under 50 ms with the archive's indexes).
+// The test archive in SQLite: taking in 1,000 saved jobs (goal: under 2 s), and searches over
+// 100,000 runs, some of them superseded (goal: under 50 ms with the archive's indexes).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,6 +11,7 @@
 #include "archive/archive.h"
 #include "archive/archive_feed.h"
 #include "job/error_reporter.h"
+#include "job/run_identity.h"
 #include "job/user_file.h"
 
 namespace {
@@ -103,6 +104,13 @@ public:
         std::vector<zv::CArchiveRecord> batch;
         for (int i = 0; i < kRuns; ++i) {
             zv::CArchiveRecord record;
+            record.m_strRunId = zv::NewRunId();
+            record.m_strTester = m_strTester;
+            // Every tenth run is a retest that replaced the run before it.
+            if (i % 10 == 9 && !m_strLast.empty()) {
+                record.m_strReplaces = m_strLast;
+            }
+            m_strLast = record.m_strRunId;
             record.m_job.m_strUserFile = "/jobs/" + std::to_string(i / 4) + ".usr";
             record.m_job.m_strCustName = "Customer " + std::to_string(i % 1000);
             record.m_job.m_strSiteAddress = "Site " + std::to_string(i % 20000);
@@ -130,6 +138,8 @@ public:
 
 private:
     std::string m_folder;
+    std::string m_strTester = zv::NewRunId();
+    std::string m_strLast;
     std::unique_ptr<zv::CArchive> m_archive;
 };
 

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "archive/archive.h"
+#include "job/run_identity.h"
 #include "base/profile_reader.h"
 #include "publish/due_list.h"
 #include "publish/publish_commands.h"
@@ -66,6 +67,8 @@ std::vector<zv::CArchiveRecord> TankRuns(int tank) {
         test.m_strStatus = leaking ? "FAIL" : "GOOD";
         test.m_dMeanRatio12k = leaking ? 3.0 : 1.1;
         test.m_dMeanRatio25k = 1.04;
+        reference.m_strRunId = zv::NewRunId();
+        test.m_strRunId = zv::NewRunId();
         runs.push_back(std::move(reference));
         runs.push_back(std::move(test));
     }
@@ -198,6 +201,7 @@ void BM_PublishOneNewTest(benchmark::State& state) {
         state.PauseTiming();
         std::vector<zv::CArchiveRecord> runs = TankRuns(77);
         runs.back().m_strStarted = "2026-06-01T09:" + std::to_string(10 + state.iterations()) + ":00";
+        runs.back().m_strRunId = zv::NewRunId();
         zv::OpenSqliteArchive(Archive().m_strFile)->Save({runs.back()});
         state.ResumeTiming();
         state.SetIterationTime(Publish());

@@ -13,6 +13,7 @@
 #include "base/profile_reader.h"
 #include "base/string_table.h"
 #include "job/judgement.h"
+#include "job/tank_info.h"
 
 namespace zv {
 namespace {
@@ -30,7 +31,12 @@ public:
                  std::ostream& out)
         : m_engine(engine), m_take(take), m_run(run), m_out(out) {}
 
-    void TakeSample(int sample, double values[2]) override { m_take(m_engine, sample, values); }
+    // Held as a job's files keep them, as the capture pages hold them: the verdict printed and
+    // archived is the one a saved job gives.
+    void TakeSample(int sample, double values[2]) override {
+        m_take(m_engine, sample, values);
+        HoldAsStored(values);
+    }
     void ShowValues(const double*) override {}
     void StoreSample(int sample, const double values[2]) override {
         if (m_pCapture->IsKept(sample, m_run.keep)) {

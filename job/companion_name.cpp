@@ -5,6 +5,8 @@
 #include "base/string_table.h"
 #include "job_data.h"
 
+#include <utility>
+
 namespace zv {
 namespace {
 
@@ -32,6 +34,16 @@ std::string CompanionPath(const std::string& userFile, const char* suffix, int t
     return folder + base + "." + FormatC("%s%li", suffix, static_cast<long>(tankIndex) + 1);
 }
 
+std::string StoredCompanionPath(const std::string& derivedPath, const std::string& storedName) {
+    const std::size_t cut = storedName.find_last_of("/\\");
+    const std::string leaf = cut == std::string::npos ? storedName : storedName.substr(cut + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") {
+        return {};
+    }
+    const std::string folder = FolderOf(derivedPath);
+    return (folder == "/" ? folder : folder + "/") + leaf;
+}
+
 std::vector<CProtectedFile> JobFiles(const std::string& userFile) {
     std::vector<CProtectedFile> files;
     if (userFile.empty()) {
@@ -43,6 +55,29 @@ std::vector<CProtectedFile> JobFiles(const std::string& userFile) {
         for (int tank = 0; tank < kTankCount; ++tank) {
             const std::string path = CompanionPath(userFile, suffix, tank);
             files.push_back({path, FormatString(kIdsJobFileNamed, path)});
+        }
+    }
+    return files;
+}
+
+std::vector<CProtectedFile> JobFiles(const std::string& userFile, const CTankArray& tanks) {
+    std::vector<CProtectedFile> files = JobFiles(userFile);
+    if (userFile.empty()) {
+        return files;
+    }
+    for (int tank = 0; tank < kTankCount; ++tank) {
+        const CTankInfo& record = tanks[static_cast<std::size_t>(tank)];
+        const std::pair<const char*, const std::string*> stored[] = {
+            {"cf", &record.m_strConfigFile},
+            {"ul", &record.m_strSampleFile},
+            {"dl", &record.m_strReservedFile},
+            {"pr", &record.m_strPressureFile}};
+        for (const auto& [suffix, name] : stored) {
+            const std::string path =
+                StoredCompanionPath(CompanionPath(userFile, suffix, tank), *name);
+            if (!path.empty()) {
+                files.push_back({path, FormatString(kIdsJobFileNamed, path)});
+            }
         }
     }
     return files;

@@ -6,6 +6,7 @@
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
 #include "job/judgement.h"
+#include "job/run_identity.h"
 #include "job/tank_info.h"
 
 namespace zv {
@@ -88,9 +89,42 @@ std::string NewReferenceQuestion(const CTankInfo& tank) {
     return tank.HasTest() ? LoadString(kIdsNewReference) : std::string();
 }
 
+namespace {
+
+CRunIdentity NewRun(const std::optional<CRunIdentity>& current, const std::string& discarded,
+                    const std::string& tester, std::time_t started) {
+    CRunIdentity run;
+    run.m_strId = NewRunId();
+    run.m_strTester = tester;
+    run.m_strStarted = RunTime(started);
+    run.m_strReplaces = current ? current->m_strId : discarded;
+    return run;
+}
+
+void NoteEnd(std::optional<CRunIdentity>& run, std::optional<std::time_t> ended) {
+    if (run && ended) {
+        run->m_strEnded = RunTime(*ended);
+    }
+}
+
+}  // namespace
+
+void BeginReferenceRun(CTankInfo& tank, const std::string& tester, std::time_t started) {
+    tank.m_referenceRun =
+        NewRun(tank.m_referenceRun, tank.m_strReferenceDiscarded, tester, started);
+    tank.m_strReferenceDiscarded.clear();
+}
+
+void BeginTestRun(CTankInfo& tank, const std::string& tester, std::time_t started) {
+    tank.m_testRun = NewRun(tank.m_testRun, tank.m_strTestDiscarded, tester, started);
+    tank.m_strTestDiscarded.clear();
+}
+
 CReferenceRunEnd EndReferenceRun(CTankInfo& tank, const CEngineSettings& settings,
-                                 const std::optional<CResampledRun>& resampled) {
+                                 const std::optional<CResampledRun>& resampled,
+                                 std::optional<std::time_t> ended) {
     CReferenceRunEnd end;
+    NoteEnd(tank.m_referenceRun, ended);
     tank.m_judgedWith = settings.Thresholds();
     tank.m_referenceResampled = resampled;
     end.m_judgement = CJudge(settings).JudgeReference(tank.m_listReference);
@@ -105,6 +139,7 @@ void EndTestRun(CTankInfo& tank, const CEngineSettings& settings,
     tank.m_judgedWith = settings.Thresholds();
     tank.m_testResampled = resampled;
     tank.m_nTestDelay = settings.m_nDelay;
+    NoteEnd(tank.m_testRun, ranAt);
     ApplyJudgement(tank, settings);
     if (ranAt) {
         tank.StampTestTime(*ranAt);
@@ -140,7 +175,8 @@ bool CJobSession::ClearOutdatedTest() {
     if (tank == nullptr || !tank->HasTest()) {
         return false;
     }
-    tank->m_listTest.clear();
+    // As a Reset of the test: the next test names the one cleared as the run it replaces.
+    tank->ClearTest();
     tank->m_nTestResult = -1;
     m_bModified = true;
     return true;

@@ -54,6 +54,12 @@ CResetOutcome ResetTest(CTankInfo& tank);
 // the run replaces. Empty when there is none.
 std::string NewReferenceQuestion(const CTankInfo& tank);
 
+// A run starts in the tank's reference or test series: it gets an id of its own and names the
+// tester (empty when not known), its start and the run it takes the place of, the one a Reset
+// discarded from the series.
+void BeginReferenceRun(CTankInfo& tank, const std::string& tester, std::time_t started);
+void BeginTestRun(CTankInfo& tank, const std::string& tester, std::time_t started);
+
 // A finished reference run: the judgement of the new series, and whether a stored test, judged
 // against the reference it replaced, is outdated now.
 struct CReferenceRunEnd {
@@ -61,12 +67,13 @@ struct CReferenceRunEnd {
     bool m_bTestOutdated = false;
 };
 // Stores what a finished reference run leaves in its tank: the thresholds that judge it, the
-// run's resampling and the series' status.
+// run's resampling, the series' status and, when known, when the run ended.
 CReferenceRunEnd EndReferenceRun(CTankInfo& tank, const CEngineSettings& settings,
-                                 const std::optional<CResampledRun>& resampled);
+                                 const std::optional<CResampledRun>& resampled,
+                                 std::optional<std::time_t> ended = std::nullopt);
 // Stores what a finished test run leaves in its tank: the thresholds, the run's resampling and
-// delay, the verdict and, when known, the time the test ran, which the report states in place of
-// the time the job was made.
+// delay, the verdict and, when known, the time the test ran (its end), which the report states
+// in place of the time the job was made.
 void EndTestRun(CTankInfo& tank, const CEngineSettings& settings,
                 const std::optional<CResampledRun>& resampled, std::optional<std::time_t> ranAt);
 // The stored reference classified again with the thresholds that judged it (those in force for

@@ -22,9 +22,34 @@ namespace {
 // Bytes gathered before they are handed to the system.
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-// Temporary files of path are named ".<leaf>.~<pid>-<counter>-<ticks>" in its folder.
+// The longest "<pid>-<counter>-<ticks>" a temporary's name ends in: two 32-bit numbers of up to
+// ten digits and six digits of ticks.
+constexpr std::size_t kLongestTemporarySuffix = 10 + 1 + 10 + 1 + 6;
+
+// The longest file name the folder of path takes.
+std::size_t NameLimit(const std::string& path) {
+    const long limit = ::pathconf(FolderOf(path).c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
+}
+
+// Temporary files of path are named ".<leaf>.~<pid>-<counter>-<ticks>" in its folder, the leaf
+// cut short where the whole name would pass the folder's name limit, so that any name the
+// system allows can be written.
 std::string TemporaryPrefix(const std::string& path) {
-    return "." + LeafOf(path) + ".~";
+    std::string leaf = LeafOf(path);
+    const std::size_t limit = NameLimit(path);
+    const std::size_t room = limit > kLongestTemporarySuffix + 3 + 1
+                                 ? limit - kLongestTemporarySuffix - 3
+                                 : std::size_t{1};
+    if (leaf.size() > room) {
+        std::size_t cut = room;
+        // Never in the middle of a UTF-8 character.
+        while (cut > 0 && (static_cast<unsigned char>(leaf[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        leaf.resize(cut);
+    }
+    return "." + leaf + ".~";
 }
 
 std::string InFolder(const std::string& folder, const std::string& leaf) {

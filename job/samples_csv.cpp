@@ -12,7 +12,6 @@
 #include "base/framework_exceptions.h"
 #include "base/output_file.h"
 #include "base/string_table.h"
-#include "job/companion_name.h"
 #include "job/job_data.h"
 #include "job/judgement.h"
 #include "job/mirror_file.h"
@@ -112,7 +111,7 @@ std::string SamplesCsv(const CTankInfo& tank, const CVerizoTest& engine) {
 }
 
 std::string ExportSamplesCsv(const CTankInfo& tank, const CEngineSettings& settings,
-                             const std::string& userFile, const std::string& path) {
+                             const std::vector<CProtectedFile>& inputs, const std::string& path) {
     // Labelled with the thresholds that judged the tank, as its record prints them.
     const CJudge judge = JudgeFor(tank, settings);
     if (!judge.Usable()) {
@@ -121,7 +120,7 @@ std::string ExportSamplesCsv(const CTankInfo& tank, const CEngineSettings& setti
     if (tank.m_listReference.empty() && tank.m_listTest.empty()) {
         return LoadString(kIdsExportNoSamples);
     }
-    if (std::string refusal = OutputRefusal(path, JobFiles(userFile)); !refusal.empty()) {
+    if (std::string refusal = OutputRefusal(path, inputs); !refusal.empty()) {
         return refusal;
     }
     CMirrorFile file;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "base/output_file.h"
 
 namespace zv {
 
@@ -31,11 +34,11 @@ std::string CsvNumberField(double value);
 std::string SamplesCsv(const CTankInfo& tank, const CVerizoTest& engine);
 
 // Writes tank's table to path, labelled with the thresholds of settings, replacing the file
-// only once the whole table is written. userFile is the job's file: the table never replaces it
-// or one of its companion files, nor anything but a regular file (OutputRefusal). Returns the empty
-// text on success, else one sentence saying why nothing was written (unusable settings, no samples,
-// the path, a failed write).
+// only once the whole table is written. inputs are the files the table never replaces: the job's
+// (JobFiles) and any other the tester reads; nor anything but a regular file (OutputRefusal).
+// Returns the empty text on success, else one sentence saying why nothing was written (unusable
+// settings, no samples, the path, a failed write).
 std::string ExportSamplesCsv(const CTankInfo& tank, const CEngineSettings& settings,
-                             const std::string& userFile, const std::string& path);
+                             const std::vector<CProtectedFile>& inputs, const std::string& path);
 
 }  // namespace zv

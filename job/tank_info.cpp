@@ -15,6 +15,7 @@
 #include "base/c_locale.h"
 #include "base/framework_exceptions.h"
 #include "base/path_helpers.h"
+#include "job/companion_name.h"
 #include "job/error_reporter.h"
 #include "job/mirror_file.h"
 #include "job/text_lines.h"
@@ -38,6 +39,11 @@ constexpr std::string_view kResampledMarker = "Resampled";
 // "Delay test 1000 ms": the milliseconds between the samples of the test run. No marker begins
 // with a "D", so readers that know nothing of it pass over it.
 constexpr std::string_view kDelayMarker = "Delay";
+// "Run test id 0f6c...-... tester 9b2e...-... started 2026-03-04T10:00:00 ended
+// 2026-03-04T10:02:00 replaces 51a7...-...": a series' run and where it came from, its keys in any
+// order, all but the id left out when not known. Like "Resampled" it begins with no marker's
+// letter, so readers that know nothing of it pass over it.
+constexpr std::string_view kRunMarker = "Run";
 
 constexpr const char* kReferenceLine = "Zevodu reference data follows: ";
 constexpr const char* kTestLine = "Zevodu Test data follows ";
@@ -131,18 +137,6 @@ std::string FormatPressure(double value) {
         }
     }
     return FormatC("%.17g", value);
-}
-
-// The stored name of a companion as a file of the job's own folder: only its last component
-// counts, so a crafted job cannot name a file elsewhere (an absolute path, "../", a folder).
-std::string StoredCompanionPath(const std::string& derivedPath, const std::string& storedName) {
-    const std::size_t cut = storedName.find_last_of("/\\");
-    const std::string leaf = cut == std::string::npos ? storedName : storedName.substr(cut + 1);
-    if (leaf.empty() || leaf == "." || leaf == "..") {
-        return {};
-    }
-    const std::string folder = FolderOf(derivedPath);
-    return (folder == "/" ? folder : folder + "/") + leaf;
 }
 
 // The shortest text that reads back as the same number: "400", "1.5", "1e+300".
@@ -242,6 +236,73 @@ std::optional<int> ParseDelay(std::string_view line) {
     return static_cast<int>(delay);
 }
 
+// "YYYY-MM-DDTHH:MM:SS" with digits where digits belong.
+bool IsRunTime(const std::string& text) {
+    if (text.size() != 19) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char expected = i == 4 || i == 7     ? '-'
+                              : i == 10            ? 'T'
+                              : i == 13 || i == 16 ? ':'
+                                                   : '0';
+        if (expected == '0' ? (text[i] < '0' || text[i] > '9') : text[i] != expected) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string FormatRun(const char* run, const CRunIdentity& identity) {
+    std::string line = std::string(kRunMarker) + " " + run + " id " + identity.m_strId;
+    const std::pair<const char*, const std::string*> keys[] = {
+        {"tester", &identity.m_strTester},
+        {"started", &identity.m_strStarted},
+        {"ended", &identity.m_strEnded},
+        {"replaces", &identity.m_strReplaces},
+    };
+    for (const auto& [key, value] : keys) {
+        if (!value->empty()) {
+            line += std::string(" ") + key + " " + *value;
+        }
+    }
+    return line;
+}
+
+// The run ("reference" or "test") of a "Run" line and its identity; none without a run id. A
+// value that is not what its key keeps is left out, as if it were not written.
+std::optional<std::pair<std::string, CRunIdentity>> ParseRun(std::string_view line) {
+    const std::vector<std::string> tokens = Tokens(line);
+    if (tokens.size() < 2 || tokens[0] != kRunMarker ||
+        (tokens[1] != "reference" && tokens[1] != "test")) {
+        return std::nullopt;
+    }
+    CRunIdentity identity;
+    for (std::size_t i = 2; i + 1 < tokens.size(); i += 2) {
+        const std::string& key = tokens[i];
+        const std::string& value = tokens[i + 1];
+        if (key == "id" && IsRunId(value)) {
+            identity.m_strId = value;
+        } else if (key == "tester" && IsRunId(value)) {
+            identity.m_strTester = value;
+        } else if (key == "started" && IsRunTime(value)) {
+            identity.m_strStarted = value;
+        } else if (key == "ended" && IsRunTime(value)) {
+            identity.m_strEnded = value;
+        } else if (key == "replaces" && IsRunId(value)) {
+            identity.m_strReplaces = value;
+        }
+    }
+    if (identity.m_strId.empty()) {
+        return std::nullopt;
+    }
+    // A run never replaces itself.
+    if (identity.m_strReplaces == identity.m_strId) {
+        identity.m_strReplaces.clear();
+    }
+    return std::make_pair(tokens[1], identity);
+}
+
 // Reads a companion file: the derived path first; the stored name only when the derived file
 // exists but cannot be read. Companions are regular files of the job's folder: a link, which
 // could lead anywhere, is refused like a FIFO or a device. nullopt means "no file".
@@ -314,6 +375,15 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines,
 
 }  // namespace
 
+double StoredBandValue(double value) {
+    return StrToDC(FormatC("%.06lf", value).c_str());
+}
+
+void HoldAsStored(double values[2]) {
+    values[0] = StoredBandValue(values[0]);
+    values[1] = StoredBandValue(values[1]);
+}
+
 std::string FormatTankDate(std::time_t when) {
     return FormatLocalTime(when, "%m/%d/%y");
 }
@@ -365,6 +435,10 @@ bool CTankInfo::ClearReference() {
     m_nReferenceStatus = -1;
     m_judgedWith.reset();
     m_referenceResampled.reset();
+    if (m_referenceRun) {
+        m_strReferenceDiscarded = m_referenceRun->m_strId;
+        m_referenceRun.reset();
+    }
     return true;
 }
 
@@ -376,6 +450,10 @@ bool CTankInfo::ClearTest() {
     m_nTestResult = -1;
     m_testResampled.reset();
     m_nTestDelay.reset();
+    if (m_testRun) {
+        m_strTestDiscarded = m_testRun->m_strId;
+        m_testRun.reset();
+    }
     return true;
 }
 
@@ -446,6 +524,8 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
         m_referenceResampled.reset();
         m_testResampled.reset();
         m_nTestDelay.reset();
+        m_referenceRun.reset();
+        m_testRun.reset();
         std::string scratch;
         ForEachTextLine(text, [&](std::string_view line) {
             if (IsBlankLine(line)) {
@@ -483,6 +563,10 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
                 }
                 if (const std::optional<int> delay = ParseDelay(line)) {
                     m_nTestDelay = delay;
+                    return;
+                }
+                if (const auto run = ParseRun(line)) {
+                    (run->first == "reference" ? m_referenceRun : m_testRun) = run->second;
                     return;
                 }
             }
@@ -525,6 +609,13 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
                     break;
             }
         });
+        // An id names the samples it was written with; a series without them has no run.
+        if (m_listReference.empty()) {
+            m_referenceRun.reset();
+        }
+        if (m_listTest.empty()) {
+            m_testRun.reset();
+        }
     });
 }
 
@@ -554,6 +645,12 @@ bool CTankInfo::WriteSampleFile(const std::string& path, CErrorReporter& reporte
     }
     if (m_nTestDelay) {
         lines.push_back(FormatDelay(*m_nTestDelay));
+    }
+    if (m_referenceRun && !m_listReference.empty()) {
+        lines.push_back(FormatRun("reference", *m_referenceRun));
+    }
+    if (m_testRun && !m_listTest.empty()) {
+        lines.push_back(FormatRun("test", *m_testRun));
     }
     return WriteLines(path, lines, reporter);
 }

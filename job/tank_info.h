@@ -8,6 +8,7 @@
 
 #include "analysis/engine_settings.h"
 #include "analysis/sample.h"
+#include "job/run_identity.h"
 
 namespace zv {
 
@@ -99,6 +100,14 @@ public:
     // The "Test" "Delay" in milliseconds the test run took its samples at; none for a run stored
     // before it was kept, which took one every kOlderTestDelay.
     std::optional<int> m_nTestDelay;
+    // The runs the two series hold: the id each got when it started, its tester and times; none
+    // for an empty series.
+    std::optional<CRunIdentity> m_referenceRun;
+    std::optional<CRunIdentity> m_testRun;
+    // The run a Reset discarded from the series, which the series' next run names as the one it
+    // replaces; kept while the job is open, never stored.
+    std::string m_strReferenceDiscarded;
+    std::string m_strTestDiscarded;
     double m_dBeginBottlePressure = 0.0;
     double m_dEndBottlePressure = 0.0;
     double m_dBeginTankPressure = 0.0;
@@ -112,6 +121,13 @@ public:
     CSampleList m_listReference;
     CSampleList m_listTest;
 };
+
+// A band value as the "ul" file keeps it, with six decimals. A run holds its samples so from the
+// moment they are taken: the verdict shown is the one the saved job gives when it is reopened,
+// printed or archived.
+double StoredBandValue(double value);
+// Both band values of an acquisition, held as stored.
+void HoldAsStored(double values[2]);
 
 // The record's date and time texts for a calendar time, in local time and the C locale
 // (07/04/11, 02:05PM); empty when the time cannot be formatted.

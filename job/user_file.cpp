@@ -10,6 +10,7 @@
 #include "job/companion_name.h"
 #include "job/error_reporter.h"
 #include "job/mirror_file.h"
+#include "job/run_identity.h"
 #include "job/text_lines.h"
 
 namespace zv {
@@ -126,6 +127,9 @@ bool LoadUserFile(const std::string& path, CJobData& job, CTankArray& tanks,
         tank.ReadConfigFile(CompanionPath(path, "cf", i), reporter);
         tank.ReadSampleFile(CompanionPath(path, "ul", i), reporter);
         tank.ReadPressureFile(CompanionPath(path, "pr", i), reporter);
+        // Runs of a job written before runs had ids get the ids their samples derive, here and
+        // in the archive alike.
+        IdentifyRuns(tank, i + 1);
     }
 
     job = std::move(loaded);
@@ -181,6 +185,7 @@ bool SaveUserFile(const std::string& path, const CJobData& job, CTankArray& tank
         CTankInfo& tank = tanks[static_cast<std::size_t>(i)];
         const auto at = static_cast<std::size_t>(i);
         FillDerivedNames(path, tank, i);
+        IdentifyRuns(tank, i + 1);
         lines[kConfigLine + at] = SingleLine(tank.m_strConfigFile);
         lines[kSampleLine + at] = SingleLine(tank.m_strSampleFile);
         lines[kReservedLine + at] = SingleLine(tank.m_strReservedFile);

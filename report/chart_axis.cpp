@@ -83,8 +83,8 @@ CCategoryTicks CategoryTicks(const std::vector<double>& minutes, int leastEvery)
     if (!std::isfinite(step) || !(step > 0.0)) {
         return ticks;
     }
-    // Thinned no further than this for the sake of a round time.
-    const long long most = 4 * least;
+    // Thinned no further than this for the sake of a round time, nor past the run's end.
+    const long long most = std::min<long long>(4 * least, std::max<long long>(least, count));
     // The categories spacing minutes apart when that is a whole number of them in range.
     const auto every = [&](double spacing) -> long long {
         const double categories = spacing / step;

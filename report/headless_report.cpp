@@ -52,17 +52,17 @@ int RunHeadlessReport(const CReportRequest& request, const CProfileReader& profi
         return fail("--tank takes a tank number from 1 to 4, not \"" + tankText + "\"");
     }
 
-    std::vector<CProtectedFile> inputs = JobFiles(request.m_strJob);
-    inputs.insert(inputs.end(), request.m_boardInputs.begin(), request.m_boardInputs.end());
-    if (const std::string refusal = OutputRefusal(request.m_strOutput, inputs); !refusal.empty()) {
-        return fail(refusal);
-    }
-
     CJobData job;
     CTankArray tanks;
     if (std::string problem = LoadJobForCommand(request.m_strJob, job, tanks, err);
         !problem.empty()) {
         return fail(problem);
+    }
+    // The companion files as the load read them, stored names included.
+    std::vector<CProtectedFile> inputs = JobFiles(request.m_strJob, tanks);
+    inputs.insert(inputs.end(), request.m_testerInputs.begin(), request.m_testerInputs.end());
+    if (const std::string refusal = OutputRefusal(request.m_strOutput, inputs); !refusal.empty()) {
+        return fail(refusal);
     }
     const CTankInfo& record = tanks[*tank];
     if (record.m_listReference.empty() || record.m_listTest.empty()) {

@@ -21,9 +21,9 @@ struct CReportRequest {
     // The PDF holds these pages; the workbook leaves out its "Record" sheet for the plot alone
     // (its "Plot" sheet is always there: the record's sheets are filled beside it).
     CReportPages m_pages = CReportPages::All;
-    // Files the report must not be written over besides the job's: the board file and what its
-    // boards play (BoardInputFiles).
-    std::vector<CProtectedFile> m_boardInputs{};
+    // Files the report must not be written over besides the job's: every other file the tester
+    // reads (the settings and board files, the recordings, the archive).
+    std::vector<CProtectedFile> m_testerInputs{};
 };
 
 // Returns the process exit code: 0 after one line naming the written file on out, or 2 after

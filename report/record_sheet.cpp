@@ -364,7 +364,9 @@ CWorksheet& AddRecordSheet(CWorkbook& workbook, const CRecordContents& record) {
                     FieldItem(kIdsRecordTestTime, f[kRecTestTime])},
                    {HeadingItem(kIdsRecordResult),
                     {CItem::Kind::Verdict, {0, f[kRecTestResult]}},
-                    FieldItem(kIdsRecordReferenceStatus, f[kRecReferenceStatus])});
+                    FieldItem(kIdsRecordReferenceStatus, f[kRecReferenceStatus]),
+                    FieldItem(kIdsRecordBandEdges12k, f[kRecBandEdges12k]),
+                    FieldItem(kIdsRecordBandEdges25k, f[kRecBandEdges25k])});
     layout.Next(kGapPoints);
 
     // Pressures as a small table: beginning and ending of the bottle and of the tank.

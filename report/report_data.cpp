@@ -12,6 +12,7 @@
 #include "base/c_locale.h"
 #include "base/path_helpers.h"
 #include "base/string_table.h"
+#include "job/companion_name.h"
 #include "job/judgement.h"
 #include "job/samples_csv.h"
 #include "report/report_text.h"
@@ -463,6 +464,9 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
         }
     }
     fields[kRecResampled] = resampled;
+    // A band is named for a frequency; the reader sees which frequencies it really sums.
+    fields[kRecBandEdges12k] = FormatBandEdges(settings.BandEdges(0));
+    fields[kRecBandEdges25k] = FormatBandEdges(settings.BandEdges(1));
 
     // Every figure beside what it is formed from, so that a reader can redo each step from the
     // printed samples: the ratio is the test mean over the reference mean (which is the mean of
@@ -609,7 +613,12 @@ std::string ExportShownSamples(const CReportSheet& sheet, const CEngineSettings&
     if (tank < 0) {
         return LoadString(kIdsExportNoSamples);
     }
-    return ExportSamplesCsv(sheet.GetTank(tank), settings, sheet.GetJobData().m_strUserFile, path);
+    CTankArray tanks;
+    for (int index = 0; index < kTankCount; ++index) {
+        tanks[static_cast<std::size_t>(index)] = sheet.GetTank(index);
+    }
+    return ExportSamplesCsv(sheet.GetTank(tank), settings,
+                            JobFiles(sheet.GetJobData().m_strUserFile, tanks), path);
 }
 
 }  // namespace zv

@@ -12,8 +12,8 @@
 #include "analysis/engine_settings.h"
 #include "analysis/sample.h"
 #include "base/string_table.h"
-#include "job/job_data.h"
 #include "job/band_ratios.h"
+#include "job/job_data.h"
 #include "report/chart_axis.h"
 
 namespace zv {
@@ -108,7 +108,9 @@ enum ERecordField {
     kRecRatioLabel,
     kRecLevelLabel,
     kRecLeakLimitLabel,
-    kRecResampled,  // which runs' readings were resampled, and from what rate; empty when none
+    kRecResampled,     // which runs' readings were resampled, and from what rate; empty when none
+    kRecBandEdges12k,  // the frequencies each band measures with the settings in force
+    kRecBandEdges25k,
     kRecVersion,
     // The tank's previous test as the archive holds it ("2025-03-04 14:05, GOOD"); empty when
     // none is known.

@@ -20,6 +20,7 @@
 #include "base/string_table.h"
 #include "base/tick_clock.h"
 #include "data_exchange.h"
+#include "job/tank_info.h"
 #include "page_host.h"
 #include "progress_bar.h"
 #include "prompter.h"
@@ -496,6 +497,8 @@ void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
                                             resampled->m_nDeviceRate, resampled->m_nRate))
                                       : QString());
     }
+    // Shown, labelled and judged as the job's files will keep it.
+    HoldAsStored(values);
 }
 
 void CAnalogInputPpg::StoreSample(int, const double values[2]) {
@@ -520,6 +523,7 @@ std::string CAnalogInputPpg::CaptureFileOnRecording(const std::string& path) con
     // Every board's recording and the board file, not only the board in use: the Input dialog
     // may switch boards before the next run.
     std::vector<CProtectedFile> inputs = BoardInputFiles();
+    inputs.insert(inputs.end(), m_testerFiles.begin(), m_testerFiles.end());
     if (m_replay) {
         inputs.push_back(
             {m_replay->GetFileName(), FormatString(kIdsRecordingNamed, m_replay->GetFileName())});
@@ -569,6 +573,7 @@ void CAnalogInputPpg::StartCapture() {
             return;
         }
     }
+    BeginRun();
     m_run.Begin();
     m_pProgress =
         new CProgressBar(QString::fromStdString(m_run.GetProgressText()), 100, 100, false, 0);
@@ -581,6 +586,10 @@ void CAnalogInputPpg::StartCapture() {
                     profile.GetProfileInt("Test", "Count", 1024));
     SetStatusText(kIdsRunning);
     CaptureTick();
+}
+
+std::time_t CAnalogInputPpg::Now() const {
+    return GetSheet() != nullptr ? GetSheet()->Now() : std::time(nullptr);
 }
 
 void CAnalogInputPpg::CaptureTick() {

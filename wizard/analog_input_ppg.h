@@ -5,9 +5,11 @@
 
 #include <QPointer>
 #include <QString>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "acquisition/sig_analog_input.h"
 #include "acquisition/sig_analog_input_wnd.h"
@@ -16,10 +18,11 @@
 #include "analysis/recording.h"
 #include "analysis/sample.h"
 #include "analysis/verizo_engine.h"
+#include "band_scope.h"
+#include "base/output_file.h"
 #include "job/tank_info.h"
 #include "progress_bar.h"
 #include "sample_list_ctrl.h"
-#include "band_scope.h"
 #include "verizo_ppg.h"
 
 class QCheckBox;
@@ -58,6 +61,10 @@ public:
     virtual void StartCapture();
     virtual void CaptureTick();
     virtual void StopCapture(bool cancelled);
+
+    // The files of the tester's own (its settings, its archive) no capture file may replace,
+    // besides the board file and the recordings.
+    void SetTesterFiles(std::vector<CProtectedFile> files) { m_testerFiles = std::move(files); }
 
     // Reads the engine, run and trace settings again once the page is set up and no run is in
     // progress; the board and a replayed recording stay as they were opened.
@@ -111,6 +118,11 @@ protected:
     bool ConfirmReset();
     void DoDataExchange(CDataExchange& dx) override;
 
+    // The run is about to take its first sample: the tank's series gets its run.
+    virtual void BeginRun() {}
+    // When the run began or ended, by the sheet's clock.
+    std::time_t Now() const;
+
     void OpenInput();
     void InitSampleList();
     void LoadTestSettings();
@@ -144,6 +156,7 @@ private:
     std::string CaptureFileOnRecording(const std::string& path) const;
 
     std::string m_strReplayKey;
+    std::vector<CProtectedFile> m_testerFiles;
     CTimerSource& m_timers;
     const CTickClock& m_clock;
     QCheckBox* m_btnSaveTrace;

@@ -65,12 +65,16 @@ QTableWidget* MakeTable(const std::vector<std::string>& columns, QWidget* parent
     return table;
 }
 
+// A superseded run's row reads greyed, besides the word in its last column.
 void FillRow(QTableWidget* table, int row, const std::vector<std::string>& values,
-             const std::vector<int>& numbers) {
+             const std::vector<int>& numbers, bool superseded) {
     for (int column = 0; column < static_cast<int>(values.size()); ++column) {
         const bool number = std::find(numbers.begin(), numbers.end(), column) != numbers.end();
-        table->setItem(row, column,
-                       new CSortItem(values[static_cast<std::size_t>(column)], number));
+        auto* item = new CSortItem(values[static_cast<std::size_t>(column)], number);
+        if (superseded) {
+            item->setForeground(table->palette().brush(QPalette::Disabled, QPalette::Text));
+        }
+        table->setItem(row, column, item);
     }
 }
 
@@ -126,7 +130,7 @@ void CArchiveDlg::Refresh() {
     m_pTable->setRowCount(static_cast<int>(found.m_records.size()));
     int row = 0;
     for (const CArchiveRecord& record : found.m_records) {
-        FillRow(m_pTable, row, SearchColumnValues(record), kSearchNumbers);
+        FillRow(m_pTable, row, SearchColumnValues(record), kSearchNumbers, record.m_bSuperseded);
         m_pTable->item(row, 0)->setData(kUserFileRole,
                                         QString::fromStdString(record.m_job.m_strUserFile));
         ++row;
@@ -282,17 +286,18 @@ CHistoryDlg::CHistoryDlg(const std::vector<CArchiveRecord>& records, int tank,
     m_pSite->setVisible(!site.empty());
     layout->addWidget(m_pSite);
     // Each run's site as it was written: the runs of one site may differ in letter case.
-    m_pTable = MakeTable(
-        {"Date and time", "Kind", "Status", "Mean ratio 12.5 kHz", "Mean ratio 25 kHz", "Site"},
-        this);
+    m_pTable = MakeTable({"Date and time", "Kind", "Status", "Mean ratio 12.5 kHz",
+                          "Mean ratio 25 kHz", "Site", "Superseded"},
+                         this);
     m_pTable->setRowCount(static_cast<int>(records.size()));
     int row = 0;
     for (const CArchiveRecord& record : records) {
         FillRow(m_pTable, row++,
                 {ArchiveTimeShown(record.m_strStarted), RunKindWord(record.m_kind),
                  record.m_strStatus, RatioField(record.m_dMeanRatio12k),
-                 RatioField(record.m_dMeanRatio25k), SiteLine(record.m_job)},
-                {3, 4});
+                 RatioField(record.m_dMeanRatio25k), SiteLine(record.m_job),
+                 record.m_bSuperseded ? "superseded" : ""},
+                {3, 4}, record.m_bSuperseded);
     }
     m_pTable->resizeColumnsToContents();
     layout->addWidget(m_pTable, 1);

@@ -37,13 +37,10 @@ CSpectrumView::CSpectrumView(QWidget* parent) : QFrame(parent) {
 
 void CSpectrumView::SetSettings(const CEngineSettings& settings) {
     SetRate(settings.m_nRate);
-    // A bin covers half a bin's width on either side of its frequency.
-    const double bin =
-        settings.m_nCount > 0 ? static_cast<double>(settings.m_nRate) / settings.m_nCount : 0.0;
-    SetBand(0, (settings.m_nFirst12k - 0.5) * bin,
-            (settings.m_nFirst12k + settings.m_nWidth12k - 0.5) * bin);
-    SetBand(1, (settings.m_nFirst25k - 0.5) * bin,
-            (settings.m_nFirst25k + settings.m_nWidth25k - 0.5) * bin);
+    for (int band = 0; band < 2; ++band) {
+        const CBandEdges edges = settings.BandEdges(band);
+        SetBand(band, edges.m_dLow, edges.m_dHigh);
+    }
 }
 
 void CSpectrumView::SetRate(int rate) {

@@ -9,6 +9,7 @@
 #include "base/string_table.h"
 #include "job/job_session.h"
 #include "job/judgement.h"
+#include "job/run_identity.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "reference_ppg.h"
@@ -77,6 +78,12 @@ void CTestPpg::ClearSeries() {
         }
     }
     CAnalogInputPpg::ClearSeries();
+}
+
+void CTestPpg::BeginRun() {
+    if (m_pTank != nullptr) {
+        BeginTestRun(*m_pTank, TesterIdIn(Profile()), Now());
+    }
 }
 
 void CTestPpg::StopCapture(bool cancelled) {

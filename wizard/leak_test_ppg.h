@@ -24,6 +24,7 @@ public:
     void StopCapture(bool cancelled) override;
 
 protected:
+    void BeginRun() override;
     void StoreSample(int sample, const double values[2]) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "base/string_table.h"
 #include "job/job_session.h"
 #include "job/judgement.h"
+#include "job/run_identity.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "prompter.h"
@@ -67,10 +68,16 @@ void CReferencePpg::StartCapture() {
     CAnalogInputPpg::StartCapture();
 }
 
+void CReferencePpg::BeginRun() {
+    if (m_pTank != nullptr) {
+        BeginReferenceRun(*m_pTank, TesterIdIn(Profile()), Now());
+    }
+}
+
 void CReferencePpg::StopCapture(bool cancelled) {
     CAnalogInputPpg::StopCapture(cancelled);
     if (!cancelled && m_pTank != nullptr) {
-        const CReferenceRunEnd end = EndReferenceRun(*m_pTank, Settings(), ResampledRun());
+        const CReferenceRunEnd end = EndReferenceRun(*m_pTank, Settings(), ResampledRun(), Now());
         SetStatusText(ReferenceStatusId(end.m_judgement));
         if (end.m_bTestOutdated && GetSheet() != nullptr) {
             GetSheet()->ClearTankTest();

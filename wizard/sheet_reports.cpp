@@ -202,6 +202,7 @@ std::string CSheetReports::SamplesCsvPath() {
 std::string CSheetReports::ExportSamples(const std::string& path) {
     m_pagesToJob();
     std::vector<CProtectedFile> inputs = BoardInputFiles();
+    inputs.insert(inputs.end(), m_testerFiles.begin(), m_testerFiles.end());
     for (const char* key : {"Debug-Reference", "Debug-Test"}) {
         const std::string replay = m_profile.GetProfileString("Settings", key, "");
         if (!replay.empty()) {

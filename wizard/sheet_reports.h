@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "base/output_file.h"
 #include "wizard/graphs_ppg.h"
 
 class QWidget;
@@ -38,6 +40,9 @@ public:
     void SetReportPreviewer(CPrintPreviewer* previewer) { m_pPreviewer = previewer; }
     // Where the report engine's version comes from (default: CExcelGraph::GetExcelVersion).
     void SetReportEngineVersion(std::function<bool(std::string&)> source);
+    // The files of the tester's own (its settings, its archive) the sample table must never
+    // replace, besides the job's, the board file and the recordings.
+    void SetTesterFiles(std::vector<CProtectedFile> files) { m_testerFiles = std::move(files); }
     // Where the record's previous test of a tank comes from (default: none).
     void SetPreviousTestSource(std::function<std::string(int)> source) {
         m_previousTest = std::move(source);
@@ -70,6 +75,7 @@ private:
     CPrintPreviewer* m_pPreviewer = nullptr;
     std::function<bool(std::string&)> m_reportVersion;
     std::function<std::string(int)> m_previousTest;
+    std::vector<CProtectedFile> m_testerFiles;
 };
 
 }  // namespace zv

@@ -169,6 +169,9 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     if (!services.m_strBoardFile.empty()) {
         SimLoadBoards(services.m_strBoardFile);
     }
+    m_pReports->SetTesterFiles(services.m_testerFiles);
+    m_pageReference->SetTesterFiles(services.m_testerFiles);
+    m_pageTest->SetTesterFiles(services.m_testerFiles);
     OnInitDialog();
     // Below this the tabs' pages would be cut off; above it every page takes the room it gets.
     setMinimumSize(layout->minimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/output_file.h"
 #include "job/error_reporter.h"
 #include "job/job_data.h"
 #include "job/job_session.h"
@@ -57,6 +58,9 @@ struct CSheetServices {
     std::string m_strBoardFile;
     // The test archive's file; empty: the one under the user's data folder.
     std::string m_strArchiveFile;
+    // The files of the tester's own that no report, table or capture file may replace: its
+    // settings file and its archive with the -wal and -shm files.
+    std::vector<CProtectedFile> m_testerFiles;
 };
 
 class CVerizoPsh : public QWidget,

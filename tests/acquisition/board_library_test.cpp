@@ -5,6 +5,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -195,6 +198,42 @@ TEST_F(BoardLibraryTest, PortWritesAreAppendedToTheLog) {
     UseBoards("[Library]\nPortLog = " + PathOf("no/such/folder/ports.log").string() +
               "\n[Board4]\nType = 0x5001\n");
     EXPECT_EQ(cbOutByte(4, 0x307, 3), kErrPortLog);
+}
+
+// portmode writes the log; the tester's settings and archive, present or not, are no log.
+TEST_F(BoardLibraryTest, ThePortLogNeverLandsOnTheTestersOwnFiles) {
+    const std::string config = PathOf("config").string();
+    const std::string data = PathOf("data").string();
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string keptConfig = oldConfig != nullptr ? oldConfig : "";
+    const std::string keptData = oldData != nullptr ? oldData : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    std::filesystem::create_directories(config + "/Tenvik");
+    std::filesystem::create_directories(data + "/Tenvik");
+    const std::string settings = config + "/Tenvik/Zevodu.conf";
+    std::ofstream(settings) << "[Test]\nDelay=1000\n";
+    const std::string archive = data + "/Tenvik/Zevodu-archive.sqlite";
+    for (const std::string& log : {settings, archive, archive + "-wal"}) {
+        UseBoards("[Library]\nPortLog = " + log + "\n[Board4]\nType = 0x5001\n");
+        EXPECT_EQ(cbOutByte(4, 0x307, 3), kErrPortLog) << log;
+        EXPECT_NE(ErrorText(kErrPortLog).find(log + " is the "), std::string::npos)
+            << ErrorText(kErrPortLog);
+    }
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_FALSE(std::filesystem::exists(archive + "-wal"));
+    std::ifstream in(settings);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "[Test]\nDelay=1000\n");
+    for (const auto& [name, value] :
+         {std::pair{"XDG_CONFIG_HOME", keptConfig}, std::pair{"XDG_DATA_HOME", keptData}}) {
+        if (value.empty()) {
+            ::unsetenv(name);
+        } else {
+            ::setenv(name, value.c_str(), 1);
+        }
+    }
 }
 
 }  // namespace

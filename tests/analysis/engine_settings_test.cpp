@@ -92,9 +92,10 @@ TEST(EngineSettings, ProblemsNameEachOffendingSettingAndItsValue) {
           "\"Test-25KHz\" (\"Index\" 384, \"Width\" 40)"}},
         {"only the upper band above half the block",
          FakeProfile{}.Int("Test", "Count", 512),
-         {"\"Test-25KHz\" (\"Index\" 384, \"Width\" 40) reaches past bin 255"}},
+         {"\"Test-12KHz\" (\"Index\" 192, \"Width\" 40) measures 23376 to 28259 Hz",
+          "\"Test-25KHz\" (\"Index\" 384, \"Width\" 40) reaches past bin 255"}},
         {"a band ending at half the block is accepted",
-         FakeProfile{}.Int("Test-25KHz", "Index", 472),
+         FakeProfile{}.Int("Test-25KHz", "Index", 400).Int("Test-25KHz", "Width", 112),
          {}},
         {"every block taken as overloaded",
          FakeProfile{}.Text("Test-DC", "Threshold", "-20000").Text("Test-DC", "Value", "100"),
@@ -114,16 +115,23 @@ TEST(EngineSettings, ProblemsNameEachOffendingSettingAndItsValue) {
         {"a delay of weeks",
          FakeProfile{}.Int("Test", "Delay", 2147483647),
          {"\"Test\" \"Delay\" is 2147483647"}},
-        {"the bounds of rate and delay are accepted",
-         FakeProfile{}.Int("Input", "Rate", kMinRate).Int("Test", "Delay", kMaxDelay),
-         {}},
+        {"the longest delay is accepted", FakeProfile{}.Int("Test", "Delay", kMaxDelay), {}},
+        {"the lowest rate carries neither band",
+         FakeProfile{}.Int("Input", "Rate", kMinRate),
+         {"cannot measure 12.5 kHz", "cannot measure 25 kHz"}},
         {"negative first bin",
          FakeProfile{}.Int("Test-25KHz", "Index", -1),
          {"\"Test-25KHz\" \"Index\" is -1"}},
         {"one block", FakeProfile{}.Int("Test", "Samples", 1), {"\"Test\" \"Samples\" is 1"}},
         {"zero span", FakeProfile{}.Int("Test-Dev", "Scale", 0), {"\"Test-Dev\" \"Scale\" is 0"}},
         {"too many readings in one acquisition",
-         FakeProfile{}.Int("Test", "Samples", 1024).Int("Test", "Count", 2048),
+         FakeProfile{}
+             .Int("Test", "Samples", 1024)
+             .Int("Test", "Count", 2048)
+             .Int("Test-12KHz", "Index", 384)
+             .Int("Test-12KHz", "Width", 80)
+             .Int("Test-25KHz", "Index", 768)
+             .Int("Test-25KHz", "Width", 80),
          {"\"Test\" \"Samples\" 1024 and \"Test\" \"Count\" 2048"}},
         {"too many blocks",
          FakeProfile{}.Int("Test", "Samples", 1025),
@@ -154,7 +162,11 @@ TEST(EngineSettings, ProblemsNameEachOffendingSettingAndItsValue) {
              .Int("Test", "Points", kMaxPoints)
              .Int("Test-Ref", "Points", kMaxPoints)
              .Int("Test", "Count", kMaxCount)
-             .Int("Test", "Samples", kMaxReadings / kMaxCount),
+             .Int("Test", "Samples", kMaxReadings / kMaxCount)
+             .Int("Test-12KHz", "Index", 192 * 64)
+             .Int("Test-12KHz", "Width", 40 * 64)
+             .Int("Test-25KHz", "Index", 384 * 64)
+             .Int("Test-25KHz", "Width", 40 * 64),
          {}},
         {"a reference longer than the run it is kept from",
          FakeProfile{}.Int("Test-Ref", "Points", 30),
@@ -179,18 +191,47 @@ TEST(EngineSettings, ProblemsNameThresholdsThatMakeAVerdictMeaningless) {
         bool refused;
     };
     const Case cases[] = {
-        {"Test-Threshold", "Leak", "nan", true},   {"Test-Threshold", "Leak", "inf", true},
-        {"Test-Threshold", "Leak", "0", true},     {"Test-Threshold", "Leak", "-1.5", true},
-        {"Test-Threshold", "Leak", "0.5", false},  {"Test-Threshold", "Low", "0", true},
-        {"Test-Threshold", "Low", "nan", true},    {"Test-Threshold", "Low", "-5", true},
-        {"Test-Threshold", "High", "inf", true},   {"Test-Threshold", "High", "5", true},
-        {"Test-Threshold", "High", "5.01", false}, {"Test-Threshold", "Var", "0.99", true},
-        {"Test-Threshold", "Var", "1", false},     {"Test-Threshold", "Var", "infinity", true},
-        {"Test-Threshold", "Max", "-1", true},     {"Test-Threshold", "Max", "0", false},
-        {"Test-Threshold", "Max", "19", false},    {"Test-Threshold", "Max", "20", true},
-        {"Test-DC", "Threshold", "nan", true},     {"Test-DC", "Value", "-inf", true},
-        {"Test-Log", "Scale", "inf", true},        {"Test-Log", "Zero", "nan", true},
-        {"Test-Log", "Scale", "0", true},          {"Test-Log", "Scale", "-20", false},
+        {"Test-Threshold", "Leak", "nan", true},
+        {"Test-Threshold", "Leak", "inf", true},
+        {"Test-Threshold", "Leak", "0", true},
+        {"Test-Threshold", "Leak", "-1.5", true},
+        {"Test-Threshold", "Leak", "0.5", false},
+        {"Test-Threshold", "Low", "0", true},
+        {"Test-Threshold", "Low", "nan", true},
+        {"Test-Threshold", "Low", "-5", true},
+        {"Test-Threshold", "High", "inf", true},
+        {"Test-Threshold", "High", "5", true},
+        {"Test-Threshold", "High", "5.01", false},
+        {"Test-Threshold", "Var", "0.99", true},
+        {"Test-Threshold", "Var", "1", false},
+        {"Test-Threshold", "Var", "infinity", true},
+        {"Test-Threshold", "Max", "-1", true},
+        {"Test-Threshold", "Max", "0", false},
+        {"Test-Threshold", "Max", "19", false},
+        {"Test-Threshold", "Max", "20", true},
+        {"Test-DC", "Threshold", "nan", true},
+        {"Test-DC", "Value", "-inf", true},
+        {"Test-Log", "Scale", "inf", true},
+        {"Test-Log", "Zero", "nan", true},
+        {"Test-Log", "Scale", "0", true},
+        {"Test-Log", "Scale", "-20", false},
+        // Ratios so large that times a band value they are no number, or that no leak or swell
+        // could reach.
+        {"Test-Threshold", "Leak", "1e308", true},
+        {"Test-Threshold", "Leak", "1e9", true},
+        {"Test-Threshold", "Leak", "100", false},
+        {"Test-Threshold", "Leak", "100.01", true},
+        {"Test-Threshold", "Var", "1e300", true},
+        {"Test-Threshold", "Var", "1e308", true},
+        {"Test-Threshold", "Var", "100", false},
+        {"Test-Threshold", "Var", "100.01", true},
+        // A conversion or an overload value that lets a band value pass every product.
+        {"Test-Log", "Scale", "1e150", true},
+        {"Test-Log", "Scale", "-1e150", true},
+        {"Test-Log", "Zero", "-1e150", true},
+        {"Test-Log", "Scale", "1e140", false},
+        {"Test-DC", "Value", "1e300", true},
+        {"Test-DC", "Value", "4e299", false},
     };
     for (const Case& c : cases) {
         FakeProfile profile;
@@ -221,6 +262,97 @@ TEST(EngineSettings, MaxMustLeaveTheShortestSeriesAVerdict) {
             .Problems();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("from 0 to 5"), std::string::npos) << problems[0];
+}
+
+// At any rate and block length a band named 12.5 kHz or 25 kHz measures that frequency, or the
+// settings are refused, naming the bins that would place it there.
+TEST(EngineSettings, BandsMustMeasureTheFrequencyTheyAreNamedFor) {
+    struct Case {
+        const char* name;
+        FakeProfile profile;
+        // Per problem, the texts it must hold.
+        std::vector<std::vector<std::string>> texts;
+    };
+    const Case cases[] = {
+        {"the defaults at the default rate", FakeProfile{}, {}},
+        {"48000 readings per second",
+         FakeProfile{}.Int("Input", "Rate", 48000),
+         {{"The band of \"Test-12KHz\" (\"Index\" 192, \"Width\" 40) measures 8977 to 10852 "
+           "Hz at \"Input\" \"Rate\" 48000 and \"Test\" \"Count\" 1024, which does not hold "
+           "12.5 kHz; \"Index\" 250 and \"Width\" 52 place it at 11695 to 14133 Hz."},
+          {"The band of \"Test-25KHz\" cannot measure 25 kHz at \"Input\" \"Rate\" 48000 with "
+           "\"Test\" \"Count\" 1024: the highest bin below half the block reaches 23977 Hz; "
+           "25 kHz needs a rate of at least 50049"}}},
+        {"44100 readings per second",
+         FakeProfile{}.Int("Input", "Rate", 44100),
+         {{"\"Index\" 272 and \"Width\" 57"}, {"cannot measure 25 kHz"}}},
+        {"50000 readings per second: 25 kHz lies at half the rate",
+         FakeProfile{}.Int("Input", "Rate", 50000),
+         {{"\"Index\" 240 and \"Width\" 50"}, {"cannot measure 25 kHz"}}},
+        {"the lowest rate that carries 25 kHz in blocks of 1024",
+         FakeProfile{}
+             .Int("Input", "Rate", 50049)
+             .Int("Test-12KHz", "Index", 240)
+             .Int("Test-12KHz", "Width", 50)
+             .Int("Test-25KHz", "Index", 480)
+             .Int("Test-25KHz", "Width", 32),
+         {}},
+        {"a 12.5 kHz band moved below its frequency",
+         FakeProfile{}.Int("Test-12KHz", "Index", 100),
+         {{"(\"Index\" 100, \"Width\" 40) measures 6073 to 8514 Hz",
+           "\"Index\" 192 and \"Width\" 40 place it at 11688 to 14130 Hz"}}},
+        {"a 25 kHz band moved below its frequency",
+         FakeProfile{}.Int("Test-25KHz", "Index", 300),
+         {{"\"Test-25KHz\" (\"Index\" 300", "\"Index\" 384 and \"Width\" 40"}}},
+        {"longer blocks at the default rate",
+         FakeProfile{}.Int("Test", "Count", 2048),
+         {{"\"Index\" 384 and \"Width\" 80"}, {"\"Index\" 768 and \"Width\" 80"}}},
+    };
+    for (const Case& c : cases) {
+        const auto problems = CEngineSettings::Read(c.profile).Check();
+        ASSERT_EQ(problems.size(), c.texts.size()) << c.name;
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            for (const std::string& text : c.texts[i]) {
+                EXPECT_NE(problems[i].m_strText.find(text), std::string::npos)
+                    << c.name << ": " << problems[i].m_strText;
+            }
+        }
+    }
+}
+
+TEST(EngineSettings, PlacedBandsHoldTheirFrequencyBelowHalfTheBlock) {
+    const double nominal[] = {kNominal12k, kNominal25k};
+    for (const int rate : {kMinRate, 8000, 25000, 44100, 48000, 50000, 50048, 50049, 62500, 96000,
+                           192000, kMaxRate}) {
+        for (const int count : {2, 4, 64, 1024, kMaxCount}) {
+            for (int band = 0; band < 2; ++band) {
+                const std::string name = std::to_string(rate) + "/" + std::to_string(count) +
+                                         " band " + std::to_string(band);
+                const std::optional<CBandBins> placed = BandPlacedAt(band, count, rate);
+                if (!placed) {
+                    // No bin below half the block measures the frequency.
+                    for (int bin = 0; bin < count / 2; ++bin) {
+                        ASSERT_FALSE(BandEdgesOf({bin, 1}, count, rate).Holds(nominal[band]))
+                            << name << " bin " << bin;
+                    }
+                    continue;
+                }
+                EXPECT_GE(placed->m_nFirst, 0) << name;
+                EXPECT_GE(placed->m_nWidth, 1) << name;
+                EXPECT_LE(placed->m_nFirst + placed->m_nWidth, count / 2) << name;
+                EXPECT_TRUE(BandEdgesOf(*placed, count, rate).Holds(nominal[band])) << name;
+            }
+        }
+    }
+}
+
+TEST(EngineSettings, BandEdgesReachHalfABinBeyondTheirBins) {
+    const CEngineSettings settings;
+    EXPECT_EQ(settings.BandEdges(0), (CBandEdges{191.5 * 62500 / 1024, 231.5 * 62500 / 1024}));
+    EXPECT_EQ(settings.BandEdges(1), (CBandEdges{383.5 * 62500 / 1024, 423.5 * 62500 / 1024}));
+    EXPECT_EQ(FormatBandEdges(settings.BandEdges(0)), "11688 to 14130 Hz");
+    // Bin 0 measures nothing below 0 Hz.
+    EXPECT_EQ(BandEdgesOf({0, 2}, 1024, 62500).m_dLow, 0.0);
 }
 
 }  // namespace

@@ -482,7 +482,12 @@ TEST(EvaluateReference, ClassifiesBySpreadCountsAndPrecedence) {
         {"one sample, low in both bands (2 <= Max)", Series({{1, 1}}), kStatusOk},
         {"two samples within Var", Series({{10, 20}, {30, 60}}), kStatusOk},
         {"two samples beyond Var", Series({{10, 20}, {31, 60}}), kStatusNoisey},
-        {"extremes ignored with three or more", Series({{1, 50}, {10, 50}, {20, 50}, {300, 50}}),
+        {"extremes ignored with four or more", Series({{1, 50}, {10, 50}, {20, 50}, {300, 50}}),
+         kStatusOk},
+        // With three, the second lowest and second highest would be one sample.
+        {"three samples: lowest and highest beyond Var", Series({{100, 50}, {10, 50}, {390, 50}}),
+         kStatusNoisey},
+        {"three samples: lowest and highest within Var", Series({{10, 50}, {20, 50}, {30, 50}}),
          kStatusOk},
         {"second values spread in the 25 kHz band",
          Series({{50, 10}, {50, 10}, {50, 40}, {50, 40}}), kStatusNoisey},

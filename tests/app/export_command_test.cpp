@@ -123,6 +123,11 @@ TEST_F(ExportCommandTest, NoOutputReplacesWhatTheProgramReads) {
     ASSERT_EQ(mkfifo((m_dir / "pipe.csv").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((m_dir / "pipe.ult").c_str(), 0600), 0);
     const std::string out = (m_dir / "out.pdf").string();
+    const std::string settings = (m_dir / "config/Tenvik/Zevodu.conf").string();
+    const std::string archive = (m_dir / "data/Tenvik/Zevodu-archive.sqlite").string();
+    std::filesystem::create_directories(m_dir / "data/Tenvik");
+    // A link to where the archive will be.
+    std::filesystem::create_symlink(archive, m_dir / "archive.pdf");
     struct Case {
         std::vector<std::string> arguments;
         std::string message;  // the whole of standard error after "Zevodu: "
@@ -151,6 +156,21 @@ TEST_F(ExportCommandTest, NoOutputReplacesWhatTheProgramReads) {
         {{"--replay-reference", recording, "--spectrum", boards.string()},
          boards.string() + " is the board configuration file (" + boards.string() +
              "); choose another name."},
+        // The settings and the archive, though neither exists yet: the tester would read them at
+        // its next start.
+        {{"--export", m_strJob, "--tank", "2", "--output", settings},
+         settings + " is the settings file (" + settings + "); choose another name."},
+        {{"--replay-reference", recording, "--spectrum", settings},
+         settings + " is the settings file (" + settings + "); choose another name."},
+        {{"--export", m_strJob, "--tank", "2", "--output", archive},
+         archive + " is the test archive (" + archive + "); choose another name."},
+        {{"--report", m_strJob, "--tank", "2", "--output", (m_dir / "archive.pdf").string()},
+         (m_dir / "archive.pdf").string() + " is the test archive (" + archive +
+             "); choose another name."},
+        {{"--capture-reference", "--raw", archive + "-wal"},
+         archive + "-wal is the test archive (" + archive + "); choose another name."},
+        {{"--export", m_strJob, "--tank", "2", "--output", archive + "-shm"},
+         archive + "-shm is the test archive (" + archive + "); choose another name."},
     };
     const std::string samples = testing::ReadFile(m_dir / "Smith's job.ul2");
     const std::string boardText = testing::ReadFile(boards);
@@ -165,6 +185,35 @@ TEST_F(ExportCommandTest, NoOutputReplacesWhatTheProgramReads) {
     EXPECT_EQ(testing::ReadFile(m_dir / "Smith's job.ul2"), samples);
     EXPECT_EQ(testing::ReadFile(recording), "2048\n2050\n2046\n2049\n");
     EXPECT_EQ(testing::ReadFile(boards), boardText);
+    EXPECT_FALSE(std::filesystem::exists(settings));
+    for (const char* ending : {"", "-wal", "-shm"}) {
+        EXPECT_FALSE(std::filesystem::exists(archive + ending)) << ending;
+    }
+}
+
+// A tank read from the companion name its user file stores, because the derived file cannot be
+// read, was read from that file: no report or table may replace it.
+TEST_F(ExportCommandTest, TheCompanionATankWasReadFromIsNoOutput) {
+    m_tanks[1].m_strSampleFile = "K.pdf";
+    CFailOnError reporter;
+    CJobData job;
+    ASSERT_TRUE(SaveUserFile(m_strJob, job, m_tanks, reporter));
+    const std::filesystem::path stored = m_dir / "K.pdf";
+    std::filesystem::rename(m_dir / "Smith's job.ul2", stored);
+    std::filesystem::create_directory(m_dir / "Smith's job.ul2");
+    const std::string samples = testing::ReadFile(stored);
+    for (const char* mode : {"--report", "--export"}) {
+        EXPECT_EQ(Run({mode, m_strJob, "--tank", "2", "--output", stored.string()}), 2) << mode;
+        EXPECT_NE(m_strErr.find(stored.string() + " is a file of the job (" + stored.string() +
+                                "); choose another name."),
+                  std::string::npos)
+            << mode << ": " << m_strErr;
+        EXPECT_EQ(testing::ReadFile(stored), samples) << mode;
+    }
+    // The tank is read from there indeed: its table holds the samples.
+    const std::string table = (m_dir / "t.csv").string();
+    ASSERT_EQ(Run({"--export", m_strJob, "--tank", "2", "--output", table}), 0) << m_strErr;
+    EXPECT_NE(testing::ReadFile(table).find("Test,2,30.500000,451.000000"), std::string::npos);
 }
 
 // Settings that exist but cannot be read stop a headless run, naming the file, rather than let it

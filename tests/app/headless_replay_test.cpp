@@ -19,11 +19,13 @@
 #include "base/c_locale.h"
 #include "evaluation/evaluation.h"
 #include "job/text_lines.h"
+#include "support/readings_wav.h"
 #include "support/test_files.h"
 
 namespace zv {
 namespace {
 
+using testing::BandsPlacedAt;
 using testing::FakeProfile;
 
 class HeadlessReplayTest : public ::testing::Test {
@@ -53,14 +55,17 @@ TEST_F(HeadlessReplayTest, PrintsTheStoredSamplesAndTheVerdictsOfBothRuns) {
     const std::string test = Recording("test.raw", 2, 400);
     ASSERT_EQ(Run(FakeProfile{}, {reference, test, ""}), 0) << m_err.str();
     const auto lines = SplitTextLines(m_out.str());
-    ASSERT_EQ(lines.size(), 11u + 1u + 20u + 1u);
+    ASSERT_EQ(lines.size(), 2u + 11u + 1u + 20u + 1u);
 
-    EXPECT_EQ(lines[0].rfind("reference\t9\t", 0), 0u);
-    EXPECT_EQ(lines[10].rfind("reference\t19\t", 0), 0u);
-    EXPECT_EQ(lines[11], "status\tOK");
-    EXPECT_EQ(lines[12].rfind("test\t0\t", 0), 0u);
-    EXPECT_EQ(lines[31].rfind("test\t19\t", 0), 0u);
-    EXPECT_EQ(lines[32], "result\tFAIL");
+    // First the frequencies each band sums, at the rate in force.
+    EXPECT_EQ(lines[0], "band\t12.5 kHz\t11688 to 14130 Hz");
+    EXPECT_EQ(lines[1], "band\t25 kHz\t23407 to 25848 Hz");
+    EXPECT_EQ(lines[2].rfind("reference\t9\t", 0), 0u);
+    EXPECT_EQ(lines[12].rfind("reference\t19\t", 0), 0u);
+    EXPECT_EQ(lines[13], "status\tOK");
+    EXPECT_EQ(lines[14].rfind("test\t0\t", 0), 0u);
+    EXPECT_EQ(lines[33].rfind("test\t19\t", 0), 0u);
+    EXPECT_EQ(lines[34], "result\tFAIL");
     EXPECT_EQ(m_err.str(), "");
 }
 
@@ -80,8 +85,9 @@ TEST_F(HeadlessReplayTest, PrintsEachRetainedSampleOfItsOwnAcquisition) {
         }
     }
     ASSERT_EQ(Run(FakeProfile{}, {path, "", ""}), 0) << m_err.str();
-    const auto lines = SplitTextLines(m_out.str());
-    ASSERT_EQ(lines.size(), 12u);
+    auto lines = SplitTextLines(m_out.str());
+    ASSERT_EQ(lines.size(), 2u + 12u);
+    lines.erase(lines.begin(), lines.begin() + 2);
     for (int row = 0; row < 11; ++row) {
         const int sample = 9 + row;
         int number = -1;
@@ -124,8 +130,8 @@ TEST_F(HeadlessReplayTest, FollowsTheRunLengthSettings) {
     for (const Case& c : cases) {
         ASSERT_EQ(Run(c.profile, {reference, "", ""}), 0) << c.name;
         const auto lines = SplitTextLines(m_out.str());
-        ASSERT_EQ(lines.size(), c.referenceLines + 1) << c.name;
-        EXPECT_EQ(lines.front().rfind(c.first, 0), 0u) << c.name << ": " << lines.front();
+        ASSERT_EQ(lines.size(), 2 + c.referenceLines + 1) << c.name;
+        EXPECT_EQ(lines[2].rfind(c.first, 0), 0u) << c.name << ": " << lines[2];
     }
 }
 
@@ -252,7 +258,19 @@ TEST(HeadlessReplayExamples, RefusesSettingsThatWouldMakeAVerdictMeaningless) {
         {"[Test-DC]\nThreshold=-20000\n", "dead_sensor.raw", "\"Test-DC\" \"Threshold\" is -20000"},
         {"[Test-DC]\nValue=100\n", "overloaded_input.raw", "\"Test-DC\" \"Value\" is 100"},
         {"[Test-Log]\nScale=0\n", "quiet_tank.raw", "\"Test-Log\" \"Scale\" is 0"},
-        {"[Test]\nCount=512\n", "quiet_tank.raw", "\"Test-25KHz\" (\"Index\" 384"},
+        {"[Test]\nCount=512\n", "quiet_tank.raw", "\"Test-12KHz\" (\"Index\" 192"},
+        // Ratios so large that nothing is ever a leak or unsteady, or their products overflow.
+        {"[Test-Threshold]\nLeak=1e308\n", "quiet_tank.raw",
+         "\"Test-Threshold\" \"Leak\" is 1e+308"},
+        {"[Test-Threshold]\nLeak=1e9\n", "quiet_tank.raw", "\"Test-Threshold\" \"Leak\" is 1e+09"},
+        {"[Test-Threshold]\nVar=1e300\n", "unsteady_input.raw",
+         "\"Test-Threshold\" \"Var\" is 1e+300"},
+        {"[Test-Threshold]\nVar=1e308\n", "unsteady_input.raw",
+         "\"Test-Threshold\" \"Var\" is 1e+308"},
+        // Bands that measure other frequencies than they are named for.
+        {"[Input]\nRate=48000\n", "quiet_tank.raw", "\"Index\" 250 and \"Width\" 52"},
+        {"[Test-12KHz]\nIndex=100\n", "quiet_tank.raw", "\"Index\" 192 and \"Width\" 40"},
+        {"[Test-25KHz]\nIndex=300\n", "quiet_tank.raw", "\"Index\" 384 and \"Width\" 40"},
         {"[Input]\nRate=0\n", "quiet_tank.raw", "\"Input\" \"Rate\" is 0"},
         {"[Input]\nRate=-1\n", "quiet_tank.raw", "\"Input\" \"Rate\" is -1"},
         {"[Test]\nDelay=-5\n", "quiet_tank.raw", "\"Test\" \"Delay\" is -5"},
@@ -271,6 +289,47 @@ TEST(HeadlessReplayExamples, RefusesSettingsThatWouldMakeAVerdictMeaningless) {
         EXPECT_EQ(RunHeadlessReplay(*store, request, out, err), 2) << c.ini;
         EXPECT_NE(err.str().find(c.mentions), std::string::npos) << c.ini << err.str();
         EXPECT_EQ(out.str(), "") << c.ini;
+    }
+}
+
+// The examples recorded as WAV files and replayed at the rates a sound card or a board keeps: a
+// leak is never GOOD. Where the rate cannot carry a band at all the settings are refused, and
+// where it can, bands placed at their frequency find the leak.
+TEST(HeadlessReplayExamples, ALeakIsNeverGoodAtAnyRate) {
+    const std::string dir = std::string(ZEVODU_EXAMPLES_DIR) + "/";
+    const QTemporaryDir scratch;
+    const auto wav = [&](const char* example) {
+        const std::string path = scratch.filePath(example).toStdString() + ".wav";
+        EXPECT_TRUE(
+            testing::WriteReadingsWav(path, testing::ReadTextReadings(dir + example), 62500));
+        return path;
+    };
+    const std::string quiet = wav("quiet_tank.raw");
+    const std::string leaking = wav("leaking_tank.raw");
+    struct Case {
+        const char* name;
+        FakeProfile profile;
+        int code;
+        const char* says;  // on the error stream, or the last line printed
+    };
+    const Case cases[] = {
+        {"44100", FakeProfile{}.Int("Input", "Rate", 44100), 2, "\"Index\" 272 and \"Width\" 57"},
+        {"48000", FakeProfile{}.Int("Input", "Rate", 48000), 2, "\"Index\" 250 and \"Width\" 52"},
+        {"50000", FakeProfile{}.Int("Input", "Rate", 50000), 2, "\"Index\" 240 and \"Width\" 50"},
+        {"44100, the 12.5 kHz band placed", BandsPlacedAt(44100), 2, "cannot measure 25 kHz"},
+        {"48000, the 12.5 kHz band placed", BandsPlacedAt(48000), 2, "cannot measure 25 kHz"},
+        {"50000, the 12.5 kHz band placed", BandsPlacedAt(50000), 2, "cannot measure 25 kHz"},
+        {"62500", FakeProfile{}, 0, "result\tFAIL"},
+        {"96000, both bands placed", BandsPlacedAt(96000), 0, "result\tFAIL"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunHeadlessReplay(c.profile, {quiet, leaking, ""}, out, err), c.code)
+            << c.name << ": " << err.str();
+        const auto lines = SplitTextLines(out.str());
+        const std::string said = c.code == 0 && !lines.empty() ? lines.back() : err.str();
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
+        EXPECT_EQ(out.str().find("GOOD"), std::string::npos) << c.name;
     }
 }
 

@@ -86,16 +86,27 @@ TEST(ArchiveOutputTest, CsvQuotesWhatNeedsIt) {
     record.m_job.m_strSiteCity.clear();
     record.m_strDescription = "plain";
     record.m_dMeanRatio25k = std::nan("");
+    record.m_strRunId = "0f6c8a2e-1b3d-4e5f-9a7b-c1d2e3f40516";
     EXPECT_EQ(SearchCsvRow(record),
               "2026-05-04T14:05:00,\"Smith, \"\"Big\"\" Oil\",\"Line 1\nLine 2\",2,plain,test,"
-              "GOOD,20,1.11,,\"/jobs/a,b.usr\"\r\n");
+              "GOOD,20,1.11,,\"/jobs/a,b.usr\",0f6c8a2e-1b3d-4e5f-9a7b-c1d2e3f40516,,\r\n");
     EXPECT_EQ(SearchCsvHeader(),
               "Date and time,Customer,Site,Tank,Description,Kind,Status,Samples,"
-              "Mean ratio 12.5 kHz,Mean ratio 25 kHz,User file\r\n");
+              "Mean ratio 12.5 kHz,Mean ratio 25 kHz,User file,Run id,Tester,Superseded\r\n");
     EXPECT_EQ(SearchLine(record),
               "2026-05-04T14:05:00\tSmith, \"Big\" Oil\tLine 1 Line 2\t2\tplain\ttest\tGOOD\t20\t"
-              "1.11\t\t/jobs/a,b.usr\n");
-    EXPECT_EQ(HistoryLine(record), "2026-05-04T14:05:00\ttest\tGOOD\t1.11\t\tLine 1 Line 2\n");
+              "1.11\t\t/jobs/a,b.usr\t0f6c8a2e-1b3d-4e5f-9a7b-c1d2e3f40516\t\t\n");
+    EXPECT_EQ(HistoryLine(record), "2026-05-04T14:05:00\ttest\tGOOD\t1.11\t\tLine 1 Line 2\t\n");
+    // A run a later one replaced says so.
+    record.m_strTester = "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b";
+    record.m_bSuperseded = true;
+    EXPECT_EQ(HistoryLine(record),
+              "2026-05-04T14:05:00\ttest\tGOOD\t1.11\t\tLine 1 Line 2\tsuperseded\n");
+    EXPECT_EQ(SearchLine(record).substr(SearchLine(record).find("/jobs/a,b.usr")),
+              "/jobs/a,b.usr\t0f6c8a2e-1b3d-4e5f-9a7b-c1d2e3f40516\t"
+              "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b\tsuperseded\n");
+    record.m_strTester.clear();
+    record.m_bSuperseded = false;
 
     // A job text a spreadsheet would run stays text; numbers stay numbers.
     record.m_job.m_strCustName = "=HYPERLINK(\"x\")";
@@ -103,7 +114,7 @@ TEST(ArchiveOutputTest, CsvQuotesWhatNeedsIt) {
     record.m_dMeanRatio12k = -0.5;
     EXPECT_EQ(SearchCsvRow(record),
               "2026-05-04T14:05:00,\"'=HYPERLINK(\"\"x\"\")\",\"Line 1\nLine 2\",2,'-5 l,test,"
-              "GOOD,20,-0.50,,\"/jobs/a,b.usr\"\r\n");
+              "GOOD,20,-0.50,,\"/jobs/a,b.usr\",0f6c8a2e-1b3d-4e5f-9a7b-c1d2e3f40516,,\r\n");
 }
 
 class ArchiveCommandRunTest : public ::testing::Test {
@@ -138,8 +149,8 @@ TEST_F(ArchiveCommandRunTest, SearchAndHistoryPrintTheRuns) {
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
     EXPECT_EQ(Run({"--archive-history", "--site", "main st 1, SPRINGFIELD", "--tank", "1"}), 0);
     EXPECT_EQ(m_out.str(),
-              "2025-02-01T10:00:00\ttest\tGOOD\t1.11\t1.05\tMain St 1, Springfield\n"
-              "2026-02-01T10:00:00\ttest\tGOOD\t1.11\t1.05\tMain St 1, Springfield\n");
+              "2025-02-01T10:00:00\ttest\tGOOD\t1.11\t1.05\tMain St 1, Springfield\t\n"
+              "2026-02-01T10:00:00\ttest\tGOOD\t1.11\t1.05\tMain St 1, Springfield\t\n");
     EXPECT_EQ(m_err.str(), "");
     // A part of the site finds no history, and says how the site is written.
     EXPECT_EQ(Run({"--archive-history", "--site", "main st", "--tank", "1"}), 0);

@@ -10,10 +10,11 @@
 
 #include "archive/archive_service.h"
 #include "archive_test_support.h"
+#include "job/band_ratios.h"
 #include "job/error_reporter.h"
 #include "job/job_session.h"
+#include "job/run_identity.h"
 #include "job/tank_info.h"
-#include "job/band_ratios.h"
 #include "job/user_file.h"
 
 namespace zv {
@@ -71,6 +72,10 @@ TEST(JobRecordsTest, EachRunIsJudgedByTheJudgementUnit) {
     EXPECT_EQ(records[0].m_kind, ERunKind::Reference);
     EXPECT_EQ(records[0].m_strStatus, "OK");
     EXPECT_EQ(records[0].m_strStarted, "2026-05-04T14:05:00");
+    // A tank that keeps no ids: its runs are known by the ids their samples derive.
+    EXPECT_EQ(records[0].m_strRunId, DerivedRunId("reference", 1, tanks[0].m_listReference));
+    EXPECT_EQ(records[1].m_strRunId, DerivedRunId("test", 1, tanks[0].m_listTest));
+    EXPECT_EQ(records[0].m_strTester, "");
     EXPECT_EQ(records[1].m_kind, ERunKind::Test);
     EXPECT_EQ(records[1].m_strStatus, VerdictWord(JudgeTank(tanks[0], inForce)));
     EXPECT_EQ(records[1].m_strStatus, "FAIL");
@@ -93,6 +98,30 @@ TEST(JobRecordsTest, EachRunIsJudgedByTheJudgementUnit) {
     EXPECT_EQ(records[4].m_strStatus, VerdictWord(JudgeTank(tanks[2], inForce)));
     EXPECT_EQ(records[4].m_strStatus, "GOOD");
     EXPECT_EQ(records[4].m_strStarted, "1999-01-31T00:30:00");
+}
+
+TEST(JobRecordsTest, ARunIsNamedAsItsTankKeepsIt) {
+    CJobData job;
+    CTankArray tanks;
+    FillJob(job, tanks);
+    const CRunIdentity reference{NewRunId(), "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b",
+                                 "2026-05-04T13:50:00", "2026-05-04T13:52:00", ""};
+    const CRunIdentity test{NewRunId(), "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b",
+                            "2026-05-04T14:02:00", "", NewRunId()};
+    tanks[0].m_referenceRun = reference;
+    tanks[0].m_testRun = test;
+    const auto records = JobRecords(job, tanks, CEngineSettings{}, {});
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[0].m_strRunId, reference.m_strId);
+    EXPECT_EQ(records[0].m_strTester, reference.m_strTester);
+    EXPECT_EQ(records[0].m_strStarted, "2026-05-04T13:50:00");
+    EXPECT_EQ(records[0].m_strEnded, "2026-05-04T13:52:00");
+    EXPECT_EQ(records[1].m_strRunId, test.m_strId);
+    EXPECT_EQ(records[1].m_strReplaces, test.m_strReplaces);
+    // A start the tank does not know is its date and time, as for an older job.
+    EXPECT_EQ(records[1].m_strStarted, "2026-05-04T14:02:00");
+    tanks[0].m_testRun->m_strStarted.clear();
+    EXPECT_EQ(JobRecords(job, tanks, CEngineSettings{}, {})[1].m_strStarted, "2026-05-04T14:05:00");
 }
 
 TEST(JobRecordsTest, TankDatesAndTimes) {
@@ -142,9 +171,13 @@ TEST(RunRecordTest, ARunOfNoJobCarriesItsBoardBandsAndTimes) {
     const CSampleList reference = Series(11, 50.0);
     const CSampleList test = Series(20, 51.0);
     const std::time_t start = 1'700'000'000;
+    const CRunIdentity run{NewRunId(), "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b", ArchiveTime(start),
+                           ArchiveTime(start + 130), ""};
     const CArchiveRecord record =
-        RunRecord(ERunKind::Test, start, start + 130, test, reference, judge,
-                  CArchiveBands{192, 40, 384, 40}, {"comedi", "/dev/comedi0", "1.4.0.0"});
+        RunRecord(ERunKind::Test, run, test, reference, judge, CArchiveBands{192, 40, 384, 40},
+                  {"comedi", "/dev/comedi0", "1.4.0.0"});
+    EXPECT_EQ(record.m_strRunId, run.m_strId);
+    EXPECT_EQ(record.m_strTester, run.m_strTester);
     EXPECT_EQ(record.m_strStarted, ArchiveTime(start));
     EXPECT_EQ(record.m_strEnded, ArchiveTime(start + 130));
     EXPECT_EQ(record.m_strStatus, VerdictWord(judge.Judge(reference, test)));
@@ -152,17 +185,25 @@ TEST(RunRecordTest, ARunOfNoJobCarriesItsBoardBandsAndTimes) {
     EXPECT_EQ(record.m_nTank, 0);
     EXPECT_TRUE(record.m_job.m_strUserFile.empty());
     const CArchiveRecord ref =
-        RunRecord(ERunKind::Reference, start, start + 60, reference, {}, judge, {}, {});
+        RunRecord(ERunKind::Reference, {NewRunId(), "", "", "", ""}, reference, {}, judge, {}, {});
     EXPECT_EQ(ref.m_strStatus, "OK");
     EXPECT_TRUE(std::isnan(ref.m_dMeanRatio12k));
 }
 
 class ImportTest : public ::testing::Test {
 protected:
-    std::string SaveJob(const std::string& path) {
+    // shift: how far the job's samples lie from another job's, so that its runs are its own.
+    std::string SaveJob(const std::string& path, double shift = 0.0) {
         CJobData job;
         CTankArray tanks;
         FillJob(job, tanks);
+        for (CTankInfo& tank : tanks) {
+            for (CSampleList* series : {&tank.m_listReference, &tank.m_listTest}) {
+                for (CSample& sample : *series) {
+                    sample.m_dBand12k += shift;
+                }
+            }
+        }
         CQuietReporter reporter;
         EXPECT_TRUE(SaveUserFile(path, job, tanks, reporter));
         return path;
@@ -175,7 +216,7 @@ protected:
 TEST_F(ImportTest, TakingAFolderInTwiceAddsNothing) {
     std::filesystem::create_directories(m_jobs / "2026/north");
     SaveJob((m_jobs / "a.usr").string());
-    SaveJob((m_jobs / "2026/north/B.USR").string());
+    SaveJob((m_jobs / "2026/north/B.USR").string(), 0.5);
     testing::WriteFile(m_jobs / "notes.txt", "not a job");
     std::unique_ptr<CArchive> archive = OpenSqliteArchive(m_home.File());
     const CEngineSettings inForce;

@@ -16,6 +16,7 @@
 #include "archive_test_support.h"
 #include "base/c_locale.h"
 #include "base/profile_reader.h"
+#include "job/run_identity.h"
 
 namespace zv {
 namespace {
@@ -23,11 +24,8 @@ namespace {
 using testing::CPrivateHome;
 using testing::MakeRecord;
 
-enum class EBackend { Sqlite, Postgres };
-
-std::string BackendName(const ::testing::TestParamInfo<EBackend>& info) {
-    return info.param == EBackend::Sqlite ? "Sqlite" : "Postgres";
-}
+using testing::BackendName;
+using testing::EBackend;
 
 // The same double, bit for bit in value; NaN is the same as NaN.
 bool Same(double a, double b) {
@@ -47,6 +45,10 @@ void ExpectSameRatio(double a, double b) {
 }
 
 void ExpectSameRecord(const CArchiveRecord& a, const CArchiveRecord& b) {
+    EXPECT_EQ(a.m_strRunId, b.m_strRunId);
+    EXPECT_EQ(a.m_strTester, b.m_strTester);
+    EXPECT_EQ(a.m_strReplaces, b.m_strReplaces);
+    EXPECT_EQ(a.m_bSuperseded, b.m_bSuperseded);
     EXPECT_EQ(a.m_job, b.m_job);
     EXPECT_EQ(a.m_nTank, b.m_nTank);
     EXPECT_EQ(a.m_strDescription, b.m_strDescription);
@@ -111,6 +113,8 @@ TEST_P(ArchiveBackendTest, RecordComesBackWhole) {
     record.m_dMeanRatio25k = std::nan("");
     record.m_strBoardKind = "sound card";
     record.m_strBoardDevice = "hw:CARD=USB,DEV=0";
+    record.m_strTester = "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b";
+    record.m_strReplaces = "0f6c8a2e-1b3d-4e5f-9a7b-c1d2e3f40516";
     std::unique_ptr<CArchive> archive = Open();
     archive->Save({record});
 
@@ -119,31 +123,87 @@ TEST_P(ArchiveBackendTest, RecordComesBackWhole) {
     ExpectSameRecord(found.front(), record);
 }
 
-TEST_P(ArchiveBackendTest, SavingAgainAddsNothingAndAChangedTankUpdates) {
+const std::string kTesterA = "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b";
+const std::string kTesterB = "3c1d5e7f-9a0b-4c2d-8e4f-6a8b0c2d4e6f";
+
+// A run is known by its id: kept again from any file, at any start, it updates its record;
+// runs of their own stay apart even where job path, tank, kind and minute agree.
+TEST_P(ArchiveBackendTest, TheRunIdKeysEachRecord) {
     std::unique_ptr<CArchive> archive = Open();
-    CArchiveRecord reference = MakeRecord("/jobs/a.usr", 1, "2026-01-02T09:00:00");
-    reference.m_kind = ERunKind::Reference;
-    reference.m_strStatus = "OK";
-    const CArchiveRecord test = MakeRecord("/jobs/a.usr", 1, "2026-01-02T09:00:00");
-    archive->Save({reference, test});
-    archive->Save({reference, test});
-    EXPECT_EQ(archive->Count(), 2);
+    CArchiveRecord run = MakeRecord("/jobs/a.usr", 1, "2026-01-02T09:00:00");
+    run.m_strTester = kTesterA;
+    archive->Save({run});
+    archive->Save({run});
+    EXPECT_EQ(archive->Count(), 1);
 
-    CArchiveRecord changed = test;
-    changed.m_strDescription = "Petrol 5000 l";
-    changed.m_dEndTankPressure = 3.25;
-    Open()->Save({changed});
-    EXPECT_EQ(archive->Count(), 2);
-    CArchiveQuery tests;
-    tests.m_kind = ERunKind::Test;
-    const auto found = archive->Search(tests);
+    // Saved As, moved or corrected: the record follows the job's latest file. A record that
+    // names no tester (a job saved again by an older reader) keeps the tester it named.
+    CArchiveRecord moved = run;
+    moved.m_job.m_strUserFile = "/jobs/2026/a.usr";
+    moved.m_strDescription = "Petrol 5000 l";
+    moved.m_strTester.clear();
+    Open()->Save({moved});
+    auto found = archive->Search({});
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found.front().m_strDescription, "Petrol 5000 l");
-    EXPECT_EQ(found.front().m_dEndTankPressure, 3.25);
+    EXPECT_EQ(found[0].m_job.m_strUserFile, "/jobs/2026/a.usr");
+    EXPECT_EQ(found[0].m_strDescription, "Petrol 5000 l");
+    EXPECT_EQ(found[0].m_strTester, kTesterA);
 
-    // A later test of the same tank is a run of its own.
-    archive->Save({MakeRecord("/jobs/a.usr", 1, "2027-01-02T09:00:00")});
-    EXPECT_EQ(archive->Count(), 3);
+    // Another tester with the same job path, tank and minute: a run of its own.
+    CArchiveRecord other = MakeRecord("/jobs/2026/a.usr", 1, "2026-01-02T09:00:00");
+    other.m_strTester = kTesterB;
+    other.m_strStatus = "FAIL";
+    Open()->Save({other});
+    found = archive->Search({});
+    ASSERT_EQ(found.size(), 2u);
+    std::set<std::pair<std::string, std::string>> testers;
+    for (const CArchiveRecord& record : found) {
+        testers.insert({record.m_strTester, record.m_strStatus});
+    }
+    EXPECT_EQ(testers, (std::set<std::pair<std::string, std::string>>{{kTesterA, "GOOD"},
+                                                                      {kTesterB, "FAIL"}}));
+
+    // A record without its run id is refused, and the save it came with keeps nothing.
+    CArchiveRecord nameless = MakeRecord("/jobs/b.usr", 2, "2026-01-03T09:00:00");
+    nameless.m_strRunId.clear();
+    EXPECT_THROW(archive->Save({MakeRecord("/jobs/b.usr", 1, "2026-01-03T09:00:00"), nameless}),
+                 CArchiveError);
+    EXPECT_EQ(archive->Count(), 2);
+}
+
+// A run that took another's place in its tank marks it superseded, whichever of the two is
+// kept first (testers send their queues in any order); history shows both, the previous test
+// only what still holds.
+TEST_P(ArchiveBackendTest, ARunReplacedByALaterOneIsSuperseded) {
+    CArchiveRecord first = MakeRecord("/j/a.usr", 2, "2026-03-01T10:00:00");
+    CArchiveRecord cancelled = MakeRecord("/j/a.usr", 2, "2026-03-01T10:05:00");
+    cancelled.m_strStatus = "INCOMPLETE";
+    cancelled.m_strReplaces = first.m_strRunId;
+    CArchiveRecord retest = MakeRecord("/j/a.usr", 2, "2026-03-01T10:10:00");
+    retest.m_strStatus = "FAIL";
+    retest.m_strReplaces = cancelled.m_strRunId;
+    const CArchiveRecord lastYear = MakeRecord("/j/old.usr", 2, "2025-03-01T10:00:00");
+    std::unique_ptr<CArchive> archive = Open();
+    archive->Save({retest});
+    archive->Save({lastYear, first});
+    Open()->Save({cancelled});
+
+    const auto history = archive->History("Main St 1, Springfield", 2);
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const CArchiveRecord& record : history) {
+        shown.push_back({record.m_strStatus, record.m_bSuperseded});
+    }
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{
+                         {"GOOD", false}, {"GOOD", true}, {"INCOMPLETE", true}, {"FAIL", false}}));
+
+    const auto previous = archive->PreviousTest("Main St 1, Springfield", 2, "2026-03-02T00:00:00");
+    ASSERT_TRUE(previous.has_value());
+    EXPECT_EQ(previous->m_strRunId, retest.m_strRunId);
+    // The retest's own record names the one before it: last year's, past the superseded ones.
+    const auto beforeRetest =
+        archive->PreviousTest("Main St 1, Springfield", 2, "2026-03-02T00:00:00", retest.m_strRunId);
+    ASSERT_TRUE(beforeRetest.has_value());
+    EXPECT_EQ(beforeRetest->m_strRunId, lastYear.m_strRunId);
 }
 
 struct SearchCase {
@@ -424,6 +484,84 @@ TEST_P(ArchiveBackendTest, WritersSideBySideKeepEveryRecord) {
         keys.insert(record.m_job.m_strUserFile + record.m_strStarted);
     }
     EXPECT_EQ(keys.size(), static_cast<std::size_t>(kWriters * kRecords));
+}
+
+// An archive of the first version, keyed on user file, tank, kind and start: its runs get the
+// ids their jobs derive now, the copies of one run become that run (kept as written last), and
+// the queue follows the ids. The job taken in again adds nothing.
+TEST_P(ArchiveBackendTest, AFirstVersionArchiveIsKeyedOnRunIds) {
+    const CSampleList reference = {{10.0, 20.0}, {10.5, 21.0}, {10.25, 20.5}};
+    const CSampleList test = {{11.0, 22.0}, {11.5, 23.0}};
+    {
+        std::unique_ptr<CSqlLink> link = Link();
+        MigrateArchive(*link, 1);
+        const auto add = [&link](const char* userFile, int tank, const char* kind,
+                                 const char* started, const char* description,
+                                 const CSampleList& samples) {
+            const auto id = link->Query(
+                "INSERT INTO runs (user_file, tank, kind, started, description, status) VALUES "
+                "(?, ?, ?, ?, ?, 'OK') RETURNING id",
+                {CSqlValue::Text(userFile), CSqlValue::Int(tank), CSqlValue::Text(kind),
+                 CSqlValue::Text(started), CSqlValue::Text(description)});
+            std::string text;
+            for (const CSample& sample : samples) {
+                text += std::to_string(sample.m_dBand12k) + " " +
+                        std::to_string(sample.m_dBand25k) + "\n";
+            }
+            link->Execute(
+                "INSERT INTO run_samples (run_id, samples, reference_samples) VALUES (?, ?, '')",
+                {id.at(0).at(0), CSqlValue::Text(text)});
+        };
+        // The reference kept at its end and again, under the test's stamp, at the save.
+        add("/jobs/a.usr", 1, "reference", "2026-03-04T10:00:00", "first", reference);
+        add("/jobs/a.usr", 1, "test", "2026-03-04T10:03:00", "first", test);
+        add("/jobs/a.usr", 1, "reference", "2026-03-04T10:03:00", "saved", reference);
+        // Save As copied the test under another file.
+        add("/jobs/copy.usr", 1, "test", "2026-03-04T10:03:00", "saved as", test);
+        // Two captures without a job that measured the same.
+        add("", 0, "reference", "2026-03-05T08:00:00", "", reference);
+        add("", 0, "reference", "2026-03-05T08:05:00", "", reference);
+        if (GetParam() == EBackend::Sqlite) {
+            link->Execute(
+                "INSERT INTO outbox (user_file, tank, kind, started, seq) VALUES ('/jobs/a.usr', "
+                "1, 'reference', '2026-03-04T10:00:00', 1), ('/jobs/copy.usr', 1, 'test', "
+                "'2026-03-04T10:03:00', 3)");
+        }
+    }
+
+    std::unique_ptr<CArchive> archive = Open();
+    EXPECT_EQ(Link()->Query("SELECT version FROM schema_version")[0][0].AsInt(),
+              kArchiveSchemaVersion);
+    const auto records = archive->Search({});
+    ASSERT_EQ(records.size(), 4u);
+    const std::string referenceId = DerivedRunId("reference", 1, reference);
+    const std::string testId = DerivedRunId("test", 1, test);
+    std::set<std::string> ids;
+    for (const CArchiveRecord& record : records) {
+        ids.insert(record.m_strRunId);
+        EXPECT_TRUE(IsRunId(record.m_strRunId)) << record.m_strRunId;
+        EXPECT_FALSE(record.m_bSuperseded);
+        if (record.m_strRunId == referenceId) {
+            EXPECT_EQ(record.m_strDescription, "saved");
+        }
+        if (record.m_strRunId == testId) {
+            EXPECT_EQ(record.m_job.m_strUserFile, "/jobs/copy.usr");
+        }
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_TRUE(ids.count(referenceId) == 1 && ids.count(testId) == 1);
+    if (GetParam() == EBackend::Sqlite) {
+        EXPECT_EQ(archive->QueuedCount(), 2);
+    }
+
+    // The same runs from the job, which derives the same ids: nothing is added.
+    CArchiveRecord again = MakeRecord("/jobs/a.usr", 1, "2026-03-04T10:03:00");
+    again.m_strRunId = testId;
+    archive->Save({again});
+    EXPECT_EQ(archive->Count(), 4);
+    // New runs are kept beside them.
+    archive->Save({MakeRecord("/jobs/a.usr", 1, "2026-03-04T10:03:00")});
+    EXPECT_EQ(archive->Count(), 5);
 }
 
 TEST_P(ArchiveBackendTest, NewerArchiveIsRefusedAndLeftAlone) {

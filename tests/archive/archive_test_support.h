@@ -14,6 +14,7 @@
 
 #include "archive/archive.h"
 #include "archive/sql_link.h"
+#include "job/run_identity.h"
 #include "support/test_files.h"
 
 extern char** environ;
@@ -58,11 +59,12 @@ inline CSampleList Samples(std::size_t count, double base) {
     return samples;
 }
 
-// A test record of a job file's tank at a given start.
+// A test record of a job file's tank at a given start: a run of its own.
 inline CArchiveRecord MakeRecord(const std::string& userFile, int tank, const std::string& started,
                                  const std::string& customer = "Acme Fuel",
                                  const std::string& site = "Main St 1") {
     CArchiveRecord record;
+    record.m_strRunId = NewRunId();
     record.m_job.m_strUserFile = userFile;
     record.m_job.m_strCustName = customer;
     record.m_job.m_strSiteAddress = site;
@@ -139,10 +141,17 @@ inline void InsertVersionOneRun(CSqlLink& link, const std::string& userFile,
          CSqlValue::Text(siteAddress), CSqlValue::Text(description)});
     const auto id = link.Query("SELECT id FROM runs WHERE user_file = ? AND started = ?",
                                {CSqlValue::Text(userFile), CSqlValue::Text(started)});
+    // Samples of its own: the next version knows a run by what it measured.
+    static int made = 0;
     link.Execute(
-        "INSERT INTO run_samples (run_id, samples, reference_samples) VALUES (?, '1 2\n3 4\n', "
-        "'1 2\n')",
-        {id.at(0).at(0)});
+        "INSERT INTO run_samples (run_id, samples, reference_samples) VALUES (?, ?, '1 2\n')",
+        {id.at(0).at(0), CSqlValue::Text("1 2\n3 " + std::to_string(++made) + "\n")});
+}
+
+enum class EBackend { Sqlite, Postgres };
+
+inline std::string BackendName(const ::testing::TestParamInfo<EBackend>& info) {
+    return info.param == EBackend::Sqlite ? "Sqlite" : "Postgres";
 }
 
 // Runs a program with arguments, no shell; its exit status, -1 when it could not start.

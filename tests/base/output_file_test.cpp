@@ -31,6 +31,8 @@ protected:
         std::filesystem::create_hard_link(m_dir / "site.raw", m_dir / "hard.ult");
         std::filesystem::create_symlink("/dev/full", m_dir / "full.raw");
         std::filesystem::create_symlink(m_dir / "nowhere", m_dir / "dangling.csv");
+        std::filesystem::create_symlink("missing.ini", m_dir / "folder/to-board.csv");
+        std::filesystem::create_symlink("../missing.ini", m_dir / "folder/up-to-board.csv");
     }
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
@@ -62,6 +64,14 @@ TEST_F(OutputFileTest, RefusesInputsWhateverLeadsToThemAndAnythingButARegularFil
         {"/dev/full", "/dev/full is not a regular file."},
         {Path("full.raw"), Path("full.raw") + " is not a regular file."},
         {Path("J.usr/inside.csv"), "*"},
+        // An input that is absent now is where the tester would read it next.
+        {Path("missing.ini"),
+         Path("missing.ini") +
+             " is the board configuration file (missing.ini); choose another name."},
+        {Path("folder/../missing.ini"), "*"},
+        {Path("folder/up-to-board.csv"), "*"},
+        {Path("folder/to-board.csv"), ""},
+        {Path("folder/missing.ini"), ""},
     };
     for (const Case& c : cases) {
         const std::string refusal = OutputRefusal(c.output, m_inputs);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "analysis/verizo_engine.h"
+#include "job/companion_name.h"
+#include "job/job_data.h"
 #include "job/tank_info.h"
 #include "job_test_support.h"
 
@@ -448,6 +450,24 @@ TEST_F(CompanionFileTest, StoredNamesReachNoFileOutsideTheJobFolder) {
     tank.m_strConfigFile = "Old.cf1";
     EXPECT_TRUE(tank.ReadConfigFile(job + "/J.cf1", m_reporter));
     EXPECT_EQ(tank.m_strDescription, "Old tank");
+}
+
+// Every file a load may read a tank from is a file of the job: the stored names too, as the
+// load places them in the job's folder.
+TEST_F(CompanionFileTest, TheJobsFilesIncludeTheStoredNamesAsTheyAreRead) {
+    CTankArray tanks;
+    tanks[0].m_strConfigFile = "Old.cf1";
+    tanks[0].m_strSampleFile = "../elsewhere/K.pdf";
+    tanks[2].m_strPressureFile = "..";
+    std::vector<std::string> paths;
+    for (const CProtectedFile& file : JobFiles("/jobs/J.usr", tanks)) {
+        paths.push_back(file.m_strPath);
+        EXPECT_EQ(file.m_strWhat, "a file of the job (" + file.m_strPath + ")");
+    }
+    ASSERT_EQ(paths.size(), 1u + 16u + 2u);
+    EXPECT_EQ(paths.front(), "/jobs/J.usr");
+    EXPECT_EQ(std::vector<std::string>(paths.end() - 2, paths.end()),
+              (std::vector<std::string>{"/jobs/Old.cf1", "/jobs/K.pdf"}));
 }
 
 TEST_F(CompanionFileTest, WriteFailureIsReportedAndReturnsFalse) {

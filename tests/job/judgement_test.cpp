@@ -112,6 +112,11 @@ TEST(JudgeTest, ThresholdsThatFailTheirCheckJudgeNothing) {
         {"Var below 1", [](CJudgementThresholds& t) { t.m_dVar = 0.5; }},
         {"reference longer than a run", [](CJudgementThresholds& t) { t.m_nReferencePoints = 25; }},
         {"Low no number", [](CJudgementThresholds& t) { t.m_dLow = kNaN; }},
+        // Times a level a Leak or Var this large is no number, or a limit no value reaches.
+        {"Leak 1e308", [](CJudgementThresholds& t) { t.m_dLeak = 1e308; }},
+        {"Leak 1e9", [](CJudgementThresholds& t) { t.m_dLeak = 1e9; }},
+        {"Var 1e300", [](CJudgementThresholds& t) { t.m_dVar = 1e300; }},
+        {"High above every band value", [](CJudgementThresholds& t) { t.m_dHigh = 1e301; }},
     };
     for (const Case& c : cases) {
         CJudgementThresholds thresholds;

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "base/framework_exceptions.h"
+#include "base/path_helpers.h"
 #include "job_test_support.h"
 
 namespace zv {
@@ -172,6 +175,37 @@ TEST_F(MirrorFileTest, KilledWriterLeavesTheOldFileWhole) {
     ::close(ready[1]);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(ReadWhole(Target()), old);
+}
+
+// Any name the folder takes can be written: the temporary beside it stays within the limit, a
+// long name of several-byte characters included, and a stale one of a killed save is found.
+TEST_F(MirrorFileTest, WritesUnderTheLongestNameTheFolderTakes) {
+    const long limit = ::pathconf(m_folder.Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 40);
+    const std::string plain = std::string(static_cast<std::size_t>(limit) - 4, 'n') + ".pdf";
+    std::string accented;
+    while (accented.size() + 2 <= static_cast<std::size_t>(limit) - 4) {
+        accented += "\xc3\xa9";  // é
+    }
+    accented += ".pdf";
+    for (const std::string& name : {plain, accented, std::string(250, 'x')}) {
+        const std::string target = m_folder / name;
+        WriteWhole(target, "old\n");
+        // What a killed save of the same name left behind: the name cut to leave room for the
+        // longest ending of a temporary, 28 characters after ".~".
+        const std::size_t room = static_cast<std::size_t>(limit) - 28 - 3;
+        const std::string stale =
+            m_folder / ("." + name.substr(0, std::min(room, name.size())) + ".~999999999-0-0");
+        WriteWhole(stale, "half");
+        CMirrorFile file;
+        file.Open(target, CMirrorFile::Mode::write);
+        EXPECT_LE(LeafOf(file.GetTempPath()).size(), static_cast<std::size_t>(limit));
+        file.Write("new\n");
+        file.Close();
+        EXPECT_EQ(ReadWhole(target), "new\n") << name.size();
+        EXPECT_EQ(m_folder.Entries(), (std::vector<std::string>{name})) << name.size();
+        std::remove(target.c_str());
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "analysis/engine_settings.h"
 #include "analysis/verizo_engine.h"
+#include "job/companion_name.h"
 #include "job/job_data.h"
 #include "job/user_file.h"
 #include "job_test_support.h"
@@ -249,7 +250,7 @@ protected:
 TEST_F(ExportSamplesCsvTest, WritesTheTableReplacingAnOldFile) {
     const std::string path = m_dir / "Smith-tank2.csv";
     testing::WriteWhole(path, "old");
-    EXPECT_EQ(ExportSamplesCsv(m_tanks[1], CEngineSettings{}, m_strJob, path), "");
+    EXPECT_EQ(ExportSamplesCsv(m_tanks[1], CEngineSettings{}, JobFiles(m_strJob), path), "");
     CVerizoTest engine;
     CEngineSettings{}.ApplyTo(engine);
     EXPECT_EQ(testing::ReadWhole(path), SamplesCsv(m_tanks[1], engine));
@@ -280,7 +281,7 @@ TEST_F(ExportSamplesCsvTest, RefusesWithAReasonAndLeavesFilesAlone) {
         {"a folder", &m_tanks[1], &usable, m_dir.Path(), ""},
     };
     for (const Case& c : cases) {
-        const std::string reason = ExportSamplesCsv(*c.tank, *c.settings, m_strJob, c.path);
+        const std::string reason = ExportSamplesCsv(*c.tank, *c.settings, JobFiles(m_strJob), c.path);
         EXPECT_FALSE(reason.empty()) << c.name;
         EXPECT_EQ(reason.rfind(c.start, 0), 0u) << c.name << ": " << reason;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "job/run_identity.h"
 #include "publish/publish_run.h"
 
 namespace zv::testing {
@@ -31,6 +32,10 @@ inline CArchiveRecord ArchivedRun(ERun kind, const std::string& customer, const 
     record.m_nTank = tank;
     record.m_strDescription = "Diesel 10000 l";
     record.m_strStarted = started;
+    // A run of its own, the same each time the fixture is made.
+    record.m_strRunId = DerivedRunId(record.m_job.m_strUserFile + " " + started +
+                                         (kind == ERun::Reference ? " reference" : " test"),
+                                     tank, {});
     record.m_reference = Series(11, 100.0, 50.0);
     record.m_kind = kind == ERun::Reference ? ERunKind::Reference : ERunKind::Test;
     if (kind == ERun::Reference) {

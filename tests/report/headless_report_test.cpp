@@ -237,7 +237,7 @@ TEST_F(HeadlessReportTest, OutputThatIsAnInputIsRefusedAndTheInputKept) {
         m_out.str({});
         m_err.str({});
         CReportRequest request{m_strJob, "2", output};
-        request.m_boardInputs = boardInputs;
+        request.m_testerInputs = boardInputs;
         EXPECT_EQ(RunHeadlessReport(request, m_profile, m_out, m_err), 2) << c.link;
         EXPECT_EQ(m_err.str(), "Zevodu: " + output + " is " + c.what + "; choose another name.\n");
         EXPECT_EQ(m_out.str(), "");

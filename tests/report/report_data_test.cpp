@@ -160,6 +160,7 @@ TEST(CategoryTicksTest, ThinnedToRoundTimes) {
         {"the longest report", 100000, 6000, 1, {10000, 0}, "1000"},
         {"no delay", 20, 0, 1, {2, 1}, "0.0"},
         {"one sample", 1, 6000, 1, {1, 1}, nullptr},
+        {"labels wider than the run", 3, 7000, 3, {3, 2}, nullptr},
     };
     for (const Case& c : cases) {
         std::vector<double> minutes;
@@ -634,6 +635,35 @@ TEST(PrepareReportTest, TheRecordSaysWhichRunsWereResampled) {
         const auto report = PrepareReport(sheet);
         ASSERT_TRUE(report.has_value() && report->m_record.has_value());
         EXPECT_EQ(report->m_record->m_fields[kRecResampled], c.said);
+    }
+}
+
+// A band is named for a frequency; the record says which ones it sums with the settings.
+TEST(PrepareReportTest, TheRecordNamesTheFrequenciesOfEachBand) {
+    struct Case {
+        const char* name;
+        testing::FakeProfile profile;
+        const char* band12k;
+    };
+    const Case cases[] = {
+        {"the defaults", {}, "11688 to 14130 Hz"},
+        {"a narrow 12.5 kHz band at twice the rate and block",
+         testing::FakeProfile{}
+             .Int("Input", "Rate", 125000)
+             .Int("Test", "Count", 2048)
+             .Int("Test-12KHz", "Index", 200)
+             .Int("Test-12KHz", "Width", 10),
+         "12177 to 12787 Hz"},
+    };
+    for (const Case& c : cases) {
+        CFakeReportSheet sheet;
+        sheet.m_nSelectedRow = 0;
+        sheet.m_tanks[0] = MakeTank({10, 20, 30}, {25, 50});
+        sheet.m_profile = c.profile;
+        const auto report = PrepareReport(sheet);
+        ASSERT_TRUE(report.has_value() && report->m_record.has_value()) << c.name;
+        EXPECT_EQ(report->m_record->m_fields[kRecBandEdges12k], c.band12k) << c.name;
+        EXPECT_EQ(report->m_record->m_fields[kRecBandEdges25k], "23407 to 25848 Hz") << c.name;
     }
 }
 

@@ -17,6 +17,8 @@
 #include "analysis/fake_profile.h"
 #include "archive/archive.h"
 #include "archive/archive_service.h"
+#include "job/run_identity.h"
+#include "job/tank_info.h"
 #include "report/report_data.h"
 #include "scripted_prompter.h"
 #include "sheet_services.h"
@@ -45,6 +47,7 @@ constexpr const char* kSite = "1 Harbour Road";
 CArchiveRecord EarlierRun(const std::string& site, int tank, const std::string& started,
                           ERunKind kind, const std::string& status, double ratio) {
     CArchiveRecord record;
+    record.m_strRunId = NewRunId();
     record.m_job.m_strUserFile = "/jobs/earlier.usr";
     record.m_job.m_strCustName = "Earlier Fuel";
     record.m_job.m_strSiteAddress = site;
@@ -149,6 +152,49 @@ private slots:
         QCOMPARE(kept[1].m_strStatus, std::string("GOOD"));
         QCOMPARE(kept[1].m_samples.size(), std::size_t{kPoints});
         QVERIFY(m_prompter.m_shown.empty());
+    }
+
+    // A run named by its id from its start, with this tester's id, its samples as the job's
+    // files keep them; a new reference after a Reset is a run of its own, and the first one
+    // stays, superseded, in the tank's history.
+    void aNewReferenceAfterAResetIsARunOfItsOwn() {
+        const std::string tester = "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b";
+        m_profile.Text("Archive", "Tester", tester);
+        CVerizoPsh& sheet = Open();
+        SetJob("Acme Fuel", kSite, (*m_dir / "acme.usr").string());
+        CReferencePpg& reference = sheet.ReferencePage();
+        RunToEnd(reference);
+        const std::optional<CRunIdentity> first = sheet.Session().Tank(0).m_referenceRun;
+        QVERIFY(first.has_value());
+        QVERIFY(IsRunId(first->m_strId));
+        QCOMPARE(first->m_strTester, tester);
+        QVERIFY(!first->m_strStarted.empty() && !first->m_strEnded.empty());
+        for (const CSample& sample : sheet.Session().Tank(0).m_listReference) {
+            QCOMPARE(sample.m_dBand12k, StoredBandValue(sample.m_dBand12k));
+            QCOMPARE(sample.m_dBand25k, StoredBandValue(sample.m_dBand25k));
+        }
+
+        m_prompter.m_answers.push_back(CPrompter::Answer::Ok);
+        reference.ResetButton()->click();
+        QCOMPARE(reference.SampleList().GetItemCount(), 0);
+        RunToEnd(reference);
+        const CRunIdentity second = *sheet.Session().Tank(0).m_referenceRun;
+        QVERIFY(second.m_strId != first->m_strId);
+        QCOMPARE(second.m_strReplaces, first->m_strId);
+        QVERIFY(sheet.SaveUserFile((*m_dir / "acme.usr").string()));
+
+        const std::vector<CArchiveRecord> kept = Kept();
+        QCOMPARE(kept.size(), std::size_t{2});
+        QCOMPARE(kept[0].m_strRunId, first->m_strId);
+        QVERIFY(kept[0].m_bSuperseded);
+        QCOMPARE(kept[1].m_strRunId, second.m_strId);
+        QVERIFY(!kept[1].m_bSuperseded);
+        QCOMPARE(kept[1].m_strTester, tester);
+        CHistoryDlg* dialog = sheet.Archive().ShowHistory(0);
+        QCOMPARE(dialog->Table()->rowCount(), 2);
+        QCOMPARE(dialog->Table()->item(0, 5)->text(), QStringLiteral("superseded"));
+        QCOMPARE(dialog->Table()->item(1, 5)->text(), QString());
+        dialog->close();
     }
 
     void aSaveRecordsTheJob() {
@@ -301,9 +347,9 @@ private slots:
         QCOMPARE(dialog->Site()->text(), QStringLiteral("Site: 1 Harbour Road"));
         QCOMPARE(table->rowCount(), 3);
         const QStringList expected[] = {
-            {"2021-06-01 10:00", "reference", "OK", "", "", kSite},
-            {"2021-06-01 11:00", "test", "GOOD", "1.10", "1.20", kSite},
-            {"2023-06-01 10:00", "test", "FAIL", "1.50", "1.60", kSite}};
+            {"2021-06-01 10:00", "reference", "OK", "", "", kSite, ""},
+            {"2021-06-01 11:00", "test", "GOOD", "1.10", "1.20", kSite, ""},
+            {"2023-06-01 10:00", "test", "FAIL", "1.50", "1.60", kSite, ""}};
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 6; ++column) {
                 QCOMPARE(table->item(row, column)->text(), expected[row][column]);

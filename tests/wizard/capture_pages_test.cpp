@@ -20,6 +20,7 @@
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "fake_sheet.h"
+#include "job/tank_info.h"
 #include "support/test_files.h"
 #include "virtual_timers.h"
 #include "wizard/leak_test_ppg.h"
@@ -110,7 +111,10 @@ private slots:
     void resampledRunIsSaidOnThePageAndKeptWithTheTank() {
         {
             Pages p;
-            p.sheet.profile.Int("Input", "Rate", 60000);
+            // The 25 kHz band placed where it measures 25 kHz at that rate.
+            p.sheet.profile.Int("Input", "Rate", 60000)
+                .Int("Test-25KHz", "Index", 400)
+                .Int("Test-25KHz", "Width", 42);
             Make(p);
             CReferencePpg& page = *p.reference;
             page.OnSetActive();
@@ -159,15 +163,18 @@ private slots:
         const CTankInfo& tank = p.sheet.tanks[0];
         QCOMPARE(tank.m_listReference.size(), std::size_t{11});
         QCOMPARE(page.SampleList().GetItemCount(), 11);
+        // Held as the job's "ul" file keeps them, from the moment they are taken.
         for (int i = 0; i < 11; ++i) {
-            QCOMPARE(tank.m_listReference[i].m_dBand12k, expected[9 + i].m_dBand12k);
-            QCOMPARE(tank.m_listReference[i].m_dBand25k, expected[9 + i].m_dBand25k);
+            QCOMPARE(tank.m_listReference[i].m_dBand12k,
+                     StoredBandValue(expected[9 + i].m_dBand12k));
+            QCOMPARE(tank.m_listReference[i].m_dBand25k,
+                     StoredBandValue(expected[9 + i].m_dBand25k));
         }
         QCOMPARE(page.SampleList().GetItemText(0, 1),
-                 QString::fromStdString(FormatC("%.4lf", expected[9].m_dBand12k)));
+                 QString::fromStdString(FormatC("%.4lf", StoredBandValue(expected[9].m_dBand12k))));
         // The 21st acquisition is shown, not stored.
-        QCOMPARE(page.ValueText(0),
-                 QString::fromStdString(FormatC("%.4lf", expected[20].m_dBand12k)));
+        QCOMPARE(page.ValueText(0), QString::fromStdString(FormatC(
+                                        "%.4lf", StoredBandValue(expected[20].m_dBand12k))));
         QCOMPARE(tank.m_nReferenceStatus, int(kStatusOk));
         QCOMPARE(page.StatusText(), QString("OK"));
         QVERIFY(p.sheet.changes > 0);
@@ -180,7 +187,7 @@ private slots:
         QCOMPARE(tank.m_nReferenceStatus, -1);
         QCOMPARE(page.StatusText(), QString());
         RunToEnd(page);
-        QCOMPARE(tank.m_listReference.front().m_dBand12k, expected[9].m_dBand12k);
+        QCOMPARE(tank.m_listReference.front().m_dBand12k, StoredBandValue(expected[9].m_dBand12k));
     }
 
     void noPointsIsRefusedBeforeAnyRun() {
@@ -679,7 +686,11 @@ private slots:
     void spectrumShowsTheLatestAcquisition() {
         QFETCH(bool, replay);
         Pages p;
-        p.sheet.profile.Int("Input", "Rate", 50000).Int("Test-12KHz", "Index", 240);
+        p.sheet.profile.Int("Input", "Rate", 96000)
+            .Int("Test-12KHz", "Index", 125)
+            .Int("Test-12KHz", "Width", 26)
+            .Int("Test-25KHz", "Index", 250)
+            .Int("Test-25KHz", "Width", 26);
         if (replay) {
             p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"));
         }
@@ -696,10 +707,10 @@ private slots:
         expected.SetSettings(CEngineSettings::Read(p.sheet.profile));
         QCOMPARE(spectrum.BandRect(0), expected.BandRect(0));
         QCOMPARE(spectrum.BandRect(1), expected.BandRect(1));
-        QCOMPARE(spectrum.BinFrequency(1), 50000.0 / 1024);
+        QCOMPARE(spectrum.BinFrequency(1), 96000.0 / 1024);
         if (replay) {
             // Two idle acquisitions of 2 blocks: the second took readings 2048 to 4095.
-            const CRecording recording = LoadRecording(Example("quiet_tank.raw"), 50000);
+            const CRecording recording = LoadRecording(Example("quiet_tank.raw"), 96000);
             const std::vector<std::uint16_t>& all = recording.GetReadings();
             expected.SetReadings(CWordArray(all.begin() + 2048, all.begin() + 4096), 1024);
             QCOMPARE(spectrum.Magnitudes(), expected.Magnitudes());

@@ -276,6 +276,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const zv::CSample& sample : tank.m_listTest) {
             Check(!std::isnan(sample.m_dBand12k) && !std::isnan(sample.m_dBand25k));
         }
+        // Judged by ratios within their bounds, against limits that are printed.
+        Check(used.m_dLeak <= zv::kMaxLeak && used.m_dVar <= zv::kMaxVar);
+        Check(!record.m_fields[zv::kRecLeakLimit12k].empty());
+        Check(!record.m_fields[zv::kRecLeakLimit25k].empty());
+    }
+    // A steady reference of two or three samples keeps its extremes within Var of each other.
+    if (judgement.m_nStatus == zv::kStatusOk && tank.m_listReference.size() >= 2 &&
+        tank.m_listReference.size() <= 3) {
+        const double var = zv::JudgeFor(tank, inForce).Thresholds().m_dVar;
+        for (int band = 0; band < 2; ++band) {
+            double low = INFINITY;
+            double high = -INFINITY;
+            for (const zv::CSample& sample : tank.m_listReference) {
+                const double value = band == 0 ? sample.m_dBand12k : sample.m_dBand25k;
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+            Check(!(var * low < high));
+        }
     }
     CheckSeries(report.m_list12k, report.m_texts[zv::kTest12KHzRatio], delay);
     CheckSeries(report.m_list25k, report.m_texts[zv::kTest25KHzRatio], delay);
