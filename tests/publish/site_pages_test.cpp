@@ -106,7 +106,7 @@ TEST(SitePagesTest, TankPageShowsEveryRunWithItsRecordOrWhyNone) {
     const CPublishModel model = HostileModel();
     const std::string page = TankPage(model, model.m_tanks[0], Context());
     const std::string table = page.substr(page.find("<table id=\"runs\">"));
-    const std::regex row("<tr( class=\"superseded\")?><td class=\"id\">([0-9a-f]{16})</td>");
+    const std::regex row("<tr( class=\"superseded\")?><td class=\"id\">([0-9a-f-]{16,36})</td>");
     std::vector<std::string> ids;
     std::size_t superseded = 0;
     for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator();
