@@ -5,6 +5,7 @@
 #include "archive/archive_feed.h"
 #include "base/c_locale.h"
 #include "job/judgement.h"
+#include "job/run_identity.h"
 #include "report/report_data.h"
 
 namespace zv {
@@ -119,10 +120,20 @@ std::string NoRecordReason(const CArchiveRecord& record) {
 
 CPublishRun PublishRunFromRecord(const CArchiveRecord& record) {
     CPublishRun run;
-    // The archive keys a run on user file, tank, kind and start; the id is made of that key.
-    const std::string key = record.m_job.m_strUserFile + '\0' + std::to_string(record.m_nTank) +
-                            '\0' + RunKindWord(record.m_kind) + '\0' + record.m_strStarted;
-    run.m_strRunId = HexId(Fnv1a(key));
+    // The run's own id names its record's page; a run that came without a well-formed one (a
+    // server's row is not ours to trust as a file name) gets one made of what it is.
+    if (IsRunId(record.m_strRunId)) {
+        run.m_strRunId = record.m_strRunId;
+    } else {
+        const std::string key = record.m_job.m_strUserFile + '\0' +
+                                std::to_string(record.m_nTank) + '\0' +
+                                RunKindWord(record.m_kind) + '\0' + record.m_strStarted;
+        run.m_strRunId = HexId(Fnv1a(key));
+    }
+    if (IsRunId(record.m_strTester)) {
+        run.m_strTester = record.m_strTester;
+    }
+    run.m_bSuperseded = record.m_bSuperseded;
     run.m_kind = record.m_kind;
     run.m_strStarted = record.m_strStarted;
     run.m_strStatus = StatusWordAgain(record);

@@ -138,6 +138,7 @@ TEST(PublishSiteTest, AFailedPublishLeavesTheLastSiteAndTheNextOneMendsIt) {
     // A second test of every tank; the printer fails at the third record.
     for (CArchiveRecord record : Archive()) {
         record.m_strStarted = "2026-03-01T08:00:00";
+        record.m_strRunId = NewRunId();
         records.push_back(record);
     }
     printer.m_nFailAt = printer.m_nPrinted + 3;

@@ -42,6 +42,27 @@ CPublishModel HostileModel() {
     return BuildPublishModel(runs, 365);
 }
 
+// A record's page is named by its run's own id; an id that is no UUID (a server's row is not
+// ours to trust as a file name) never reaches a path. The run's tester and whether a later run
+// replaced it come with it.
+TEST(PublishRunTest, TakesTheRunsOwnIdTesterAndSupersededMark) {
+    CArchiveRecord record = ArchivedRun(ERun::Good, "Acme", "1 Harbour Road", 1, "2026-01-05T09:10:00");
+    record.m_strTester = "9b2e4d10-5c3a-4f6e-8d7b-0a1c2e3f4a5b";
+    record.m_bSuperseded = true;
+    const CPublishRun run = PublishRunFromRecord(record);
+    EXPECT_EQ(run.m_strRunId, record.m_strRunId);
+    EXPECT_EQ(run.m_strTester, record.m_strTester);
+    EXPECT_TRUE(run.m_bSuperseded);
+    for (const char* id : {"../../index", "", "9B2E4D10-5C3A-4F6E-8D7B-0A1C2E3F4A5B/x"}) {
+        record.m_strRunId = id;
+        const std::string made = PublishRunFromRecord(record).m_strRunId;
+        EXPECT_EQ(made.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+        EXPECT_FALSE(made.empty()) << id;
+    }
+    record.m_strTester = "tester\n<b>";
+    EXPECT_EQ(PublishRunFromRecord(record).m_strTester, "");
+}
+
 CPageContext Context() {
     CPageContext context;
     context.m_strVersion = "1.4.0.0";
@@ -85,7 +106,7 @@ TEST(SitePagesTest, TankPageShowsEveryRunWithItsRecordOrWhyNone) {
     const CPublishModel model = HostileModel();
     const std::string page = TankPage(model, model.m_tanks[0], Context());
     const std::string table = page.substr(page.find("<table id=\"runs\">"));
-    const std::regex row("<tr( class=\"superseded\")?><td class=\"id\">([0-9a-f]{16})</td>");
+    const std::regex row("<tr( class=\"superseded\")?><td class=\"id\">([0-9a-f-]{16,36})</td>");
     std::vector<std::string> ids;
     std::size_t superseded = 0;
     for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator();
