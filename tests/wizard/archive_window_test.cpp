@@ -192,8 +192,8 @@ private slots:
         QCOMPARE(kept[1].m_strTester, tester);
         CHistoryDlg* dialog = sheet.Archive().ShowHistory(0);
         QCOMPARE(dialog->Table()->rowCount(), 2);
-        QCOMPARE(dialog->Table()->item(0, 5)->text(), QStringLiteral("superseded"));
-        QCOMPARE(dialog->Table()->item(1, 5)->text(), QString());
+        QCOMPARE(dialog->Table()->item(0, 6)->text(), QStringLiteral("superseded"));
+        QCOMPARE(dialog->Table()->item(1, 6)->text(), QString());
         dialog->close();
     }
 
