@@ -87,6 +87,21 @@ std::string OutputRefusal(const std::string& path, const std::vector<CProtectedF
     return {};
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    const bool firstExists = ::stat(a.c_str(), &first) == 0;
+    const bool secondExists = ::stat(b.c_str(), &second) == 0;
+    if (firstExists && secondExists) {
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+    if (firstExists || secondExists) {
+        return false;
+    }
+    const std::optional<CPlace> place = PlaceOf(a);
+    return place && place == PlaceOf(b);
+}
+
 std::vector<CProtectedFile> DatabaseFiles(const std::string& path, const std::string& what) {
     if (path.empty()) {
         return {};

@@ -23,6 +23,10 @@ struct CProtectedFile {
 // read it (the same name in the same folder, links followed).
 std::string OutputRefusal(const std::string& path, const std::vector<CProtectedFile>& inputs);
 
+// Whether a and b are one file: the same device and inode, or, while neither exists, the same
+// place (folder and name, links followed).
+bool SameFile(const std::string& a, const std::string& b);
+
 // A SQLite database with the -wal and -shm files it is read with, all under one description.
 std::vector<CProtectedFile> DatabaseFiles(const std::string& path, const std::string& what);
 

@@ -5,6 +5,8 @@
 #include "analysis/verizo_engine.h"
 #include "base/framework_exceptions.h"
 #include "base/string_table.h"
+#include "job/companion_name.h"
+#include "job/error_reporter.h"
 #include "job/judgement.h"
 #include "job/run_identity.h"
 #include "job/tank_info.h"
@@ -190,7 +192,38 @@ void CJobSession::New(const std::string& path, const CContractorDefaults& defaul
     NewJob(path, defaults, m_job, m_tanks, m_clock());
 }
 
+std::string CJobSession::SaveRefusal(const std::string& path) const {
+    std::vector<CProtectedFile> inputs;
+    if (m_testerFiles) {
+        inputs = m_testerFiles();
+    }
+    // Over its own user file the job replaces its files together; under another name the files
+    // it was read from stay another job's, which would lose its tanks to this one.
+    const std::string& own = m_job.m_strUserFile;
+    if (!own.empty() && !SameFile(path, own)) {
+        for (CProtectedFile& file : JobFiles(own, m_tanks)) {
+            inputs.push_back(std::move(file));
+        }
+    }
+    std::vector<std::string> outputs{path};
+    for (const char* suffix : {"cf", "ul", "pr"}) {
+        for (int tank = 0; tank < kTankCount; ++tank) {
+            outputs.push_back(CompanionPath(path, suffix, tank));
+        }
+    }
+    for (const std::string& output : outputs) {
+        if (std::string refusal = OutputRefusal(output, inputs); !refusal.empty()) {
+            return refusal;
+        }
+    }
+    return {};
+}
+
 bool CJobSession::Save(const std::string& path) {
+    if (const std::string refusal = SaveRefusal(path); !refusal.empty()) {
+        m_reporter.ReportError(refusal);
+        return false;
+    }
     CJobData job = m_job;
     job.m_strUserFile = path;
     CTankArray tanks = m_tanks;

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "analysis/engine_settings.h"
+#include "base/output_file.h"
 #include "job/job_data.h"
 #include "job/judgement.h"
 #include "job/tank_info.h"
@@ -127,8 +129,17 @@ public:
     void New(const std::string& path, const CContractorDefaults& defaults);
     // Writes the job under path. Only a save that succeeded makes path the job's user file, gives
     // the records their derived file names and clears the modified flag; a failed one changes
-    // nothing of the job.
+    // nothing of the job. A save whose user file or companion files would land on a file the
+    // tester reads (SetTesterFiles), or, under another name than the job's own, on a file the
+    // open job was read from (stored names included), writes nothing and reports which.
     bool Save(const std::string& path);
+    // Why a save under path would write over a file the tester reads; empty when it may go on.
+    std::string SaveRefusal(const std::string& path) const;
+    // The tester's own files no save may replace (its settings, board file, recordings and
+    // archive), asked for at each save since the settings may name others by then.
+    void SetTesterFiles(std::function<std::vector<CProtectedFile>()> files) {
+        m_testerFiles = std::move(files);
+    }
 
     // Called after every save that succeeded, whichever flow made it.
     void SetSavedHandler(std::function<void()> saved) { m_saved = std::move(saved); }
@@ -150,6 +161,7 @@ private:
     int m_nCurTank = -1;
     bool m_bModified = false;
     std::function<void()> m_saved;
+    std::function<std::vector<CProtectedFile>()> m_testerFiles;
 };
 
 }  // namespace zv

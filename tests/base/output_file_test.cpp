@@ -84,6 +84,28 @@ TEST_F(OutputFileTest, RefusesInputsWhateverLeadsToThemAndAnythingButARegularFil
     EXPECT_EQ(ReadFile(m_dir / "J.ul1"), "samples\n");
 }
 
+TEST_F(OutputFileTest, SameFileByInodeOrByPlaceWhileAbsent) {
+    struct Case {
+        std::string a;
+        std::string b;
+        bool same;
+    } const cases[] = {
+        {Path("J.usr"), Path("folder/../J.usr"), true},
+        {Path("out.pdf"), Path("J.ul1"), true},
+        {Path("hard.ult"), Path("site.raw"), true},
+        {Path("J.usr"), Path("J.ul1"), false},
+        {Path("new.usr"), Path("folder/../new.usr"), true},
+        {Path("folder/up-to-board.csv"), Path("missing.ini"), true},
+        {Path("new.usr"), Path("folder/new.usr"), false},
+        // One present, one absent: a file cannot be both.
+        {Path("J.usr"), Path("new.usr"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(SameFile(c.b, c.a), c.same) << c.b << " / " << c.a;
+    }
+}
+
 TEST_F(OutputFileTest, AppendsOnlyToARegularFileAndNeverWaitsOnAFifo) {
     std::FILE* file = OpenForAppend(Path("capture.raw"));
     ASSERT_NE(file, nullptr);

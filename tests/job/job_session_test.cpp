@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 
 using testing::CaptureReporter;
 using testing::Exists;
+using testing::ReadWhole;
 using testing::ScratchFolder;
 using testing::WriteWhole;
 using Answer = CSaveQuestions::Answer;
@@ -426,6 +428,64 @@ TEST_F(JobSessionTest, SaveLoadAndNew) {
     EXPECT_EQ(other.Job().m_strSiteCity, "Fort Worth");
     EXPECT_TRUE(other.Tanks()[1].m_listTest.empty());
     EXPECT_FALSE(Exists(m_folder / "B.usr"));
+}
+
+// No save writes its user file or a companion over a file the tester reads, whatever link leads
+// there; under another name it leaves the files the open job was read from, stored names too.
+TEST_F(JobSessionTest, SaveRefusesTheTestersFilesAndTheFilesTheJobWasReadFrom) {
+    Fill();
+    const std::string own = m_folder / "J.usr";
+    ASSERT_TRUE(m_session.Save(own));
+    // Tank 2 as a load reads it when its derived file is unusable: from its stored name.
+    WriteWhole(m_folder / "K.pdf", "tank 2\n");
+    m_session.Tanks()[1].m_strSampleFile = "K.pdf";
+    for (const char* name : {"Zevodu.conf", "board.ini", "site.raw", "archive.sqlite"}) {
+        WriteWhole(m_folder / name, name);
+    }
+    std::filesystem::create_symlink(m_folder / "site.raw", m_folder / "Linked.ul3");
+    m_session.SetTesterFiles([this] {
+        return std::vector<CProtectedFile>{
+            {m_folder / "Zevodu.conf", "the settings file"},
+            {m_folder / "board.ini", "the board file"},
+            {m_folder / "site.raw", "the recording"},
+            {m_folder / "archive.sqlite", "the archive"},
+            {m_folder / "archive.sqlite-wal", "the archive"}};
+    });
+
+    struct Case {
+        std::string target;
+        std::string refused;  // the file named, as written; empty: saved
+        std::string what;
+    } const cases[] = {
+        {m_folder / "Zevodu.conf", m_folder / "Zevodu.conf", "the settings file"},
+        {m_folder / "board.ini", m_folder / "board.ini", "the board file"},
+        {m_folder / "archive.sqlite-wal", m_folder / "archive.sqlite-wal", "the archive"},
+        {m_folder / "Linked.usr", m_folder / "Linked.ul3", "the recording"},
+        {m_folder / "K.pdf", m_folder / "K.pdf", "a file of the job (" + (m_folder / "K.pdf")},
+        {m_folder / "J.ul1", m_folder / "J.ul1", "a file of the job (" + (m_folder / "J.ul1")},
+        {m_folder / "Other.usr", "", ""},
+        // Over its own name the job replaces its own files.
+        {own, "", ""},
+    };
+    for (const Case& c : cases) {
+        m_reporter.m_texts.clear();
+        m_session.Job().m_strUserFile = own;
+        m_session.Tanks()[1].m_strSampleFile = "K.pdf";
+        m_session.SetModified();
+        const std::string before = c.refused.empty() ? "" : ReadWhole(c.refused);
+        EXPECT_EQ(m_session.Save(c.target), c.refused.empty()) << c.target;
+        if (c.refused.empty()) {
+            EXPECT_TRUE(m_reporter.m_texts.empty()) << c.target;
+            continue;
+        }
+        ASSERT_EQ(m_reporter.m_texts.size(), 1u) << c.target;
+        EXPECT_EQ(m_reporter.m_texts[0].rfind(c.refused + " is " + c.what, 0), 0u)
+            << m_reporter.m_texts[0];
+        EXPECT_EQ(ReadWhole(c.refused), before) << c.target;
+        EXPECT_EQ(m_session.Job().m_strUserFile, own);
+        EXPECT_TRUE(m_session.IsModified());
+    }
+    EXPECT_EQ(ReadWhole(m_folder / "K.pdf"), "tank 2\n");
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ private:
     zv::testing::SheetServices m_services;
     std::unique_ptr<CWindowState> m_state;
     std::unique_ptr<CVerizoPsh> m_sheet;
+    std::vector<zv::CProtectedFile> m_testerFiles;
 
     std::string Path(const char* name) const { return m_dir.filePath(name).toStdString(); }
     std::string StatePath() const { return Path("state/Zevodu.state"); }
@@ -95,7 +96,9 @@ private:
     CVerizoPsh& Open() {
         m_state = std::make_unique<CWindowState>(StatePath());
         m_state->Load();
-        m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, m_services.Get());
+        zv::CSheetServices services = m_services.Get();
+        services.m_testerFiles = m_testerFiles;
+        m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, services);
         m_sheet->SetClock([] { return kJuly4th2011; });
         m_sheet->SetWindowState(m_state.get());
         m_sheet->show();
@@ -143,6 +146,7 @@ private slots:
     void init() {
         m_profile = FakeProfile();
         m_prompter = ScriptedPrompter();
+        m_testerFiles.clear();
         std::filesystem::remove_all(Path("state"));
     }
     void cleanup() {
@@ -342,6 +346,46 @@ private slots:
         QVERIFY(!sheet.IsModified());
         CheckRecentFirst(second);
         QVERIFY(m_prompter.m_shown.empty());
+    }
+
+    // Save As never lands on a file the tester reads: a box names it and the file stays.
+    void saveAsRefusesTheTestersFiles_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("settings file") << "Zevodu.conf" << "the settings file";
+        QTest::newRow("recording in use") << "site.raw" << "the recording";
+        QTest::newRow("archive's -wal") << "archive.sqlite-wal" << "the test archive";
+    }
+    void saveAsRefusesTheTestersFiles() {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        const std::string archive = m_services.Get().m_strArchiveFile;
+        const std::string target =
+            name.endsWith("-wal") ? archive + "-wal" : Path(qPrintable(name));
+        m_testerFiles = {{Path("Zevodu.conf"), "the settings file " + Path("Zevodu.conf")}};
+        m_profile.Text("Settings", "Debug-Reference", Path("site.raw"));
+        zv::testing::WriteFile(Path("Zevodu.conf"), "[Test]\n");
+        zv::testing::WriteFile(Path("site.raw"), "2048\n2048\n");
+        const std::string first = Path("First.usr");
+        WriteJob(first);
+        CVerizoPsh& sheet = Open();
+        QVERIFY(sheet.OpenJobFile(first));
+        TypeCustomer("Second Fuel");
+
+        const bool existed = std::filesystem::exists(target);
+        const std::string before = existed ? zv::testing::ReadFile(target) : "";
+        m_prompter.m_savePaths = {target};
+        Press(Menus().SaveAsAction());
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        const std::string box = m_prompter.Texts().front();
+        QVERIFY2(box.rfind(target + " is " + what.toStdString(), 0) == 0, box.c_str());
+        QCOMPARE(std::filesystem::exists(target), existed);
+        if (existed) {
+            QCOMPARE(zv::testing::ReadFile(target), before);
+        }
+        QCOMPARE(sheet.UserInfoPage().m_strUserFile, first);
+        QVERIFY(sheet.IsModified());
+        QCOMPARE(CustomerIn(first), std::string("Smith Fuel"));
     }
 
     void exitClosesTheWindow_data() {
