@@ -168,7 +168,7 @@ int main(int argc, char* argv[]) {
         case zv::CCommandLine::Mode::Evaluate:
             // The charts are drawn without a window.
             return RunDrawingMode(argc, argv, [&line](const zv::CSettingsStore& settings) {
-                line.m_evaluate.m_boardInputs = zv::BoardInputFiles();
+                line.m_evaluate.m_testerInputs = zv::TesterInputFiles(settings);
                 line.m_evaluate.m_charts = zv::DrawEvaluationCharts;
                 return zv::RunEvaluation(settings, line.m_evaluate, std::cout, std::cerr);
             });

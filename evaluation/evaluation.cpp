@@ -48,7 +48,7 @@ int RunEvaluation(const CProfileReader& profile, const CEvaluationRequest& reque
         return 2;
     }
     evaluation.m_sweep = SweepThresholds(evaluation.m_results, evaluation.m_thresholds);
-    evaluation.m_inputs = request.m_boardInputs;
+    evaluation.m_inputs = request.m_testerInputs;
     evaluation.m_inputs.push_back({request.m_strManifest, "the manifest " + request.m_strManifest});
     for (const CManifestCase& entry : cases) {
         for (const std::string& recording : {entry.m_strReference, entry.m_strTest}) {

@@ -33,7 +33,7 @@ struct CEvaluationRequest {
     std::string m_strManifest;
     std::string m_strOutput{};  // folder for the tables and charts; empty = none
     // Files the output must not be written over besides the manifest and its recordings.
-    std::vector<CProtectedFile> m_boardInputs{};
+    std::vector<CProtectedFile> m_testerInputs{};
     unsigned m_nThreads = 0;  // 0: one per core
     // The charts of an evaluation as files of the output folder, drawn in memory; may be empty.
     // Throws std::exception naming the chart that cannot be drawn.

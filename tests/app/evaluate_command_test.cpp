@@ -71,6 +71,52 @@ TEST_F(EvaluateCommandTest, MakesASetThenPrintsItsFiguresTablesAndCharts) {
     }
 }
 
+// No table or chart of an evaluation lands on a file the tester reads, present or not yet; none
+// of the outputs is written then.
+TEST_F(EvaluateCommandTest, NoOutputReplacesTheTestersOwnFiles) {
+    const std::string set = (m_dir / "set").string();
+    ASSERT_EQ(Run({"--make-test-set", set, "--cases", "1", "--seed", "3"}), 0) << m_strErr;
+    const std::filesystem::path boards = m_dir / "config/Tenvik/boards.ini";
+    const std::filesystem::path recording = m_dir / "site.raw";
+    testing::WriteFile(boards, "[Board0]\nPacing = off\nRecording = " + recording.string() + "\n");
+    testing::WriteFile(recording, "2048\n2050\n");
+    const std::filesystem::path settings = m_dir / "config/Tenvik/Zevodu.conf";
+    testing::WriteFile(settings, "[Test]\n");
+    const std::filesystem::path archive = m_dir / "data/Tenvik/Zevodu-archive.sqlite";
+    std::filesystem::create_directories(archive.parent_path());
+    struct Case {
+        const char* output;
+        std::filesystem::path leadsTo;
+        std::string what;
+    } const cases[] = {
+        {"cases.csv", settings, "the settings file (" + settings.string() + ")"},
+        {"sweep.csv", boards, "the board configuration file (" + boards.string() + ")"},
+        {"pd_pfa.png", recording, "the recording " + recording.string()},
+        {"conditions.csv", archive, "the test archive (" + archive.string() + ")"},
+        {"pd_size.pdf", archive.string() + "-wal", "the test archive (" + archive.string() + ")"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path out = m_dir / "tables" / c.output;
+        std::filesystem::remove_all(m_dir / "tables");
+        std::filesystem::create_directories(m_dir / "tables");
+        std::filesystem::create_symlink(c.leadsTo, out);
+        const bool existed = std::filesystem::exists(c.leadsTo);
+        const std::string before = existed ? testing::ReadFile(c.leadsTo) : "";
+        EXPECT_EQ(Run({"--evaluate", set + "/manifest.csv", "--output", (m_dir / "tables").string()}),
+                  2)
+            << c.output;
+        EXPECT_NE(m_strErr.find(out.string() + " is " + c.what + "; choose another name."),
+                  std::string::npos)
+            << m_strErr;
+        EXPECT_EQ(std::filesystem::exists(c.leadsTo), existed) << c.output;
+        if (existed) {
+            EXPECT_EQ(testing::ReadFile(c.leadsTo), before) << c.output;
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "tables"), {}), 1)
+            << c.output;
+    }
+}
+
 // The shares of the options reach the set: every run disturbed by traffic, no tank clipped.
 TEST_F(EvaluateCommandTest, MakesASetAtTheSharesAsked) {
     const std::string set = (m_dir / "set").string();
