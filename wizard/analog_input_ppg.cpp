@@ -413,8 +413,26 @@ std::optional<CResampledRun> CAnalogInputPpg::ResampledRun() const {
     return CResampledRun{m_input.GetDeviceRate(), m_input.GetRate()};
 }
 
+void CAnalogInputPpg::SetInputNote(const std::string& note) {
+    m_strInputNote = note;
+    ShowInputLine();
+}
+
+void CAnalogInputPpg::ShowInputLine() {
+    // A failure or a resampling comes first; the band edges follow, whole in the tip when the
+    // line is cut.
+    const std::string line =
+        m_strInputNote.empty() ? m_strBandEdges : m_strInputNote + " \u00b7 " + m_strBandEdges;
+    m_stcInput->setText(QString::fromStdString(line));
+    m_stcInput->setToolTip(QString::fromStdString(line));
+}
+
+QString CAnalogInputPpg::BandEdgesText() const {
+    return QString::fromStdString(m_strBandEdges);
+}
+
 QString CAnalogInputPpg::InputText() const {
-    return m_stcInput->text();
+    return QString::fromStdString(m_strInputNote);
 }
 
 void CAnalogInputPpg::InitSampleList() {
@@ -427,6 +445,13 @@ void CAnalogInputPpg::LoadTestSettings() {
     m_run.SetLength(settings.m_nPoints, settings.m_nDelay);
     settings.ApplyTo(m_test);
     m_wndSpectrum->SetSettings(settings);
+    // A band is named for a frequency; the user sees which frequencies it really sums.
+    m_strBandEdges.clear();
+    for (int band = 0; band < 2; ++band) {
+        m_strBandEdges += (band == 0 ? "" : ", ") + LoadString(band == 0 ? kIdsBand12k : kIdsBand25k) +
+                          ": " + FormatBandEdges(settings.BandEdges(band));
+    }
+    ShowInputLine();
     m_input.SetHighestFrequency(settings.HighestBandFrequency());
     // Such settings would fail every acquisition without a word: say so once, and measure not.
     const std::vector<std::string> problems = settings.Problems();
@@ -488,14 +513,13 @@ void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
             reading = replayed.Next();
         }
         m_wndSpectrum->SetReadings(m_replayed, m_test.GetLength());
-        m_stcInput->clear();
+        SetInputNote({});
     } else {
         CSpectrumFeed feed(m_input, *m_wndSpectrum, m_test.GetLength());
         m_test.Acquire(feed, sample, values);
         const std::optional<CResampledRun> resampled = ResampledRun();
-        m_stcInput->setText(resampled ? QString::fromStdString(FormatResampledNote(
-                                            resampled->m_nDeviceRate, resampled->m_nRate))
-                                      : QString());
+        SetInputNote(resampled ? FormatResampledNote(resampled->m_nDeviceRate, resampled->m_nRate)
+                               : std::string());
     }
     // Shown, labelled and judged as the job's files will keep it.
     HoldAsStored(values);
@@ -598,7 +622,7 @@ void CAnalogInputPpg::CaptureTick() {
     } catch (const CException& e) {
         // The acquisition failed: nothing stored; the same one is tried again, and the page
         // says why until one succeeds.
-        m_stcInput->setText(QString::fromStdString(FormatString(kIdsInputFailed, e.ErrorText())));
+        SetInputNote(FormatString(kIdsInputFailed, e.ErrorText()));
     }
 }
 

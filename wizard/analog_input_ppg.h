@@ -107,6 +107,9 @@ public:
     std::optional<CResampledRun> ResampledRun() const;
     // What the page says of its input: why acquisitions fail, or that they are resampled.
     QString InputText() const;
+    // The frequencies each band measures with the settings in force, as the line under the
+    // values shows them after any note ("12.5 kHz: 11688 to 14130 Hz, 25 kHz: ...").
+    QString BandEdgesText() const;
     CVerizoTest& Engine() { return m_test; }
     // The settings in force, read afresh as the pages' other settings are; the judge checks them
     // before any verdict.
@@ -149,6 +152,9 @@ protected:
     CTankInfo* m_pTank = nullptr;
 
 private:
+    // The line under the values: note (empty: none), then the band edges.
+    void SetInputNote(const std::string& note);
+    void ShowInputLine();
     void KillPageTimer();
     // Why the capture files named by path cannot be written: one of them is a recording the page
     // or a board plays, or the board file, which they would append to, or no regular file (a
@@ -171,6 +177,8 @@ private:
     CSampleListCtrl* m_listSamples;
     QLabel* m_stcStatus;
     QLabel* m_stcInput;
+    std::string m_strInputNote;
+    std::string m_strBandEdges;
     QLabel* m_stcValue[2];
     QLabel* m_stcValueStatus[2];
     CCaptureRun m_run;

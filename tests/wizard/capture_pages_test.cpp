@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -131,6 +132,43 @@ private slots:
         RunToEnd(*q.reference);
         QVERIFY(q.reference->InputText().isEmpty());
         QVERIFY(!q.sheet.tanks[0].m_referenceResampled.has_value());
+    }
+
+    // Each page names the frequencies its bands measure, in Hz, as the settings in force place
+    // them; after a note the edges follow it.
+    void bothPagesSayWhereTheBandsAre() {
+        Pages p;
+        p.sheet.profile.Text("Settings", "Debug-Reference", Example("quiet_tank.raw"));
+        Make(p);
+        const QString defaults = "12.5 kHz: 11688 to 14130 Hz, 25 kHz: 23407 to 25848 Hz";
+        for (CAnalogInputPpg* page : {static_cast<CAnalogInputPpg*>(p.reference.get()),
+                                      static_cast<CAnalogInputPpg*>(p.test.get())}) {
+            page->OnSetActive();
+            QCOMPARE(page->BandEdgesText(), defaults);
+            QCOMPARE(page->findChild<QLabel*>("1054")->text(), defaults);
+        }
+        p.sheet.profile.Int("Input", "Rate", 96000)
+            .Int("Test-12KHz", "Index", 125)
+            .Int("Test-12KHz", "Width", 26)
+            .Int("Test-25KHz", "Index", 250)
+            .Int("Test-25KHz", "Width", 26);
+        p.reference->ReloadSettings();
+        const CEngineSettings moved = CEngineSettings::Read(p.sheet.profile);
+        QCOMPARE(p.reference->BandEdgesText().toStdString(),
+                 "12.5 kHz: " + FormatBandEdges(moved.BandEdges(0)) +
+                     ", 25 kHz: " + FormatBandEdges(moved.BandEdges(1)));
+        QVERIFY(p.reference->BandEdgesText() != defaults);
+
+        // A failing board's note comes first, the edges after it.
+        Pages q;
+        UseBoard(11);
+        Make(q);
+        q.reference->OnSetActive();
+        m_timers.Advance(1'100);
+        const QString line = q.reference->findChild<QLabel*>("1054")->text();
+        QVERIFY2(!q.reference->InputText().isEmpty(), qPrintable(line));
+        QVERIFY2(line.startsWith(q.reference->InputText()), qPrintable(line));
+        QVERIFY2(line.endsWith(defaults), qPrintable(line));
     }
 
     void defaultRunKeepsSamplesNineToNineteenAndEndsAtTwoMinutes() {
