@@ -391,6 +391,18 @@ double CEngineSettings::HighestBandFrequency() const {
     return m_nCount > 0 ? static_cast<double>(top) * m_nRate / m_nCount : 0.0;
 }
 
+CBandEdges CRunBands::Edges(int band) const {
+    return BandEdgesOf(m_bins[band == 0 ? 0 : 1], m_nCount, m_nRate);
+}
+
+CRunBands CEngineSettings::Bands() const {
+    CRunBands bands;
+    bands.m_bins = {CBandBins{m_nFirst12k, m_nWidth12k}, CBandBins{m_nFirst25k, m_nWidth25k}};
+    bands.m_nCount = m_nCount;
+    bands.m_nRate = m_nRate;
+    return bands;
+}
+
 CBandEdges CEngineSettings::BandEdges(int band) const {
     return band == 0 ? BandEdgesOf({m_nFirst12k, m_nWidth12k}, m_nCount, m_nRate)
                      : BandEdgesOf({m_nFirst25k, m_nWidth25k}, m_nCount, m_nRate);

@@ -1,6 +1,7 @@
 // The settings that configure an analysis engine and the length of a capture run.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,18 @@ struct CBandBins {
 };
 // The frequencies bins measure in blocks of count readings taken at rate readings per second.
 CBandEdges BandEdgesOf(const CBandBins& bins, int count, int rate);
+
+// Where a run's two bands lay: their bins, in blocks of m_nCount readings at m_nRate readings per
+// second. Kept with the run, so that its record names the frequencies it measured.
+struct CRunBands {
+    std::array<CBandBins, 2> m_bins{};
+    int m_nCount = 0;
+    int m_nRate = 0;
+
+    bool operator==(const CRunBands&) const = default;
+    // The frequencies band 0 (12.5 kHz) or 1 (25 kHz) measured.
+    CBandEdges Edges(int band) const;
+};
 // The bins that place band 0 (12.5 kHz) or 1 (25 kHz) at its frequency in blocks of count
 // readings at rate: those of the default band's frequencies, widened where rounding would leave
 // the named frequency out. None when no bin below half the block measures that frequency.
@@ -118,6 +131,8 @@ struct CEngineSettings : CJudgementThresholds {
     double HighestBandFrequency() const;
     // The frequencies band 0 (12.5 kHz) or 1 (25 kHz) measures at the configured rate and count.
     CBandEdges BandEdges(int band) const;
+    // The bands as a run taken with these settings lays them.
+    CRunBands Bands() const;
     // The largest band value any reading (0 to 65535) can give through the conversion, or the
     // overload value when that is larger.
     double LargestBandValue() const;

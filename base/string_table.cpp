@@ -109,6 +109,7 @@ constexpr Entry kStrings[] = {
     {5370, "THRESHOLDS IN FORCE AT PRINTING"},
     {5375, "12.5 kHz band:"},
     {5376, "25 kHz band:"},
+    {5377, "(reference run: %s)"},
     {5380, "FIGURES AND HOW EACH IS FORMED"},
     {5381, "Test mean: the mean of all %d test samples"},
     {5382, "Test mean: the value of the one test sample"},

@@ -99,6 +99,9 @@ enum EStringId : int {
     kIdsRecordThresholdsAtPrinting = 5370,
     kIdsRecordBandEdges12k = 5375,
     kIdsRecordBandEdges25k = 5376,
+    // After a band's edges in the test run, when the reference run laid it elsewhere: one
+    // placeholder, the reference run's edges.
+    kIdsRecordBandEdgesOfRuns = 5377,
     // The record's figures and what each is formed from; the report number and page line.
     kIdsRecordFigures = 5380,
     kIdsRecordTestMean = 5381,  // one placeholder: the number of test samples

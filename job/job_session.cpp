@@ -129,6 +129,7 @@ CReferenceRunEnd EndReferenceRun(CTankInfo& tank, const CEngineSettings& setting
     NoteEnd(tank.m_referenceRun, ended);
     tank.m_judgedWith = settings.Thresholds();
     tank.m_referenceResampled = resampled;
+    tank.m_referenceBands = settings.Bands();
     end.m_judgement = CJudge(settings).JudgeReference(tank.m_listReference);
     tank.m_nReferenceStatus = end.m_judgement.m_nStatus;
     // The stored test was judged against the reference just replaced.
@@ -141,6 +142,7 @@ void EndTestRun(CTankInfo& tank, const CEngineSettings& settings,
     tank.m_judgedWith = settings.Thresholds();
     tank.m_testResampled = resampled;
     tank.m_nTestDelay = settings.m_nDelay;
+    tank.m_testBands = settings.Bands();
     NoteEnd(tank.m_testRun, ranAt);
     ApplyJudgement(tank, settings);
     if (ranAt) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,9 @@ constexpr std::string_view kResampledMarker = "Resampled";
 // "Delay test 1000 ms": the milliseconds between the samples of the test run. No marker begins
 // with a "D", so readers that know nothing of it pass over it.
 constexpr std::string_view kDelayMarker = "Delay";
+// "Bands test 12k 192 40 25k 384 40 count 1024 rate 62500": the bins each band of the run summed
+// ("Index" and "Width"), the readings per block and per second. No marker begins with a "B".
+constexpr std::string_view kBandsMarker = "Bands";
 // "Run test id 0f6c...-... tester 9b2e...-... started 2026-03-04T10:00:00 ended
 // 2026-03-04T10:02:00 replaces 51a7...-...": a series' run and where it came from, its keys in any
 // order, all but the id left out when not known. Like "Resampled" it begins with no marker's
@@ -234,6 +238,39 @@ std::optional<int> ParseDelay(std::string_view line) {
         return std::nullopt;
     }
     return static_cast<int>(delay);
+}
+
+std::string FormatBands(const char* run, const CRunBands& bands) {
+    return FormatC("%s %s 12k %d %d 25k %d %d count %d rate %d", kBandsMarker.data(), run,
+                   bands.m_bins[0].m_nFirst, bands.m_bins[0].m_nWidth, bands.m_bins[1].m_nFirst,
+                   bands.m_bins[1].m_nWidth, bands.m_nCount, bands.m_nRate);
+}
+
+// The run ("reference" or "test") and bands of a "Bands" line; none unless it is whole and every
+// number one the settings could hold (a band of no bins, no readings or no rate measures nothing).
+std::optional<std::pair<std::string, CRunBands>> ParseBands(std::string_view line) {
+    const std::vector<std::string> tokens = Tokens(line);
+    if (tokens.size() != 12 || tokens[0] != kBandsMarker || tokens[2] != "12k" ||
+        tokens[5] != "25k" || tokens[8] != "count" || tokens[10] != "rate") {
+        return std::nullopt;
+    }
+    CRunBands bands;
+    const std::pair<std::size_t, int*> numbers[] = {
+        {3, &bands.m_bins[0].m_nFirst}, {4, &bands.m_bins[0].m_nWidth},
+        {6, &bands.m_bins[1].m_nFirst}, {7, &bands.m_bins[1].m_nWidth},
+        {9, &bands.m_nCount},           {11, &bands.m_nRate}};
+    for (const auto& [at, number] : numbers) {
+        const char* text = tokens[at].c_str();
+        char* end = nullptr;
+        errno = 0;
+        const long value = std::strtol(text, &end, 10);
+        if (end == text || *end != '\0' || errno == ERANGE || value < 0 || value > INT_MAX ||
+            (value == 0 && at != 3 && at != 6)) {
+            return std::nullopt;
+        }
+        *number = static_cast<int>(value);
+    }
+    return std::make_pair(tokens[1], bands);
 }
 
 // "YYYY-MM-DDTHH:MM:SS" with digits where digits belong.
@@ -435,6 +472,7 @@ bool CTankInfo::ClearReference() {
     m_nReferenceStatus = -1;
     m_judgedWith.reset();
     m_referenceResampled.reset();
+    m_referenceBands.reset();
     if (m_referenceRun) {
         m_strReferenceDiscarded = m_referenceRun->m_strId;
         m_referenceRun.reset();
@@ -450,6 +488,7 @@ bool CTankInfo::ClearTest() {
     m_nTestResult = -1;
     m_testResampled.reset();
     m_nTestDelay.reset();
+    m_testBands.reset();
     if (m_testRun) {
         m_strTestDiscarded = m_testRun->m_strId;
         m_testRun.reset();
@@ -524,6 +563,8 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
         m_referenceResampled.reset();
         m_testResampled.reset();
         m_nTestDelay.reset();
+        m_referenceBands.reset();
+        m_testBands.reset();
         m_referenceRun.reset();
         m_testRun.reset();
         std::string scratch;
@@ -563,6 +604,14 @@ bool CTankInfo::ReadSampleFile(const std::string& path, CErrorReporter& reporter
                 }
                 if (const std::optional<int> delay = ParseDelay(line)) {
                     m_nTestDelay = delay;
+                    return;
+                }
+                if (const auto bands = ParseBands(line)) {
+                    if (bands->first == "reference") {
+                        m_referenceBands = bands->second;
+                    } else if (bands->first == "test") {
+                        m_testBands = bands->second;
+                    }
                     return;
                 }
                 if (const auto run = ParseRun(line)) {
@@ -645,6 +694,12 @@ bool CTankInfo::WriteSampleFile(const std::string& path, CErrorReporter& reporte
     }
     if (m_nTestDelay) {
         lines.push_back(FormatDelay(*m_nTestDelay));
+    }
+    if (m_referenceBands) {
+        lines.push_back(FormatBands("reference", *m_referenceBands));
+    }
+    if (m_testBands) {
+        lines.push_back(FormatBands("test", *m_testBands));
     }
     if (m_referenceRun && !m_listReference.empty()) {
         lines.push_back(FormatRun("reference", *m_referenceRun));

@@ -100,6 +100,10 @@ public:
     // The "Test" "Delay" in milliseconds the test run took its samples at; none for a run stored
     // before it was kept, which took one every kOlderTestDelay.
     std::optional<int> m_nTestDelay;
+    // Where each run's bands lay; none for a run stored before they were kept, whose record names
+    // the bands of the settings in force.
+    std::optional<CRunBands> m_referenceBands;
+    std::optional<CRunBands> m_testBands;
     // The runs the two series hold: the id each got when it started, its tester and times; none
     // for an empty series.
     std::optional<CRunIdentity> m_referenceRun;

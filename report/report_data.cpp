@@ -464,9 +464,17 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
         }
     }
     fields[kRecResampled] = resampled;
-    // A band is named for a frequency; the reader sees which frequencies it really sums.
-    fields[kRecBandEdges12k] = FormatBandEdges(settings.BandEdges(0));
-    fields[kRecBandEdges25k] = FormatBandEdges(settings.BandEdges(1));
+    // A band is named for a frequency; the reader sees which frequencies it really summed, as
+    // each run kept them (a run stored before they were kept: as the settings place them now).
+    const CRunBands testBands = record.m_testBands.value_or(settings.Bands());
+    const CRunBands referenceBands = record.m_referenceBands.value_or(settings.Bands());
+    for (const auto& [band, field] : {std::pair{0, kRecBandEdges12k}, {1, kRecBandEdges25k}}) {
+        const std::string test = FormatBandEdges(testBands.Edges(band));
+        const std::string reference = FormatBandEdges(referenceBands.Edges(band));
+        fields[field] =
+            test == reference ? test
+                              : test + " " + FormatString(kIdsRecordBandEdgesOfRuns, reference);
+    }
 
     // Every figure beside what it is formed from, so that a reader can redo each step from the
     // printed samples: the ratio is the test mean over the reference mean (which is the mean of

@@ -109,7 +109,7 @@ enum ERecordField {
     kRecLevelLabel,
     kRecLeakLimitLabel,
     kRecResampled,     // which runs' readings were resampled, and from what rate; empty when none
-    kRecBandEdges12k,  // the frequencies each band measures with the settings in force
+    kRecBandEdges12k,  // the frequencies each band measured in the runs
     kRecBandEdges25k,
     kRecVersion,
     // The tank's previous test as the archive holds it ("2025-03-04 14:05, GOOD"); empty when

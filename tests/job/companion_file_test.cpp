@@ -295,6 +295,62 @@ TEST_F(CompanionFileTest, TheTestRunsDelayIsKeptAfterTheResultsAndReadBack) {
     EXPECT_FALSE(read.m_nTestDelay.has_value());
 }
 
+TEST_F(CompanionFileTest, EachRunsBandsAreKeptAfterTheResultsAndReadBack) {
+    m_tank.m_listReference = {{1.0, 2.0}};
+    m_tank.m_listTest = {{3.0, 4.0}};
+    m_tank.m_nTestDelay = 1000;
+    CRunBands reference;
+    reference.m_bins = {CBandBins{0, 40}, CBandBins{384, 40}};
+    reference.m_nCount = 1024;
+    reference.m_nRate = 62500;
+    CRunBands test = reference;
+    test.m_bins[0] = CBandBins{150, 36};
+    test.m_nRate = 48000;
+    m_tank.m_referenceBands = reference;
+    m_tank.m_testBands = test;
+    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    const std::string text = ReadWhole(m_folder / "job.ul1");
+    EXPECT_NE(text.find("\r\nDelay test 1000 ms\r\n"
+                        "Bands reference 12k 0 40 25k 384 40 count 1024 rate 62500\r\n"
+                        "Bands test 12k 150 36 25k 384 40 count 1024 rate 48000\r\n"),
+              std::string::npos)
+        << text;
+    CTankInfo read;
+    ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    EXPECT_EQ(read.m_referenceBands, std::optional(reference));
+    EXPECT_EQ(read.m_testBands, std::optional(test));
+    EXPECT_EQ(read.m_nTestDelay, std::optional(1000));
+
+    // A run stored before the bands were kept, or a line that is not whole or holds a number no
+    // setting could, has none: the record names the bands of the settings in force.
+    const std::string results =
+        "Zevodu Test data follows \r\n3 4\r\nTest Results CHAN 0 TNK 0-- test0     GOOD\r\n"
+        "06/01/10 09:30AM 0 0 0 0\r\n";
+    for (const char* line : {"", "Bands test 12k 192 40 25k 384 40 count 1024 rate\r\n",
+                             "Bands test 12k 192 40 25k 384 40 count 1024 rate 62500 Hz\r\n",
+                             "Bands test 12k 192 0 25k 384 40 count 1024 rate 62500\r\n",
+                             "Bands test 12k 192 40 25k 384 40 count 0 rate 62500\r\n",
+                             "Bands test 12k -1 40 25k 384 40 count 1024 rate 62500\r\n",
+                             "Bands test 12k 192 40 25k 384 40 count 1024 rate 9999999999\r\n",
+                             "Bands test 12k 192 4x 25k 384 40 count 1024 rate 62500\r\n",
+                             "Bands test 25k 192 40 12k 384 40 count 1024 rate 62500\r\n",
+                             "Bands tank 12k 192 40 25k 384 40 count 1024 rate 62500\r\n"}) {
+        m_tank.m_testBands = test;
+        m_tank.m_referenceBands = reference;
+        ASSERT_TRUE(ReadSamples(results + line)) << line;
+        EXPECT_FALSE(m_tank.m_testBands.has_value()) << line;
+        EXPECT_FALSE(m_tank.m_referenceBands.has_value()) << line;
+        EXPECT_EQ(Bands(m_tank.m_listTest), (std::vector<double>{3, 4})) << line;
+        EXPECT_EQ(m_tank.GetResultWord(false), "GOOD") << line;
+    }
+    // Each Reset takes its run's bands along, and only those.
+    read.ClearTest();
+    EXPECT_FALSE(read.m_testBands.has_value());
+    EXPECT_EQ(read.m_referenceBands, std::optional(reference));
+    read.ClearReference();
+    EXPECT_FALSE(read.m_referenceBands.has_value());
+}
+
 TEST_F(CompanionFileTest, MissingFilesLeaveAFreshRecordAsItWas) {
     m_tank.m_strDescription = "will be emptied";
     m_tank.m_dEndTankPressure = 3.0;

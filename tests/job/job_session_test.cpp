@@ -216,6 +216,7 @@ TEST(CaptureOutcomeTest, ANewReferenceAsksOnlyOverAStoredTest) {
 TEST(CaptureOutcomeTest, AReferenceRunKeepsItsThresholdsResamplingAndStatus) {
     CEngineSettings settings;
     settings.m_dHigh = 300.0;
+    settings.m_nFirst12k = 180;
     const CResampledRun resampled{48000, 62500};
 
     CTankInfo tank(0);
@@ -225,6 +226,8 @@ TEST(CaptureOutcomeTest, AReferenceRunKeepsItsThresholdsResamplingAndStatus) {
     const CReferenceRunEnd end = EndReferenceRun(tank, settings, resampled);
     EXPECT_EQ(tank.m_judgedWith, std::optional(settings.Thresholds()));
     EXPECT_EQ(tank.m_referenceResampled, std::optional(resampled));
+    EXPECT_EQ(tank.m_referenceBands, std::optional(settings.Bands()));
+    EXPECT_EQ(tank.m_referenceBands->m_bins[0].m_nFirst, 180);
     EXPECT_EQ(end.m_judgement.m_nStatus, kStatusOk);
     EXPECT_EQ(tank.m_nReferenceStatus, kStatusOk);
     EXPECT_TRUE(end.m_bTestOutdated);
@@ -277,6 +280,8 @@ TEST(CaptureOutcomeTest, ATestRunKeepsItsVerdictAndWhenItRan) {
     EXPECT_EQ(tank.m_testResampled, std::optional(resampled));
     // The charts place each sample at its own time.
     EXPECT_EQ(tank.m_nTestDelay, std::optional(1500));
+    // The record names the bands the run summed, whatever the settings say by then.
+    EXPECT_EQ(tank.m_testBands, std::optional(settings.Bands()));
     EXPECT_EQ(tank.m_strTestDate, FormatTankDate(kMoment));
     EXPECT_EQ(tank.m_strTestTime, FormatTankTime(kMoment));
 

@@ -667,6 +667,50 @@ TEST(PrepareReportTest, TheRecordNamesTheFrequenciesOfEachBand) {
     }
 }
 
+// The record names the bands each run summed as the run kept them, not as the settings place
+// them when it is printed; a run stored before they were kept takes the settings as they are.
+TEST(PrepareReportTest, TheRecordNamesTheBandsTheRunsWereTakenWith) {
+    CRunBands atFortyEight;
+    atFortyEight.m_bins = {CBandBins{256, 55}, CBandBins{512, 55}};
+    atFortyEight.m_nCount = 1024;
+    atFortyEight.m_nRate = 48000;
+    CRunBands wider = atFortyEight;
+    wider.m_bins[0].m_nWidth = 80;
+    struct Case {
+        const char* name;
+        std::optional<CRunBands> reference;
+        std::optional<CRunBands> test;
+        std::string band12k;
+        std::string band25k;
+    };
+    const Case cases[] = {
+        {"neither kept: the settings", std::nullopt, std::nullopt, "11688 to 14130 Hz",
+         "23407 to 25848 Hz"},
+        {"both kept alike", atFortyEight, atFortyEight, "11977 to 14555 Hz", "23977 to 26555 Hz"},
+        {"the reference elsewhere", wider, atFortyEight,
+         "11977 to 14555 Hz (reference run: 11977 to 15727 Hz)", "23977 to 26555 Hz"},
+        {"only the test kept", std::nullopt, atFortyEight,
+         "11977 to 14555 Hz (reference run: 11566 to 14008 Hz)",
+         "23977 to 26555 Hz (reference run: 23407 to 25848 Hz)"},
+    };
+    for (const Case& c : cases) {
+        CFakeReportSheet sheet;
+        sheet.m_nSelectedRow = 0;
+        sheet.m_tanks[0] = MakeTank({10, 20, 30}, {25, 50});
+        sheet.m_tanks[0].m_referenceBands = c.reference;
+        sheet.m_tanks[0].m_testBands = c.test;
+        // Settings changed since: they must not stand in for a run that kept its bands.
+        sheet.m_profile = testing::FakeProfile{}.Int("Test-12KHz", "Index", 190);
+        if (!c.reference && !c.test) {
+            sheet.m_profile = testing::FakeProfile{};
+        }
+        const auto report = PrepareReport(sheet);
+        ASSERT_TRUE(report.has_value() && report->m_record.has_value()) << c.name;
+        EXPECT_EQ(report->m_record->m_fields[kRecBandEdges12k], c.band12k) << c.name;
+        EXPECT_EQ(report->m_record->m_fields[kRecBandEdges25k], c.band25k) << c.name;
+    }
+}
+
 TEST(BuildRecordContentsTest, ReferenceStatusComesFromTheStoredValuesNeverMadeUp) {
     struct Case {
         const char* name;
