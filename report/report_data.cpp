@@ -471,9 +471,9 @@ CRecordContents BuildRecordContents(const CJobData& job, int tank, const CTankIn
     for (const auto& [band, field] : {std::pair{0, kRecBandEdges12k}, {1, kRecBandEdges25k}}) {
         const std::string test = FormatBandEdges(testBands.Edges(band));
         const std::string reference = FormatBandEdges(referenceBands.Edges(band));
-        fields[field] =
-            test == reference ? test
-                              : test + " " + FormatString(kIdsRecordBandEdgesOfRuns, reference);
+        fields[field] = test == reference
+                            ? test
+                            : test + " " + FormatString(kIdsRecordBandEdgesOfRuns, reference);
     }
 
     // Every figure beside what it is formed from, so that a reader can redo each step from the

@@ -80,6 +80,7 @@ void SetUpReportPrinter(QPrinter& printer, const CWorksheet& sheet, const std::s
 void CQtPrintPreviewer::PrintPreview(const CWorkbook& workbook) {
     CReportPreviewDlg dialog(workbook, PrintedSheets(workbook, CReportPages::All), m_strSuggested,
                              m_parent);
+    dialog.SetFileGuard(m_guard);
     dialog.exec();
 }
 

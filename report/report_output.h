@@ -2,6 +2,7 @@
 // print preview, from which they are printed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,10 +30,15 @@ public:
     explicit CQtPrintPreviewer(QWidget* parent) : m_parent(parent) {}
     void PrintPreview(const CWorkbook& workbook) override;
     void SuggestFile(const std::string& path) override { m_strSuggested = path; }
+    // Why a file chosen to print to must not be written (empty: it may); none: any may.
+    void SetFileGuard(std::function<std::string(const std::string&)> guard) {
+        m_guard = std::move(guard);
+    }
 
 private:
     QWidget* m_parent;
     std::string m_strSuggested;
+    std::function<std::string(const std::string&)> m_guard;
 };
 
 // Sets printer up for the page of sheet; suggested (when not empty) is the file the print

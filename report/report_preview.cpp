@@ -144,11 +144,24 @@ void CReportPreviewDlg::SetZoom(double zoom) {
     m_btnZoomOut->setEnabled(m_dZoom > kLeastZoom);
 }
 
+std::string CReportPreviewDlg::PrintFileRefusal(const QPrinter& printer) const {
+    // A PDF printed to a file is an output like any other; a real printer writes no file.
+    if (!m_guard || printer.outputFormat() != QPrinter::PdfFormat ||
+        printer.outputFileName().isEmpty()) {
+        return {};
+    }
+    return m_guard(printer.outputFileName().toStdString());
+}
+
 void CReportPreviewDlg::OnPrint() {
     QPrinter printer(QPrinter::HighResolution);
     SetUpReportPrinter(printer, *m_sheets.front(), m_strSuggested);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (const std::string refusal = PrintFileRefusal(printer); !refusal.empty()) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(refusal));
         return;
     }
     QPainter painter;

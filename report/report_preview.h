@@ -5,12 +5,14 @@
 
 #include <QDialog>
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "report/workbook.h"
 
+class QPrinter;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -57,6 +59,13 @@ public:
 
     // "Print...": the system's print dialog, then every page on its own paper.
     void OnPrint();
+    // Why a file chosen to print to must not be written (empty: it may): the print is refused
+    // with that message and nothing is written.
+    void SetFileGuard(std::function<std::string(const std::string&)> guard) {
+        m_guard = std::move(guard);
+    }
+    // The guard's refusal of the file printer would write; empty for a real printer.
+    std::string PrintFileRefusal(const QPrinter& printer) const;
 
     QPushButton* m_btnPrint;
     QPushButton* m_btnZoomIn;
@@ -67,6 +76,7 @@ private:
     const CWorkbook& m_workbook;
     std::vector<const CWorksheet*> m_sheets;
     std::string m_strSuggested;
+    std::function<std::string(const std::string&)> m_guard;
     // Planned on a device of the PDF's resolution, so the preview breaks the pages as the PDF.
     std::unique_ptr<CReportPlan> m_pPlan;
     std::vector<CPreviewPageView*> m_views;

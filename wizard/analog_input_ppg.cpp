@@ -448,8 +448,9 @@ void CAnalogInputPpg::LoadTestSettings() {
     // A band is named for a frequency; the user sees which frequencies it really sums.
     m_strBandEdges.clear();
     for (int band = 0; band < 2; ++band) {
-        m_strBandEdges += (band == 0 ? "" : ", ") + LoadString(band == 0 ? kIdsBand12k : kIdsBand25k) +
-                          ": " + FormatBandEdges(settings.BandEdges(band));
+        m_strBandEdges += (band == 0 ? "" : ", ") +
+                          LoadString(band == 0 ? kIdsBand12k : kIdsBand25k) + ": " +
+                          FormatBandEdges(settings.BandEdges(band));
     }
     ShowInputLine();
     m_input.SetHighestFrequency(settings.HighestBandFrequency());

@@ -13,6 +13,7 @@
 #include "base/output_file.h"
 #include "base/profile_reader.h"
 #include "base/string_table.h"
+#include "job/companion_name.h"
 #include "progress_bar.h"
 #include "report/excel_graph.h"
 #include "report/graph_generation.h"
@@ -164,7 +165,10 @@ CSheetReports::CSheetReports(CReportSheet& sheet, const CProfileReader& profile,
       m_pagesToJob(std::move(pagesToJob)),
       m_pOwnPreviewer(std::make_unique<CQtPrintPreviewer>(window)),
       m_pPreviewer(m_pOwnPreviewer.get()),
-      m_reportVersion(&CExcelGraph::GetExcelVersion) {}
+      m_reportVersion(&CExcelGraph::GetExcelVersion) {
+    static_cast<CQtPrintPreviewer*>(m_pOwnPreviewer.get())
+        ->SetFileGuard([this](const std::string& path) { return OutputRefusalOf(path); });
+}
 
 CSheetReports::~CSheetReports() = default;
 
@@ -199,8 +203,7 @@ std::string CSheetReports::SamplesCsvPath() {
     return zv::SamplesCsvPath(m_sheet);
 }
 
-std::string CSheetReports::ExportSamples(const std::string& path) {
-    m_pagesToJob();
+std::string CSheetReports::OutputRefusalOf(const std::string& path) const {
     std::vector<CProtectedFile> inputs = BoardInputFiles();
     inputs.insert(inputs.end(), m_testerFiles.begin(), m_testerFiles.end());
     for (const char* key : {"Debug-Reference", "Debug-Test"}) {
@@ -209,7 +212,19 @@ std::string CSheetReports::ExportSamples(const std::string& path) {
             inputs.push_back({replay, FormatString(kIdsRecordingNamed, replay)});
         }
     }
-    if (std::string refusal = OutputRefusal(path, inputs); !refusal.empty()) {
+    CTankArray tanks;
+    for (int index = 0; index < kTankCount; ++index) {
+        tanks[static_cast<std::size_t>(index)] = m_sheet.GetTank(index);
+    }
+    for (CProtectedFile& file : JobFiles(m_sheet.GetJobData().m_strUserFile, tanks)) {
+        inputs.push_back(std::move(file));
+    }
+    return OutputRefusal(path, inputs);
+}
+
+std::string CSheetReports::ExportSamples(const std::string& path) {
+    m_pagesToJob();
+    if (std::string refusal = OutputRefusalOf(path); !refusal.empty()) {
         return refusal;
     }
     return ExportShownSamples(m_sheet, CEngineSettings::Read(m_profile), path);

@@ -66,6 +66,10 @@ public:
     std::string ExportSamples(const std::string& path) override;
     CPrompter& Prompter() override { return m_prompter; }
 
+    // Why a table or a report printed to a file must not be written at path: one of the job's
+    // files as read, the board file, a recording, the settings or the archive. Empty: it may.
+    std::string OutputRefusalOf(const std::string& path) const;
+
 private:
     CReportSheet& m_sheet;
     const CProfileReader& m_profile;

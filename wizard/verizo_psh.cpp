@@ -169,23 +169,23 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     if (!services.m_strBoardFile.empty()) {
         SimLoadBoards(services.m_strBoardFile);
     }
-    m_session.SetTesterFiles([this, testerFiles = services.m_testerFiles,
-                              archive = services.m_strArchiveFile] {
-        // The board file and recordings in use now, and those the settings name now.
-        std::vector<CProtectedFile> files = BoardInputFiles();
-        files.insert(files.end(), testerFiles.begin(), testerFiles.end());
-        for (CProtectedFile& file :
-             DatabaseFiles(archive, FormatString(kIdsArchiveFileNamed, archive))) {
-            files.push_back(std::move(file));
-        }
-        for (const char* key : {"Debug-Reference", "Debug-Test"}) {
-            const std::string replay = m_profile.GetProfileString("Settings", key, "");
-            if (!replay.empty()) {
-                files.push_back({replay, FormatString(kIdsRecordingNamed, replay)});
+    m_session.SetTesterFiles(
+        [this, testerFiles = services.m_testerFiles, archive = services.m_strArchiveFile] {
+            // The board file and recordings in use now, and those the settings name now.
+            std::vector<CProtectedFile> files = BoardInputFiles();
+            files.insert(files.end(), testerFiles.begin(), testerFiles.end());
+            for (CProtectedFile& file :
+                 DatabaseFiles(archive, FormatString(kIdsArchiveFileNamed, archive))) {
+                files.push_back(std::move(file));
             }
-        }
-        return files;
-    });
+            for (const char* key : {"Debug-Reference", "Debug-Test"}) {
+                const std::string replay = m_profile.GetProfileString("Settings", key, "");
+                if (!replay.empty()) {
+                    files.push_back({replay, FormatString(kIdsRecordingNamed, replay)});
+                }
+            }
+            return files;
+        });
     m_pReports->SetTesterFiles(services.m_testerFiles);
     m_pageReference->SetTesterFiles(services.m_testerFiles);
     m_pageTest->SetTesterFiles(services.m_testerFiles);

@@ -196,6 +196,7 @@ public:
     CRecentJobsMenu& RecentJobs();
     // The test archive: File > Archive..., a tank's History..., the queue in the status bar.
     CSheetArchive& Archive() { return *m_pArchive; }
+    CSheetReports& Reports() { return *m_pReports; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -102,8 +102,8 @@ TEST_F(EvaluateCommandTest, NoOutputReplacesTheTestersOwnFiles) {
         std::filesystem::create_symlink(c.leadsTo, out);
         const bool existed = std::filesystem::exists(c.leadsTo);
         const std::string before = existed ? testing::ReadFile(c.leadsTo) : "";
-        EXPECT_EQ(Run({"--evaluate", set + "/manifest.csv", "--output", (m_dir / "tables").string()}),
-                  2)
+        EXPECT_EQ(
+            Run({"--evaluate", set + "/manifest.csv", "--output", (m_dir / "tables").string()}), 2)
             << c.output;
         EXPECT_NE(m_strErr.find(out.string() + " is " + c.what + "; choose another name."),
                   std::string::npos)

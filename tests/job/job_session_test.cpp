@@ -449,12 +449,11 @@ TEST_F(JobSessionTest, SaveRefusesTheTestersFilesAndTheFilesTheJobWasReadFrom) {
     }
     std::filesystem::create_symlink(m_folder / "site.raw", m_folder / "Linked.ul3");
     m_session.SetTesterFiles([this] {
-        return std::vector<CProtectedFile>{
-            {m_folder / "Zevodu.conf", "the settings file"},
-            {m_folder / "board.ini", "the board file"},
-            {m_folder / "site.raw", "the recording"},
-            {m_folder / "archive.sqlite", "the archive"},
-            {m_folder / "archive.sqlite-wal", "the archive"}};
+        return std::vector<CProtectedFile>{{m_folder / "Zevodu.conf", "the settings file"},
+                                           {m_folder / "board.ini", "the board file"},
+                                           {m_folder / "site.raw", "the recording"},
+                                           {m_folder / "archive.sqlite", "the archive"},
+                                           {m_folder / "archive.sqlite-wal", "the archive"}};
     });
 
     struct Case {

@@ -26,6 +26,7 @@
 #include "wizard/reference_ppg.h"
 #include "wizard/sheet_archive.h"
 #include "wizard/sheet_menus.h"
+#include "wizard/sheet_reports.h"
 #include "wizard/tanks_ppg.h"
 #include "wizard/user_info_ppg.h"
 #include "wizard/verizo_psh.h"
@@ -386,6 +387,35 @@ private slots:
         QCOMPARE(sheet.UserInfoPage().m_strUserFile, first);
         QVERIFY(sheet.IsModified());
         QCOMPARE(CustomerIn(first), std::string("Smith Fuel"));
+    }
+
+    // A report printed to a file or a table exported from the window never lands on the job's
+    // files as read (stored names included) nor on the tester's own.
+    void reportFilesRefuseWhatTheTesterReads() {
+        m_testerFiles = {{Path("Zevodu.conf"), "the settings file " + Path("Zevodu.conf")}};
+        const std::string first = Path("First.usr");
+        WriteJob(first);
+        zv::testing::WriteFile(Path("K.pdf"), "tank 2\n");
+        CVerizoPsh& sheet = Open();
+        QVERIFY(sheet.OpenJobFile(first));
+        // Tank 2 as a load reads it when its derived file is unusable.
+        sheet.Tanks()[1].m_strSampleFile = "K.pdf";
+        const struct {
+            std::string path;
+            std::string refusal;
+        } cases[] = {
+            {Path("K.pdf"), Path("K.pdf") + " is a file of the job (" + Path("K.pdf") + ")"},
+            {Path("First.ul2"),
+             Path("First.ul2") + " is a file of the job (" + Path("First.ul2") + ")"},
+            {Path("Zevodu.conf"), Path("Zevodu.conf") + " is the settings file"},
+            {Path("First-2.pdf"), ""},
+        };
+        for (const auto& c : cases) {
+            const std::string refusal = sheet.Reports().OutputRefusalOf(c.path);
+            QVERIFY2(c.refusal.empty() ? refusal.empty() : refusal.rfind(c.refusal, 0) == 0,
+                     refusal.c_str());
+        }
+        QCOMPARE(zv::testing::ReadFile(Path("K.pdf")), std::string("tank 2\n"));
     }
 
     void exitClosesTheWindow_data() {

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
@@ -150,6 +151,24 @@ private slots:
         page.m_btnGenerate->click();
         QVERIFY(seen);
         QVERIFY(sheet.m_errors.empty());
+    }
+
+    // Printing to a file is refused where the guard refuses the file; a printer writes none.
+    void PrintToAFileAsksTheGuard() {
+        const CWorkbook book;
+        CReportPreviewDlg dialog(book, {}, "");
+        dialog.SetFileGuard([](const std::string& path) {
+            return path == "/jobs/J.ul1" ? path + " is a file of the job" : std::string();
+        });
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName("/jobs/J.ul1");
+        QCOMPARE(dialog.PrintFileRefusal(printer), std::string("/jobs/J.ul1 is a file of the job"));
+        printer.setOutputFileName("/jobs/J-1.pdf");
+        QCOMPARE(dialog.PrintFileRefusal(printer), std::string());
+        printer.setOutputFileName("/jobs/J.ul1");
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        QCOMPARE(dialog.PrintFileRefusal(printer), std::string());
     }
 
     // The selection changes to a tank without test samples after the page was shown: the

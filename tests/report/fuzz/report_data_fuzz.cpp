@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -261,11 +262,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.Byte() % 2 != 0) {
         tank.m_judgedWith = judged;
     }
+    // Bands a hand-edited "ul" file may keep with each run.
+    for (std::optional<zv::CRunBands>* kept : {&tank.m_referenceBands, &tank.m_testBands}) {
+        if (input.Byte() % 2 != 0) {
+            zv::CRunBands bands;
+            for (zv::CBandBins& bins : bands.m_bins) {
+                bins.m_nFirst = input.Byte() * 4;
+                bins.m_nWidth = 1 + input.Byte();
+            }
+            bands.m_nCount = 1 + input.Byte() * 64;
+            bands.m_nRate = 1 + (input.Byte() * 256 + input.Byte()) * 4;
+            *kept = bands;
+        }
+    }
     const zv::CEngineSettings inForce;
     const zv::CReportContents report = zv::BuildReportContents(job, tank, inForce);
     const zv::CRecordContents record = zv::BuildRecordContents(job, 0, tank, inForce, "1");
     // One verdict, whoever prints it; GOOD only from a complete, OK and numeric pair of runs.
     Check(record.m_fields[zv::kRecTestResult] == report.m_texts[zv::kTestResult]);
+    // Each band's edges as the test run kept them, else as the settings place them.
+    const zv::CRunBands testBands = tank.m_testBands.value_or(inForce.Bands());
+    for (int band = 0; band < 2; ++band) {
+        const std::string& edges =
+            record.m_fields[band == 0 ? zv::kRecBandEdges12k : zv::kRecBandEdges25k];
+        Check(edges.rfind(zv::FormatBandEdges(testBands.Edges(band)), 0) == 0);
+    }
     const zv::CJudgement judgement = zv::JudgeTank(tank, inForce);
     if (judgement.m_nResult == zv::kResultGood) {
         const zv::CJudge judge = zv::JudgeFor(tank, inForce);
