@@ -153,7 +153,7 @@ private slots:
         QVERIFY(sheet.m_errors.empty());
     }
 
-    // Printing to a file is refused where the guard refuses the file; a printer writes none.
+    // Printing to a file is refused where the guard refuses the file; no file, no refusal.
     void PrintToAFileAsksTheGuard() {
         const CWorkbook book;
         CReportPreviewDlg dialog(book, {}, "");
@@ -166,8 +166,7 @@ private slots:
         QCOMPARE(dialog.PrintFileRefusal(printer), std::string("/jobs/J.ul1 is a file of the job"));
         printer.setOutputFileName("/jobs/J-1.pdf");
         QCOMPARE(dialog.PrintFileRefusal(printer), std::string());
-        printer.setOutputFileName("/jobs/J.ul1");
-        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setOutputFileName(QString());
         QCOMPARE(dialog.PrintFileRefusal(printer), std::string());
     }
 
