@@ -82,7 +82,7 @@ const std::vector<CBoardFormKey>& BoardFormKeys(const std::string& kind) {
           {"Seed", "the same seed gives the same readings", "1", nullptr, false},
           {"Channels", "analog input channels, 1 to 64", "8", nullptr, false}}},
         {"soundcard",
-         {{"Device", "the ALSA capture device", "", nullptr, true},
+         {{"Device", "the ALSA capture device", "default", nullptr, true},
           {"Channel", "the card's channel of the sensor: 0 left, 1 right", "0", nullptr, false},
           {"Rate", "capture rate 1000 to 1000000; empty: chosen", "", nullptr, false}}},
         {"comedi",

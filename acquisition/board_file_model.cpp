@@ -115,7 +115,7 @@ CDeviceFile BoardDeviceFile(const std::string& kind, const std::string& device) 
 }
 
 std::string CheckNextStep(const std::string& kind, const std::string& device, int error,
-                          int systemError, const CDeviceFile& file) {
+                          int systemError, const CDeviceFile& file, const std::string& change) {
     const bool card = kind == "soundcard";
     const bool comedi = kind == "comedi";
     const std::string named = "\"" + device + "\"";
@@ -142,15 +142,15 @@ std::string CheckNextStep(const std::string& kind, const std::string& device, in
                 if (systemError == ENODEV || systemError == ENXIO) {
                     return device +
                            " has no board attached: attach the board's driver with comedi_config, "
-                           "or pick another device with Modify.";
+                           "or pick another device" + change + ".";
                 }
                 return "Load the board's comedi driver (sudo modprobe DRIVER, then comedi_config "
                        "for a board that is not found by itself) so that " +
-                       device + " appears, or pick another device with Modify.";
+                       device + " appears, or pick another device" + change + ".";
             }
             if (card) {
                 return "Plug in the card (or switch it on), or pick another device than " + named +
-                       " with Modify.";
+                       change + ".";
             }
             break;
         case kErrDeviceGone:
@@ -158,7 +158,8 @@ std::string CheckNextStep(const std::string& kind, const std::string& device, in
         case kErrScanTimeout:
             if (card) {
                 return "Plug the card in again (check its cable), then Check again; or pick "
-                       "another device with Modify.";
+                       "another device" +
+                       change + ".";
             }
             if (comedi) {
                 return "Check that the board is powered and its driver still loaded (dmesg "
@@ -170,22 +171,22 @@ std::string CheckNextStep(const std::string& kind, const std::string& device, in
                 return "Close the program that holds " + named +
                        (file.m_strPath.empty() ? std::string()
                                                : " (fuser -v " + file.m_strPath + " names it)") +
-                       ", then Check again; or pick another device with Modify.";
+                       ", then Check again; or pick another device" + change + ".";
             }
             break;
         case kErrNoAnalogInput:
             if (comedi) {
-                return "Pick a subdevice with analog input with Modify, or another board.";
+                return "Pick a subdevice with analog input" + change + ", or another board.";
             }
             break;
         case kErrBadChannel:
             return "Pick an input channel the board has, or another board.";
         case kErrBadRate:
-            return "Set a rate the device can capture at with Modify, or pick another board.";
+            return "Set a rate the device can capture at" + change + ", or pick another board.";
         case kErrConfigFile:
-            return "Correct the board's values with Modify, or pick another board.";
+            return "Correct the board's values" + change + ", or pick another board.";
         case kErrRecording:
-            return "Pick a recording that can be read with Modify, or another board.";
+            return "Pick a recording that can be read" + change + ", or another board.";
         default:
             break;
     }
@@ -251,6 +252,16 @@ std::optional<std::string> CBoardFileModel::ChannelsOf(int board) const {
         }
     }
     return std::nullopt;
+}
+
+std::string CBoardFileModel::ChangeAdvice(int board) const {
+    if (InFile(board)) {
+        return " with Modify";
+    }
+    if (IsNew(board)) {
+        return " (Remove the board, then Add it again)";
+    }
+    return " (Add a board " + std::to_string(board) + " in its place)";
 }
 
 bool CBoardFileModel::IsNew(int board) const {

@@ -52,9 +52,11 @@ CDeviceFile BoardDeviceFile(const std::string& kind, const std::string& device);
 
 // What to do after a failed Check, one sentence from the library's error code and the system's
 // error number behind it (0 when not known): plug in the card or pick another device, load the
-// driver, mend the permissions of file, or pick another board.
+// driver, mend the permissions of file, or pick another board. change names the way to other
+// values for the board (CBoardFileModel::ChangeAdvice), " with Modify" for a board of the file.
 std::string CheckNextStep(const std::string& kind, const std::string& device, int error,
-                          int systemError, const CDeviceFile& file);
+                          int systemError, const CDeviceFile& file,
+                          const std::string& change = " with Modify");
 
 class CBoardFileModel {
 public:
@@ -75,6 +77,9 @@ public:
     std::vector<CBoardListRow> Rows() const;
     // The recordings the boards listed play, which no save may write over.
     std::vector<CProtectedFile> Recordings() const;
+    // How the board's values are changed, as the Check's advice words it: " with Modify" for a
+    // board of the file, the way round Modify for a board not saved yet or the built-in one.
+    std::string ChangeAdvice(int board) const;
     // The channels of the board in words; empty when it is not listed.
     std::optional<std::string> ChannelsOf(int board) const;
 

@@ -568,34 +568,92 @@ std::string SoundCardDeviceFile(const std::string& device) {
     return folder + "/pcmC" + std::to_string(card) + "D" + std::to_string(*dev) + "c";
 }
 
+namespace {
+
+// The capture devices of every card the kernel has, as "hw:CARD=id,DEV=n": a card whose ALSA
+// setup gives no hints is listed all the same.
+void AddCardCaptureDevices(std::vector<CInputDevice>& devices) {
+    snd_pcm_info_t* info = nullptr;
+    if (snd_pcm_info_malloc(&info) < 0) {
+        return;
+    }
+    int card = -1;
+    while (snd_card_next(&card) == 0 && card >= 0) {
+        snd_ctl_t* ctl = nullptr;
+        if (snd_ctl_open(&ctl, ("hw:" + std::to_string(card)).c_str(), SND_CTL_NONBLOCK) < 0) {
+            continue;
+        }
+        std::string id = std::to_string(card);
+        std::string cardName = id;
+        snd_ctl_card_info_t* cardInfo = nullptr;
+        if (snd_ctl_card_info_malloc(&cardInfo) == 0) {
+            if (snd_ctl_card_info(ctl, cardInfo) == 0) {
+                id = snd_ctl_card_info_get_id(cardInfo);
+                cardName = snd_ctl_card_info_get_name(cardInfo);
+            }
+            snd_ctl_card_info_free(cardInfo);
+        }
+        int dev = -1;
+        while (snd_ctl_pcm_next_device(ctl, &dev) == 0 && dev >= 0) {
+            snd_pcm_info_set_device(info, static_cast<unsigned>(dev));
+            snd_pcm_info_set_subdevice(info, 0);
+            snd_pcm_info_set_stream(info, SND_PCM_STREAM_CAPTURE);
+            if (snd_ctl_pcm_info(ctl, info) < 0) {
+                continue;
+            }
+            CInputDevice device;
+            device.m_strDevice = "hw:CARD=" + id + ",DEV=" + std::to_string(dev);
+            device.m_strDescription = cardName + ", " + snd_pcm_info_get_name(info);
+            const bool listed = std::any_of(devices.begin(), devices.end(), [&](const auto& d) {
+                return d.m_strDevice == device.m_strDevice;
+            });
+            if (!listed) {
+                devices.push_back(std::move(device));
+            }
+        }
+        snd_ctl_close(ctl);
+    }
+    snd_pcm_info_free(info);
+}
+
+}  // namespace
+
 std::vector<CInputDevice> ListSoundCardInputs() {
     SilenceAlsa();
-    std::vector<CInputDevice> devices;
+    // The system's default capture device comes first: it is where a new board starts.
+    std::vector<CInputDevice> devices{{"default", "The system's default capture device"}};
     void** hints = nullptr;
-    if (snd_device_name_hint(-1, "pcm", &hints) < 0 || hints == nullptr) {
-        return devices;
-    }
-    for (void** hint = hints; *hint != nullptr; ++hint) {
-        char* name = snd_device_name_get_hint(*hint, "NAME");
-        char* description = snd_device_name_get_hint(*hint, "DESC");
-        char* direction = snd_device_name_get_hint(*hint, "IOID");
-        // No direction means both.
-        if (name != nullptr && (direction == nullptr || std::strcmp(direction, "Input") == 0)) {
-            CInputDevice device;
-            device.m_strDevice = name;
-            if (description != nullptr) {
-                device.m_strDescription = description;
-                // Descriptions come in lines; one line reads better in a list.
-                std::replace(device.m_strDescription.begin(), device.m_strDescription.end(), '\n',
-                             ' ');
+    if (snd_device_name_hint(-1, "pcm", &hints) == 0 && hints != nullptr) {
+        for (void** hint = hints; *hint != nullptr; ++hint) {
+            char* name = snd_device_name_get_hint(*hint, "NAME");
+            char* description = snd_device_name_get_hint(*hint, "DESC");
+            char* direction = snd_device_name_get_hint(*hint, "IOID");
+            // No direction means both. "null" discards everything: nothing to test a tank with.
+            if (name != nullptr && std::strcmp(name, "null") != 0 &&
+                (direction == nullptr || std::strcmp(direction, "Input") == 0)) {
+                CInputDevice device;
+                device.m_strDevice = name;
+                if (description != nullptr) {
+                    device.m_strDescription = description;
+                    // Descriptions come in lines; one line reads better in a list.
+                    std::replace(device.m_strDescription.begin(), device.m_strDescription.end(),
+                                 '\n', ' ');
+                }
+                if (device.m_strDevice == "default") {
+                    if (!device.m_strDescription.empty()) {
+                        devices.front().m_strDescription = device.m_strDescription;
+                    }
+                } else {
+                    devices.push_back(std::move(device));
+                }
             }
-            devices.push_back(std::move(device));
+            std::free(name);
+            std::free(description);
+            std::free(direction);
         }
-        std::free(name);
-        std::free(description);
-        std::free(direction);
+        snd_device_name_free_hint(hints);
     }
-    snd_device_name_free_hint(hints);
+    AddCardCaptureDevices(devices);
     return devices;
 }
 

@@ -81,7 +81,9 @@ private:
 
 std::unique_ptr<CBoardKind> CreateSoundCardBoard(const CBoardSection& section,
                                                  std::string& problem);
-// The ALSA PCMs on this machine that can capture: each name with its description.
+// The ALSA PCMs on this machine that can capture, each name with its description: "default"
+// (the system's capture device) first, then the named PCMs and every card's capture devices;
+// never "null", which captures nothing.
 std::vector<CInputDevice> ListSoundCardInputs();
 // The capture file of the card an ALSA name reaches ("hw:CARD=USB,DEV=0", "plughw:1,0"), found
 // by the card's id or number; the folder of the sound devices when the name tells no card.

@@ -42,6 +42,17 @@ void AddDevice(QStandardItemModel& model, const QString& name, const QString& de
     model.appendRow({nameItem, descriptionItem});
 }
 
+// Wide enough for a value of its key: a path, a device name, or a number.
+int FieldChars(const std::string& key) {
+    if (key == "Recording" || key == "File") {
+        return 36;
+    }
+    if (key == "Device") {
+        return 24;
+    }
+    return 10;
+}
+
 std::string FieldText(const QWidget* field) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(field)) {
         return edit->text().trimmed().toStdString();
@@ -78,6 +89,9 @@ CBoardForm::CBoardForm(std::string kind, const std::vector<CInputDevice>& device
                 combo->setModelColumn(0);
                 // What is typed stays typed: Return adds the board, not a list entry.
                 combo->setInsertPolicy(QComboBox::NoInsert);
+                // Never narrower than a device's name such as /dev/comedi0_subd0, even with
+                // nothing listed; a longer listed one widens it.
+                combo->setMinimumContentsLength(FieldChars(key.m_pszKey));
                 combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
                 m_nListed = model->rowCount();
                 m_device = combo;
@@ -86,7 +100,10 @@ CBoardForm::CBoardForm(std::string kind, const std::vector<CInputDevice>& device
             }
             field = combo;
         } else {
-            field = new QLineEdit(QString::fromUtf8(key.m_pszDefault), this);
+            auto* edit = new QLineEdit(QString::fromUtf8(key.m_pszDefault), this);
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                                  FieldChars(key.m_pszKey));
+            field = edit;
         }
         field->setAccessibleName(Q(m_strKind + " " + key.m_pszKey));
         auto* row = new QHBoxLayout;
@@ -111,6 +128,7 @@ CBoardForm::CBoardForm(std::string kind, const std::vector<CInputDevice>& device
         form->addRow(label, row);
         m_fields.push_back(field);
     }
+    Reset();
 }
 
 QWidget* CBoardForm::Field(const std::string& key) const {
@@ -184,9 +202,15 @@ void CBoardForm::Reset() {
         if (auto* edit = qobject_cast<QLineEdit*>(m_fields[i])) {
             edit->setText(QString::fromUtf8(keys[i].m_pszDefault));
         } else if (keys[i].m_bDevice) {
+            // The kind's own default (a sound card's "default", the system's capture device),
+            // else the first device listed.
             auto* combo = static_cast<QComboBox*>(m_fields[i]);
-            combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
-            if (combo->count() == 0) {
+            const QString fallback = QString::fromUtf8(keys[i].m_pszDefault);
+            const int listed = fallback.isEmpty() ? -1 : combo->findText(fallback);
+            combo->setCurrentIndex(listed >= 0 ? listed : (combo->count() > 0 ? 0 : -1));
+            if (listed < 0 && !fallback.isEmpty()) {
+                combo->setCurrentText(fallback);
+            } else if (combo->count() == 0) {
                 combo->setCurrentText(QString());
             }
         } else {

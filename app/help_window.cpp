@@ -92,6 +92,8 @@ CHelpWindow::CHelpWindow(QWidget* parent)
             text, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                   QTextDocument::MarkdownNoHTML));
     }
+    // The reader leaves the cursor at the end of what it read: the window opens at the top.
+    ShowSection(QString());
     connect(m_pBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
             QDesktopServices::openUrl(url);
@@ -146,6 +148,14 @@ CHelpWindow::CHelpWindow(QWidget* parent)
     resize(size);
 }
 
+void CHelpWindow::ShowSection(const QString& heading) {
+    if (!heading.isEmpty() && ScrollToHeading(*m_pBrowser, HeadingAnchor(heading))) {
+        return;
+    }
+    m_pBrowser->moveCursor(QTextCursor::Start);
+    m_pBrowser->verticalScrollBar()->setValue(0);
+}
+
 bool CHelpWindow::FindNext(bool backward) {
     const QString wanted = m_pFind->text();
     if (wanted.isEmpty()) {
@@ -184,7 +194,12 @@ CHelpWindow& ShowManual(QWidget* window) {
 }
 
 void InstallManual(CVerizoPsh& sheet) {
-    sheet.SetManualHandler([&sheet] { ShowManual(&sheet); });
+    // Opened from a page, the manual shows what it says of that page.
+    sheet.SetManualHandler([&sheet] {
+        // Asked before the manual's window takes the focus.
+        const QString section = sheet.ManualSection();
+        ShowManual(&sheet).ShowSection(section);
+    });
 }
 
 }  // namespace zv

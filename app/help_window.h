@@ -27,6 +27,9 @@ public:
     // Selects the next place the find line's text appears (the previous one when backward),
     // going round at the end; false, and said beside the line, when it appears nowhere.
     bool FindNext(bool backward = false);
+    // Shows the section under the heading at the top of the window; the manual's top for an
+    // empty heading or one the manual does not have.
+    void ShowSection(const QString& heading);
 
 private:
     QTextBrowser* m_pBrowser;

@@ -369,8 +369,10 @@ void CInputDlg::CheckSelected() {
         return;
     }
     const std::string device = BoardDevice(config);
-    const std::string next = CheckNextStep(config.m_strKind, device, error, systemError,
-                                           BoardDeviceFile(config.m_strKind, device));
+    // The advice names the button that works for this board: Modify only changes a saved one.
+    const std::string next =
+        CheckNextStep(config.m_strKind, device, error, systemError,
+                      BoardDeviceFile(config.m_strKind, device), m_model.ChangeAdvice(board));
     m_checkResult->setText(
         QStringLiteral("Board %1 cannot be opened: %2\nNext: %3").arg(board).arg(Q(text), Q(next)));
 }

@@ -106,7 +106,11 @@ CSettingsDlg::CSettingsDlg(CSettingsStore& store, CPrompter& prompter, QWidget* 
             }
             auto* unit = new QLabel(UnitAndDefault(field), page);
             row->addWidget(unit, 1);
-            auto* label = new QLabel(FieldName(field) + QStringLiteral(":"), page);
+            const QString shown = field.m_pszLabel != nullptr ? QString::fromUtf8(field.m_pszLabel)
+                                                                : FieldName(field);
+            auto* label = new QLabel(shown + QStringLiteral(":"), page);
+            // The setting's own name stays in reach for the manual and the settings file.
+            label->setToolTip(FieldName(field));
             label->setBuddy(control);
             form->addRow(label, row);
             m_fields[i] = control;
@@ -116,8 +120,8 @@ CSettingsDlg::CSettingsDlg(CSettingsStore& store, CPrompter& prompter, QWidget* 
 
     auto* note = new QLabel(
         QStringLiteral("Saved values apply to the Reference and Test pages at once (outside a "
-                       "run). The Input board, channel, rate and gain and the replayed recordings "
-                       "(Debug-Reference, Debug-Test) take effect when the tester is started "
+                       "run). The Input board, channel, rate and gain and the recordings replayed "
+                       "on the Reference and Test pages take effect when the tester is started "
                        "again."),
         this);
     note->setWordWrap(true);
@@ -171,7 +175,12 @@ std::vector<std::string> CSettingsDlg::Values() const {
             const bool wasOn = std::atoi(m_loaded[i].c_str()) != 0;
             values.push_back(box->isChecked() ? (wasOn ? m_loaded[i] : "1") : "0");
         } else {
-            values.push_back(OneLine(static_cast<QLineEdit*>(m_fields[i])->text().toStdString()));
+            std::string text = OneLine(static_cast<QLineEdit*>(m_fields[i])->text().toStdString());
+            // Either decimal mark is read alike where a number is typed, as in the pressures.
+            if (SettingFields()[i].m_kind == Kind::Number) {
+                text = DecimalPointNumber(text);
+            }
+            values.push_back(std::move(text));
         }
     }
     return values;

@@ -85,6 +85,17 @@ std::optional<std::size_t> FieldIndex(const std::string& section, const std::str
 
 }  // namespace
 
+std::string DecimalPointNumber(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+        text.find('.') != std::string::npos) {
+        return text;
+    }
+    std::string point = text;
+    point[comma] = '.';
+    return IsNumber(point) ? point : text;
+}
+
 const std::vector<std::string>& SettingGroups() {
     static const std::vector<std::string> groups = {
         "Run", "Bands", "Thresholds", "Input", "Live trace", "Contractor", "Recordings"};
@@ -132,10 +143,14 @@ const std::vector<CSettingField>& SettingFields() {
         {"Contractor", "Contractor", "Operator", Kind::Text, "", ""},
         {"Contractor", "Contractor", "Certificate", Kind::Text, "", ""},
         {"Contractor", "Contractor", "Expiration", Kind::Text, "", ""},
-        {"Recordings", "Settings", "ShowSaveSamples", Kind::Switch, "0", ""},
-        {"Recordings", "Settings", "ShowSaveTrace", Kind::Switch, "0", ""},
-        {"Recordings", "Settings", "Debug-Reference", Kind::Path, "", ""},
-        {"Recordings", "Settings", "Debug-Test", Kind::Path, "", ""},
+        {"Recordings", "Settings", "ShowSaveSamples", Kind::Switch, "0", "",
+         "Offer \"Save Samples\" on the capture pages"},
+        {"Recordings", "Settings", "ShowSaveTrace", Kind::Switch, "0", "",
+         "Offer \"Save Trace\" on the capture pages"},
+        {"Recordings", "Settings", "Debug-Reference", Kind::Path, "", "replayed in place of the board",
+         "Reference page recording"},
+        {"Recordings", "Settings", "Debug-Test", Kind::Path, "", "replayed in place of the board",
+         "Test page recording"},
     };
     return fields;
 }

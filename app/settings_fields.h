@@ -24,7 +24,14 @@ struct CSettingField {
     Kind m_kind;
     const char* m_pszDefault;
     const char* m_pszUnit;  // empty when the value has none
+    // What the dialog calls it where the setting's own name would say nothing to a technician;
+    // none: "Section Key".
+    const char* m_pszLabel = nullptr;
 };
+
+// Reads a typed number's decimal comma as the point the settings keep: "1,8" is stored as
+// "1.8". Any other text stands as typed, for the check to judge.
+std::string DecimalPointNumber(const std::string& text);
 
 // The groups in the order the dialog shows them.
 const std::vector<std::string>& SettingGroups();

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "report/report_data.h"
+
 namespace zv {
 
 CSplashDlg::CSplashDlg(QWidget* parent, int showMs)
@@ -37,20 +39,22 @@ CSplashDlg::CSplashDlg(QWidget* parent, int showMs)
     left->addWidget(line);
     // The edition names the platform it runs on.
     left->addWidget(new QLabel(tr("Linux"), frame));
-    left->addWidget(new QLabel(tr("Version 1.4"), frame));
+    // The version in the one form the About box, the record and the archive show too.
+    left->addWidget(new QLabel(tr("Version %1").arg(QString::fromStdString(ProgramVersion())), frame));
     left->addWidget(new QLabel(tr("Copyright (C) 2011 Tenvik"), frame));
     left->addWidget(new QLabel(tr("All rights reserved."), frame));
     grid->addLayout(left, 1);
 
     auto* exitColumn = new QVBoxLayout;
     exitColumn->addStretch(1);
-    auto* exit = new QPushButton(tr("Exit"), frame);
+    // It opens the tester at once: a button saying "Exit" would read as leaving it.
+    auto* exit = new QPushButton(tr("&Continue"), frame);
     exit->setObjectName(QStringLiteral("1002"));
     exit->setMinimumSize(88, 30);
     exitColumn->addWidget(exit);
     grid->addSpacing(48);
     grid->addLayout(exitColumn);
-    // Exit only shortens the wait; start-up goes on.
+    // The button only shortens the wait; start-up goes on.
     connect(exit, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 }
 

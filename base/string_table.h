@@ -172,6 +172,11 @@ enum EStringId : int {
     kIdsChartVerdict = 5534,    // one placeholder: the result word
     kIdsChartMeanRatio = 5535,  // one placeholder: the mean ratio's text
     kIdsChartNoRatio = 5536,
+    // The window's own words: its title, what a save did, the tank list's reference status.
+    kIdsTitleUntitled = 5600,
+    kIdsJobSaved = 5601,  // one placeholder: the user file
+    kIdsJobNotSaved = 5602,
+    kIdsTankReferenceStatus = 5603,  // one placeholder: the reference's status word
     kIdsReady = 57345,
     kIdsCaps = 59137,
     kIdsNum = 59138,

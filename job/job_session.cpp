@@ -174,6 +174,22 @@ bool CJobSession::IsReferenceOk() const {
     return tank != nullptr && tank->m_nReferenceStatus == kStatusOk;
 }
 
+void CJobSession::SetModified(bool modified) {
+    m_bModified = modified;
+    TellIfChanged();
+}
+
+void CJobSession::TellIfChanged() {
+    if (m_bToldModified == m_bModified && m_strToldFile == m_job.m_strUserFile) {
+        return;
+    }
+    m_bToldModified = m_bModified;
+    m_strToldFile = m_job.m_strUserFile;
+    if (m_changed) {
+        m_changed();
+    }
+}
+
 bool CJobSession::ClearOutdatedTest() {
     CTankInfo* tank = GetCurTank();
     if (tank == nullptr || !tank->HasTest()) {
@@ -182,16 +198,19 @@ bool CJobSession::ClearOutdatedTest() {
     // As a Reset of the test: the next test names the one cleared as the run it replaces.
     tank->ClearTest();
     tank->m_nTestResult = -1;
-    m_bModified = true;
+    SetModified();
     return true;
 }
 
 bool CJobSession::Load(const std::string& path) {
-    return LoadUserFile(path, m_job, m_tanks, m_reporter, m_clock());
+    const bool loaded = LoadUserFile(path, m_job, m_tanks, m_reporter, m_clock());
+    TellIfChanged();
+    return loaded;
 }
 
 void CJobSession::New(const std::string& path, const CContractorDefaults& defaults) {
     NewJob(path, defaults, m_job, m_tanks, m_clock());
+    TellIfChanged();
 }
 
 std::string CJobSession::SaveRefusal(const std::string& path) const {
@@ -239,6 +258,7 @@ bool CJobSession::Save(const std::string& path) {
     for (int i = 0; i < kTankCount; ++i) {
         m_tanks[i] = std::move(tanks[i]);
     }
+    TellIfChanged();
     if (m_saved) {
         m_saved();
     }

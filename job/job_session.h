@@ -106,7 +106,7 @@ public:
     const CTankInfo& Tank(int index) const;
 
     bool IsModified() const { return m_bModified; }
-    void SetModified(bool modified = true) { m_bModified = modified; }
+    void SetModified(bool modified = true);
 
     // The selected tank's index, -1 while none is.
     int CurTank() const { return m_nCurTank; }
@@ -143,6 +143,9 @@ public:
 
     // Called after every save that succeeded, whichever flow made it.
     void SetSavedHandler(std::function<void()> saved) { m_saved = std::move(saved); }
+    // Called whenever the modified flag or the user file changed, however it changed, so that
+    // the window's title follows the job.
+    void SetChangedHandler(std::function<void()> changed) { m_changed = std::move(changed); }
 
     // "Save changes?" for a job without a user file, else "Save changes to <path>?".
     std::string SaveQuestion() const;
@@ -162,6 +165,12 @@ private:
     bool m_bModified = false;
     std::function<void()> m_saved;
     std::function<std::vector<CProtectedFile>()> m_testerFiles;
+    std::function<void()> m_changed;
+    // What the changed handler was last told of.
+    bool m_bToldModified = false;
+    std::string m_strToldFile;
+
+    void TellIfChanged();
 };
 
 }  // namespace zv

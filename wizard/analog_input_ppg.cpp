@@ -23,7 +23,9 @@
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "progress_bar.h"
+#include "job/judgement.h"
 #include "prompter.h"
+#include "verdict_label.h"
 
 namespace zv {
 namespace {
@@ -299,17 +301,18 @@ CAnalogInputPpg::CAnalogInputPpg(const QString& caption, const char* replayKey,
     layout->PlaceLineIn(m_wndTrace, m_wndSpectrum, spectrumLabel, units.Rect(133, 23, 271, 91),
                         units.Rect(133, 13, 40, 8), {kList, 1.0 - kList, 0.0, 1.0},
                         units.Rect(0, 0, 6, 0).width(), units.Rect(0, 0, 110, 0).width());
-    m_btnReset = place(new QPushButton("Reset", this), 1045, 417, 23, 50, 14, right);
-    m_btnStart = place(new QPushButton("Start", this), 1046, 417, 40, 50, 14, right);
+    m_btnReset = place(new QPushButton("&Reset", this), 1045, 417, 23, 50, 14, right);
+    m_btnStart = place(new QPushButton("S&tart", this), 1046, 417, 40, 50, 14, right);
     m_btnStart->setEnabled(false);
-    m_btnCancel = place(new QPushButton("Cancel", this), 1001, 417, 58, 50, 14, right);
+    m_btnCancel = place(new QPushButton("&Cancel", this), 1001, 417, 58, 50, 14, right);
     m_btnCancel->setEnabled(false);
-    m_btnSaveSamples = place(new QCheckBox("Save Samples", this), 1052, 408, 79, 61, 10, right);
+    m_btnSaveSamples = place(new QCheckBox("Save Sa&mples", this), 1052, 408, 79, 61, 10, right);
     m_btnSaveSamples->hide();
-    m_btnSaveTrace = place(new QCheckBox("Save Trace", this), 1053, 408, 91, 53, 10, right);
+    m_btnSaveTrace = place(new QCheckBox("Save Trac&e", this), 1053, 408, 91, 53, 10, right);
     m_btnSaveTrace->hide();
-    label("Status:", 7, 118, 26, 8, underList);
-    m_stcStatus = place(new QLabel(this), 1047, 34, 118, 84, 8, {0.0, kList, 1.0, 0.0});
+    // The status stands large on a plate of its colour, over both value lines' height.
+    label("Status:", 7, 121, 26, 8, underList);
+    m_stcStatus = place(new CVerdictLabel(this), 1047, 34, 115, 84, 21, {0.0, kList, 1.0, 0.0});
     label("12.5 kHz:", 133, 118, 34, 8, underLineIn);
     m_stcValue[0] = place(new QLabel(this), 1048, 167, 118, 43, 8, underLineIn);
     m_stcValueStatus[0] = place(new QLabel(this), 1049, 216, 118, 45, 8, underLineIn);
@@ -475,8 +478,37 @@ void CAnalogInputPpg::DoDataExchange(CDataExchange& dx) {
 
 void CAnalogInputPpg::LoadSeries(const CSampleList& series) {
     m_pTank = GetSheet() != nullptr ? GetSheet()->GetCurTank() : nullptr;
-    m_listSamples->SetSamples(series);
+    ListSeries(series);
     ShowTankTitle();
+}
+
+void CAnalogInputPpg::ListSeries(const CSampleList& series) {
+    if (m_pTank == nullptr) {
+        m_listSamples->SetSamples(series);
+        return;
+    }
+    // Marked as the verdict is judged: with the thresholds the tank keeps, else those in force.
+    const CJudge judge = JudgeFor(*m_pTank, Settings());
+    if (!judge.Usable()) {
+        m_listSamples->SetSamples(series);
+        return;
+    }
+    m_listSamples->SetSamples(series, [this, &judge](const CSample& sample) {
+        const double values[2] = {sample.m_dBand12k, sample.m_dBand25k};
+        return SampleMarks(judge.Evaluator(), values);
+    });
+}
+
+CSampleListCtrl::Marks CAnalogInputPpg::SampleMarks(const CVerizoTest& evaluator,
+                                                    const double values[2]) const {
+    CSampleListCtrl::Marks marks;
+    for (int band = 0; band < 2; ++band) {
+        const std::string word = evaluator.GetBandStatus(values, band);
+        if (word != LoadString(kIdsStatusOk)) {
+            marks[static_cast<std::size_t>(band)] = word;
+        }
+    }
+    return marks;
 }
 
 void CAnalogInputPpg::ShowTankTitle() {
@@ -527,7 +559,8 @@ void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
 }
 
 void CAnalogInputPpg::StoreSample(int, const double values[2]) {
-    const int row = m_listSamples->AddSample(m_listSamples->GetItemCount(), values);
+    const int row = m_listSamples->AddSample(m_listSamples->GetItemCount(), values,
+                                             SampleMarks(m_test, values));
     m_listSamples->EnsureVisible(row);
     SetModified(true);
 }
@@ -642,8 +675,9 @@ void CAnalogInputPpg::StopCapture(bool cancelled) {
     if (const std::string failure = m_test.TakeCaptureFileError(); captured && !failure.empty()) {
         Prompter().MessageBox(failure, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
     }
+    // Cut short, even before its first sample: the status says so rather than nothing.
     if (cancelled) {
-        SetStatusText(m_listSamples->GetItemCount() > 0 ? kIdsIncomplete : 0);
+        SetStatusText(kIdsIncomplete);
     }
 }
 
@@ -670,11 +704,11 @@ void CAnalogInputPpg::ShowRemaining(const std::string& text, int position) {
 }
 
 void CAnalogInputPpg::SetStatusText(int id) {
-    m_stcStatus->setText(id != 0 ? QString::fromStdString(LoadString(id)) : QString());
+    m_stcStatus->SetStatus(id);
 }
 
 QString CAnalogInputPpg::StatusText() const {
-    return m_stcStatus->text();
+    return m_stcStatus->Text();
 }
 
 QString CAnalogInputPpg::ValueText(int band) const {

@@ -35,6 +35,7 @@ class CProfileReader;
 class CPrompter;
 class CTankInfo;
 class CTankTitleLabel;
+class CVerdictLabel;
 class CTickClock;
 class CTimerSource;
 
@@ -55,6 +56,10 @@ public:
     virtual void UpdateButtons();
     virtual bool CanStart();
     virtual std::string GetValueStatus(const double values[2], int band);
+    // The marks of a sample's values in the list as the evaluator labels them (LEAK, HIGH, LOW,
+    // NOISEY); a value it calls OK has none.
+    virtual CSampleListCtrl::Marks SampleMarks(const CVerizoTest& evaluator,
+                                               const double values[2]) const;
     virtual void ClearSeries();
     // The question a Reset asks first; the empty text when it discards no result.
     virtual std::string ResetQuestion() const;
@@ -72,6 +77,9 @@ public:
 
     // The page is set up from the settings when it is first shown.
     void OnSetActive() override;
+    QString ManualSection() const override {
+        return QStringLiteral("Testing one tank step by step");
+    }
     bool OnKillActive() override;
 
     void OnStartButton();
@@ -100,6 +108,7 @@ public:
     // The line naming the tank the page records into ("Tank 2: T2 Diesel"), unshortened.
     QString TankTitle() const;
     QString StatusText() const;
+    CVerdictLabel& StatusLabel() { return *m_stcStatus; }
     QString ValueText(int band) const;
     QString ValueStatusText(int band) const;
     const CCaptureRun& Run() const { return m_run; }
@@ -134,6 +143,8 @@ protected:
     void SetStatusText(int id);
     // Asks the sheet for the selected tank's title and shows it.
     void ShowTankTitle();
+    // Lists the series with each value marked by the thresholds that judge the tank.
+    void ListSeries(const CSampleList& series);
     void ShowValue(const double values[2], int band);
 
     // The run's steps (see CCaptureRun).
@@ -175,7 +186,7 @@ private:
     CTankTitleLabel* m_stcTank;
     CWordArray m_replayed;  // the replayed readings, kept for the spectrum
     CSampleListCtrl* m_listSamples;
-    QLabel* m_stcStatus;
+    CVerdictLabel* m_stcStatus;
     QLabel* m_stcInput;
     std::string m_strInputNote;
     std::string m_strBandEdges;

@@ -40,6 +40,9 @@ public:
         const QVariant mine = data(kSortRole);
         const QVariant theirs = other.data(kSortRole);
         if (mine.isValid() && theirs.isValid()) {
+            if (mine.typeId() == QMetaType::QString) {
+                return mine.toString() < theirs.toString();
+            }
             return mine.toDouble() < theirs.toDouble();
         }
         return QTableWidgetItem::operator<(other);
@@ -131,8 +134,11 @@ void CArchiveDlg::Refresh() {
     int row = 0;
     for (const CArchiveRecord& record : found.m_records) {
         FillRow(m_pTable, row, SearchColumnValues(record), kSearchNumbers, record.m_bSuperseded);
-        m_pTable->item(row, 0)->setData(kUserFileRole,
-                                        QString::fromStdString(record.m_job.m_strUserFile));
+        // Dated as the record dates a test, sorted by the archive's own time.
+        QTableWidgetItem* started = m_pTable->item(row, 0);
+        started->setText(QString::fromStdString(RecordTimeShown(record.m_strStarted)));
+        started->setData(kSortRole, QString::fromStdString(record.m_strStarted));
+        started->setData(kUserFileRole, QString::fromStdString(record.m_job.m_strUserFile));
         ++row;
     }
     m_pTable->setSortingEnabled(true);
@@ -235,7 +241,7 @@ void CHistoryChart::paintEvent(QPaintEvent*) {
                        plot.bottom() - (point.m_dRatio - r0) / (r1 - r0) * plot.height());
     };
     const auto day = [](double time) {
-        return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(time)).toString("yyyy-MM-dd");
+        return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(time)).toString("MM/dd/yyyy");
     };
     painter.drawText(QPointF(plot.left(), plot.bottom() + metrics.ascent() + 4), day(t0));
     const QString last = day(t1);
@@ -293,7 +299,7 @@ CHistoryDlg::CHistoryDlg(const std::vector<CArchiveRecord>& records, int tank,
     int row = 0;
     for (const CArchiveRecord& record : records) {
         FillRow(m_pTable, row++,
-                {ArchiveTimeShown(record.m_strStarted), RunKindWord(record.m_kind),
+                {RecordTimeShown(record.m_strStarted), RunKindWord(record.m_kind),
                  record.m_strStatus, RatioField(record.m_dMeanRatio12k),
                  RatioField(record.m_dMeanRatio25k), SiteLine(record.m_job),
                  record.m_bSuperseded ? "superseded" : ""},

@@ -124,8 +124,8 @@ void CRatioChartView::resizeEvent(QResizeEvent* event) {
 
 CGraphsPpg::CGraphsPpg(CGraphsHost& sheet, QWidget* parent)
     : CVerizoPpg("Graphs", parent),
-      m_btnGenerate(new QPushButton("Generate Graph", this)),
-      m_btnExport(new QPushButton("Export CSV...", this)),
+      m_btnGenerate(new QPushButton("&Generate Graph", this)),
+      m_btnExport(new QPushButton("E&xport CSV...", this)),
       m_stcText(new QLabel("Static", this)),
       m_stcTank(new QLabel(this)),
       m_stcExported(new QLabel(this)),

@@ -114,6 +114,7 @@ public:
     // Called by the sheet every time the page becomes the current page: recomputes the text
     // line and the button's state. The page can always be shown.
     void OnSetActive() override;
+    QString ManualSection() const override { return QStringLiteral("The report (Graphs page)"); }
     // Works out the tank line, the text line, the button's state and the charts again; the sheet
     // calls it when another tank is selected while the page is shown.
     void Refresh();

@@ -66,6 +66,22 @@ std::string CTestPpg::GetValueStatus(const double values[2], int band) {
     return m_test.GetBandStatus(values, band);
 }
 
+CSampleListCtrl::Marks CTestPpg::SampleMarks(const CVerizoTest& evaluator,
+                                             const double values[2]) const {
+    if (m_pTank == nullptr || m_pTank->m_listReference.empty()) {
+        return CAnalogInputPpg::SampleMarks(evaluator, values);
+    }
+    CSampleListCtrl::Marks marks;
+    for (int band = 0; band < 2; ++band) {
+        const std::string word =
+            evaluator.GetTestBandStatus(values, band, m_pTank->m_listReference);
+        if (word != LoadString(kIdsStatusOk)) {
+            marks[static_cast<std::size_t>(band)] = word;
+        }
+    }
+    return marks;
+}
+
 std::string CTestPpg::ResetQuestion() const {
     return m_pTank != nullptr ? ResetTestQuestion(*m_pTank) : std::string();
 }
@@ -94,6 +110,8 @@ void CTestPpg::StopCapture(bool cancelled) {
         EndTestRun(*m_pTank, Settings(), ResampledRun(), ranAt);
         SetModified(true);
         ShowResult();
+        // Marked again by the thresholds that gave the verdict.
+        ListSeries(m_pTank->m_listTest);
         if (GetSheet() != nullptr) {
             GetSheet()->RefreshTankStatus();
             GetSheet()->OnRunEnded(true);

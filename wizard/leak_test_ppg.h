@@ -19,6 +19,9 @@ public:
     // Start held back by a reference that is not OK says so in its tool tip.
     void UpdateButtons() override;
     std::string GetValueStatus(const double values[2], int band) override;
+    // A test value is marked LEAK against the tank's reference level, else as a reference's.
+    CSampleListCtrl::Marks SampleMarks(const CVerizoTest& evaluator,
+                                       const double values[2]) const override;
     void ClearSeries() override;
     std::string ResetQuestion() const override;
     void StopCapture(bool cancelled) override;

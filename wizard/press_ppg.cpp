@@ -58,11 +58,11 @@ void CPressPpg::DoDataExchange(CDataExchange& dx) {
 }
 
 CBeginPressPpg::CBeginPressPpg(QWidget* parent)
-    : CPressPpg(tr("Beginning Pressure"), tr("Input Beginning Bottle Pressure:"),
-                tr("Input Beginning Tank Pressure:"), parent) {}
+    : CPressPpg(tr("Beginning Pressure"), tr("Input Beginning &Bottle Pressure:"),
+                tr("Input Beginning &Tank Pressure:"), parent) {}
 
 CEndPressPpg::CEndPressPpg(QWidget* parent)
-    : CPressPpg(tr("Ending Pressure"), tr("Input Ending Bottle Pressure:"),
-                tr("Input Ending Tank Pressure:"), parent) {}
+    : CPressPpg(tr("Ending Pressure"), tr("Input Ending &Bottle Pressure:"),
+                tr("Input Ending &Tank Pressure:"), parent) {}
 
 }  // namespace zv

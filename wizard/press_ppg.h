@@ -13,6 +13,10 @@ class CPressPpg : public CVerizoPpg {
     Q_OBJECT
 
 public:
+    QString ManualSection() const override {
+        return QStringLiteral("Testing one tank step by step");
+    }
+
     double m_dBottlePressure = 0.0;
     double m_dTankPressure = 0.0;
 

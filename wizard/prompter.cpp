@@ -81,6 +81,9 @@ CPrompter::Answer CWidgetPrompter::MessageBox(const std::string& text, Icon icon
             break;
         case Buttons::SaveDiscardCancel:
             box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            // Enter or Escape pressed on the way out goes back; only a choice saves or drops.
+            box.setDefaultButton(QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
             break;
     }
     switch (box.exec()) {

@@ -55,6 +55,9 @@ void CReferencePpg::ClearSeries() {
         GetSheet()->ClearTankTest();
     }
     CAnalogInputPpg::ClearSeries();
+    if (reset.m_bCleared && GetSheet() != nullptr) {
+        GetSheet()->RefreshTankStatus();
+    }
 }
 
 void CReferencePpg::StartCapture() {
@@ -79,10 +82,13 @@ void CReferencePpg::StopCapture(bool cancelled) {
     if (!cancelled && m_pTank != nullptr) {
         const CReferenceRunEnd end = EndReferenceRun(*m_pTank, Settings(), ResampledRun(), Now());
         SetStatusText(ReferenceStatusId(end.m_judgement));
+        // Marked again by the thresholds that classified it.
+        ListSeries(m_pTank->m_listReference);
         if (end.m_bTestOutdated && GetSheet() != nullptr) {
             GetSheet()->ClearTankTest();
         }
         if (GetSheet() != nullptr) {
+            GetSheet()->RefreshTankStatus();
             GetSheet()->OnRunEnded(false);
         }
     }

@@ -52,11 +52,13 @@ CSampleListCtrl::CSampleListCtrl(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A value too wide for its column keeps its mark at the end in sight.
+    setTextElideMode(Qt::ElideMiddle);
 }
 
 void CSampleListCtrl::InsertColumns(const QString& title12k, const QString& title25k) {
     setColumnCount(3);
-    setHeaderLabels({QString(), title12k, title25k});
+    setHeaderLabels({QStringLiteral("#"), title12k, title25k});
     FitColumns();
 }
 
@@ -64,11 +66,16 @@ void CSampleListCtrl::FitColumns() {
     if (columnCount() < 3) {
         return;
     }
-    // Sized for the scroll bar, so the values fill the list exactly once it scrolls.
+    // Sized for the scroll bar, so the values fill the list exactly once it scrolls; the number
+    // takes room for two digits.
     const int client = width() - 2 * frameWidth();
-    const int room = std::max(
-        0, client - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
-    setColumnWidth(0, 0);
+    const int number = fontMetrics().horizontalAdvance(QStringLiteral("000")) +
+                       2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
+    const int room =
+        std::max(0, client - number -
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                             verticalScrollBar()));
+    setColumnWidth(0, number);
     setColumnWidth(1, room / 2);
     setColumnWidth(2, room - room / 2);
 }
@@ -78,22 +85,36 @@ void CSampleListCtrl::resizeEvent(QResizeEvent* event) {
     FitColumns();
 }
 
-int CSampleListCtrl::AddSample(int position, const double values[2]) {
+int CSampleListCtrl::AddSample(int position, const double values[2], const Marks& marks) {
     position = std::clamp(position, 0, GetItemCount());
     auto* item = new QTreeWidgetItem;
+    item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
     for (int column = 1; column <= 2; ++column) {
-        item->setText(column, QString::fromStdString(FormatC("%.4lf", values[column - 1])));
+        const std::string& mark = marks[static_cast<std::size_t>(column - 1)];
+        std::string text = FormatC("%.4lf", values[column - 1]);
+        if (!mark.empty()) {
+            text += " " + mark;
+            item->setForeground(column, MarkColor());
+        }
+        item->setText(column, QString::fromStdString(text));
         item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
     insertTopLevelItem(position, item);
+    NumberFrom(position);
     return position;
 }
 
-void CSampleListCtrl::SetSamples(const CSampleList& samples) {
+void CSampleListCtrl::NumberFrom(int row) {
+    for (int i = row; i < GetItemCount(); ++i) {
+        topLevelItem(i)->setText(0, QString::number(i + 1));
+    }
+}
+
+void CSampleListCtrl::SetSamples(const CSampleList& samples, const Marker& marker) {
     DeleteAllItems();
     for (const CSample& sample : samples) {
         const double values[2] = {sample.m_dBand12k, sample.m_dBand25k};
-        AddSample(GetItemCount(), values);
+        AddSample(GetItemCount(), values, marker ? marker(sample) : Marks{});
     }
 }
 

@@ -1,12 +1,16 @@
-// The list of a capture page's samples: one row per sample with its 12.5 kHz and 25 kHz values,
-// under a header whose titles are drawn as push buttons, the 12.5 kHz title blue and the 25 kHz
-// title green. It only displays.
+// The list of a capture page's samples: one row per sample with its number and its 12.5 kHz and
+// 25 kHz values, each value followed by its mark (LEAK, HIGH, LOW) in red where it has one, as
+// the printed record marks it; under a header whose titles are drawn as push buttons, the
+// 12.5 kHz title blue and the 25 kHz title green. It only displays.
 #pragma once
 
 #include <QColor>
 #include <QHeaderView>
 #include <QString>
 #include <QTreeWidget>
+#include <array>
+#include <functional>
+#include <string>
 
 #include "analysis/sample.h"
 
@@ -31,14 +35,21 @@ class CSampleListCtrl : public QTreeWidget {
 public:
     explicit CSampleListCtrl(QWidget* parent = nullptr);
 
-    // The three columns: an invisible empty one, then the two value columns with the given
-    // titles, right-aligned, sharing the client width less one vertical scroll bar.
+    // The marks of a sample's two values; an empty text marks nothing.
+    using Marks = std::array<std::string, 2>;
+    using Marker = std::function<Marks(const CSample&)>;
+
+    // The three columns: the sample's number, then the two value columns with the given
+    // titles, right-aligned, sharing the client width less the number and one vertical scroll
+    // bar.
     void InsertColumns(const QString& title12k, const QString& title25k);
 
-    // Inserts a row at the position with the two values ("%.4lf") and returns its index.
-    int AddSample(int position, const double values[2]);
-    // Replaces every row by the series, oldest first.
-    void SetSamples(const CSampleList& samples);
+    // Inserts a row at the position with the two values ("%.4lf") and their marks, numbers the
+    // rows from it on, and returns its index.
+    int AddSample(int position, const double values[2], const Marks& marks = {});
+    // Replaces every row by the series, oldest first, each value marked by marker (none: no
+    // marks).
+    void SetSamples(const CSampleList& samples, const Marker& marker = {});
     void DeleteAllItems() { clear(); }
     int GetItemCount() const { return topLevelItemCount(); }
     void EnsureVisible(int row);
@@ -50,8 +61,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+    // The colour of a marked value.
+    static QColor MarkColor() { return QColor(192, 0, 0); }
+
 private:
     void FitColumns();
+    void NumberFrom(int row);
 
     CSampleHdr* m_pHeader;
 };

@@ -6,8 +6,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
-#include "data_exchange.h"
+#include "base/c_locale.h"
+#include "job/pressure_text.h"
 
 namespace zv {
 
@@ -33,12 +35,15 @@ CSpinButton::CSpinButton(QLineEdit* buddy, QWidget* parent) : QWidget(parent), m
 }
 
 void CSpinButton::StepBy(int steps) {
-    double value = 0.0;
-    ScanDouble(m_pBuddy->text().toStdString(), value);
-    const double whole = std::isfinite(value) ? std::trunc(value) : 0.0;
-    const int next = static_cast<int>(
-        std::clamp(whole + steps, static_cast<double>(kMinimum), static_cast<double>(kMaximum)));
-    m_pBuddy->setText(QString::number(next));
+    // The box takes either decimal mark; what it holds is stepped in tenths, so 4.2 goes to 4.3
+    // and back, and a value between tenths moves to the next one in the step's direction.
+    const std::optional<double> typed = ParsePressure(m_pBuddy->text().toStdString());
+    const double value = typed && std::isfinite(*typed) ? *typed : 0.0;
+    const double tenths = value * kStepsPerUnit;
+    const double from = steps > 0 ? std::floor(tenths + 1e-6) : std::ceil(tenths - 1e-6);
+    const double next = std::clamp((from + steps) / kStepsPerUnit, static_cast<double>(kMinimum),
+                                   static_cast<double>(kMaximum));
+    m_pBuddy->setText(QString::fromStdString(FormatC("%.1f", next)));
 }
 
 bool CSpinButton::eventFilter(QObject* watched, QEvent* event) {

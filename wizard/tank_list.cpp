@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/string_table.h"
+#include "analysis/verizo_engine.h"
 #include "job/tank_info.h"
 
 namespace zv {
@@ -12,6 +13,18 @@ namespace {
 
 QString Text(int id) {
     return QString::fromStdString(LoadString(id));
+}
+
+// The test's verdict; until there is one, the reference's status, so that a LOW or NOISEY
+// reference shows before anyone goes on to pressurise the tank.
+QString StatusCell(const CTankInfo& tank) {
+    const std::string verdict = tank.GetResultWord(true);
+    if (!verdict.empty() || tank.m_nReferenceStatus < kStatusOk ||
+        tank.m_nReferenceStatus > kStatusNoisey) {
+        return QString::fromStdString(verdict);
+    }
+    return QString::fromStdString(
+        FormatString(kIdsTankReferenceStatus, LoadString(kIdsStatusOk + tank.m_nReferenceStatus)));
 }
 
 // The tank list's selection, which asks the sheet before a row loses or gains it; a refused
@@ -138,7 +151,7 @@ void CTankList::Fill(const CTankArray& tanks) {
     for (int i = 0; i < kTankCount; ++i) {
         auto* item = new QTreeWidgetItem;
         const CTankInfo& tank = tanks[i];
-        item->setText(0, QString::fromStdString(tank.GetResultWord(true)));
+        item->setText(0, StatusCell(tank));
         item->setText(1, QString::fromStdString(FormatString(kIdsTankNumber, i + 1)));
         item->setText(2, QString::fromStdString(tank.m_strDescription));
         item->setData(0, Qt::UserRole, i);
@@ -161,13 +174,13 @@ void CTankList::SetRowCells(int row, const CTankInfo& tank) {
     if (item == nullptr) {
         return;
     }
-    item->setText(0, QString::fromStdString(tank.GetResultWord(true)));
+    item->setText(0, StatusCell(tank));
     item->setText(2, QString::fromStdString(tank.m_strDescription));
 }
 
 void CTankList::SetRowStatus(int row, const CTankInfo& tank) {
     if (QTreeWidgetItem* item = topLevelItem(row)) {
-        item->setText(0, QString::fromStdString(tank.GetResultWord(true)));
+        item->setText(0, StatusCell(tank));
     }
 }
 

@@ -1,5 +1,5 @@
-// The sheet's list of the job's four tanks: one row each with its verdict, number and
-// description. Its selection asks the sheet before a row loses or gains it, and stands still
+// The sheet's list of the job's four tanks: one row each with its verdict (or, until the test
+// gives one, its reference's status), number and description. Its selection asks the sheet before a row loses or gains it, and stands still
 // while a capture run holds it.
 #pragma once
 
@@ -48,7 +48,7 @@ public:
     // The tank the row names, -1 for no row.
     int RowTank(int row) const;
     void SetRowCells(int row, const CTankInfo& tank);
-    // The row's Status cell from the tank's verdict.
+    // The row's Status cell from the tank's verdict, else its reference's status.
     void SetRowStatus(int row, const CTankInfo& tank);
     // Empties every Status and Description cell (a job is being replaced).
     void ClearCells();

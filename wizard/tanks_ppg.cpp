@@ -46,13 +46,13 @@ CTanksPpg::CTanksPpg(QWidget* parent)
     auto* page = new QVBoxLayout(this);
     auto* location = new QGroupBox(tr("Location"), this);
     auto* site = new QGridLayout(location);
-    site->addWidget(Label(tr("Address:"), m_pSiteAddress, location), 0, 0);
+    site->addWidget(Label(tr("&Address:"), m_pSiteAddress, location), 0, 0);
     site->addWidget(m_pSiteAddress, 0, 1, 1, 5);
-    site->addWidget(Label(tr("City:"), m_pSiteCity, location), 1, 0);
+    site->addWidget(Label(tr("C&ity:"), m_pSiteCity, location), 1, 0);
     site->addWidget(m_pSiteCity, 1, 1);
-    site->addWidget(Label(tr("State:"), m_pSiteState, location), 1, 2);
+    site->addWidget(Label(tr("Sta&te:"), m_pSiteState, location), 1, 2);
     site->addWidget(m_pSiteState, 1, 3);
-    site->addWidget(Label(tr("Zip:"), m_pSiteZip, location), 1, 4);
+    site->addWidget(Label(tr("&Zip:"), m_pSiteZip, location), 1, 4);
     site->addWidget(m_pSiteZip, 1, 5);
     site->setColumnStretch(1, 3);
     site->setColumnStretch(5, 1);
@@ -63,15 +63,15 @@ CTanksPpg::CTanksPpg(QWidget* parent)
 
     auto* information = new QGroupBox(tr("Tank Information"), this);
     auto* tank = new QGridLayout(information);
-    tank->addWidget(Label(tr("Description:"), m_pDescription, information), 0, 0);
+    tank->addWidget(Label(tr("&Description:"), m_pDescription, information), 0, 0);
     tank->addWidget(m_pDescription, 0, 1, 1, 3);
-    const std::pair<QString, QLineEdit*> fields[] = {{tr("Capacity:"), m_pCapacity},
-                                                     {tr("Diameter:"), m_pDiameter},
-                                                     {tr("Material:"), m_pMaterial},
-                                                     {tr("Manufacturer:"), m_pManufacturer},
-                                                     {tr("Product Type:"), m_pProductType},
-                                                     {tr("Level:"), m_pLevel},
-                                                     {tr("SGU:"), m_pSGU}};
+    const std::pair<QString, QLineEdit*> fields[] = {{tr("&Capacity:"), m_pCapacity},
+                                                     {tr("Dia&meter:"), m_pDiameter},
+                                                     {tr("Mate&rial:"), m_pMaterial},
+                                                     {tr("Ma&nufacturer:"), m_pManufacturer},
+                                                     {tr("&Product Type:"), m_pProductType},
+                                                     {tr("Le&vel:"), m_pLevel},
+                                                     {tr("SG&U:"), m_pSGU}};
     int index = 0;
     for (const auto& [text, edit] : fields) {
         const int row = 1 + index / 2;

@@ -17,6 +17,9 @@ public:
     explicit CTanksPpg(QWidget* parent = nullptr);
 
     void ResetPage() override;
+    QString ManualSection() const override {
+        return QStringLiteral("Testing one tank step by step");
+    }
 
     // Job-level.
     std::string m_strSiteAddress;

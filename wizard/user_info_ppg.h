@@ -22,6 +22,9 @@ public:
     explicit CUserInfoPpg(QWidget* parent = nullptr);
 
     void ResetPage() override;
+    QString ManualSection() const override {
+        return QStringLiteral("Opening, creating and saving a job");
+    }
 
     std::string m_strUserFile;
     std::string m_strCustName;

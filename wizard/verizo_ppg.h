@@ -25,6 +25,8 @@ public:
 
     // The tab caption.
     QString Caption() const { return m_strCaption; }
+    // The heading of the manual's section on this page, where F1 opens it; empty: the top.
+    virtual QString ManualSection() const { return {}; }
 
     // Clears the modified mark; pages that hold job texts empty them too. Controls keep their
     // texts until the next transfer to them.

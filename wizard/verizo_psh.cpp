@@ -1,6 +1,7 @@
 #include "verizo_psh.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -34,7 +35,9 @@
 #include "sheet_archive.h"
 #include "sheet_job_files.h"
 #include "sheet_menus.h"
+#include "sheet_keys.h"
 #include "sheet_reports.h"
+#include "sheet_title.h"
 #include "tanks_ppg.h"
 #include "user_info_ppg.h"
 #include "window_state.h"
@@ -42,8 +45,6 @@
 namespace zv {
 namespace {
 
-// The date in the title is refreshed this often, so it turns over at midnight.
-constexpr int kDateRefreshMs = 60 * 1000;
 // The least the window shrinks to, whatever its pages would allow: the tank list and a page.
 constexpr int kMinimumWidth = 640;
 constexpr int kMinimumHeight = 480;
@@ -121,6 +122,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     body->addWidget(m_labelTanks);
 
     m_listTanks = new CTankList(*this, this);
+    // Its mnemonic takes the focus to the list.
+    m_labelTanks->setBuddy(m_listTanks);
     body->addWidget(m_listTanks);
 
     m_tabs = new QTabWidget(this);
@@ -152,6 +155,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     m_session.SetSavedHandler([this] {
         m_pJobFiles->OnSaved();
         m_pArchive->OnSaved();
+        ShowMessageText(FormatString(kIdsJobSaved, m_session.Job().m_strUserFile));
     });
     m_pReports->SetPreviousTestSource(
         [this](int tank) { return m_pArchive->PreviousTestText(tank); });
@@ -160,11 +164,11 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
             [this](const std::string& path) { OpenJobFile(path); });
     connect(m_pageUserInfo, &CUserInfoPpg::SaveAndCloseRequested, this, &CVerizoPsh::SaveAndClose);
 
-    m_pDateTimer = new QTimer(this);
-    m_pDateTimer->setInterval(kDateRefreshMs);
-    connect(m_pDateTimer, &QTimer::timeout, this, &CVerizoPsh::UpdateTitleDate);
-    m_pDateTimer->start();
-    UpdateTitleDate();
+    m_pTitle = new CSheetTitle(this, [this] { return m_clock(); });
+    m_session.SetChangedHandler([this] {
+        m_pTitle->SetJob(m_session.Job().m_strUserFile, m_session.IsModified());
+    });
+    new CSheetKeys(this, m_tabs, [this] { return m_bSelectionLocked; });
 
     if (!services.m_strBoardFile.empty()) {
         SimLoadBoards(services.m_strBoardFile);
@@ -205,6 +209,20 @@ CVerizoPsh::~CVerizoPsh() {
 void CVerizoPsh::SetClock(std::function<std::time_t()> clock) {
     m_clock = std::move(clock);
     UpdateTitleDate();
+}
+
+QString CVerizoPsh::TitleText() const {
+    return m_pTitle->Text();
+}
+
+QString CVerizoPsh::ManualSection() const {
+    const QWidget* focus = QApplication::focusWidget();
+    for (const CVerizoPpg* page : m_pages) {
+        if (focus != nullptr && page->isAncestorOf(focus)) {
+            return page->ManualSection();
+        }
+    }
+    return {};
 }
 
 void CVerizoPsh::SetLockKeyState(const CLockKeyState* lockState) {
@@ -306,6 +324,14 @@ void CVerizoPsh::resizeEvent(QResizeEvent* event) {
 }
 
 void CVerizoPsh::FillTankList() {
+    // Each stored reference is classified as its page would, so that the list shows its status
+    // before the tank is visited.
+    const CEngineSettings inForce = CEngineSettings::Read(m_profile);
+    for (CTankInfo& tank : m_session.Tanks()) {
+        if (!tank.m_listReference.empty()) {
+            JudgeStoredReference(tank, inForce);
+        }
+    }
     m_listTanks->Fill(m_session.Tanks());
     m_session.SelectTank(m_listTanks->RowTank(0));
     m_listTanks->setCurrentItem(m_listTanks->topLevelItem(0));
@@ -542,7 +568,14 @@ bool CVerizoPsh::PromptSave() {
 }
 
 void CVerizoPsh::SaveAndClose() {
-    if (ConfirmSave()) {
+    // The button says what to do: a changed job is saved without a question (a job without a
+    // file asks only where), and the window closes once it is.
+    CancelRun();
+    const int row = m_listTanks->SelectedRow();
+    if (row >= 0 && !ExchangeTankData(m_listTanks->RowTank(row), true)) {
+        return;
+    }
+    if (!IsModified() || SaveJob(false)) {
         m_bCloseConfirmed = true;
         // Should the window stay after all, a later close asks again.
         if (!close()) {
@@ -574,7 +607,11 @@ bool CVerizoPsh::SaveJob(bool askName) {
     } else if (!UpdateAllPages(true)) {
         return false;
     }
-    return m_pJobFiles->SaveJob(askName);
+    const bool saved = m_pJobFiles->SaveJob(askName);
+    if (!saved) {
+        ShowMessageString(kIdsJobNotSaved);
+    }
+    return saved;
 }
 
 bool CVerizoPsh::PrintReport() {
@@ -598,18 +635,15 @@ int CVerizoPsh::ShowMessageString(int id) {
     return previous;
 }
 
-void CVerizoPsh::UpdateTitleDate() {
-    const std::time_t now = m_clock();
-    std::tm local{};
-    char date[64] = "";
-    if (localtime_r(&now, &local) != nullptr) {
-        const std::string format = LoadString(kIdsTitleDate);
-        const CCLocaleScope cLocale;
-        if (std::strftime(date, sizeof date, format.c_str(), &local) == 0) {
-            date[0] = '\0';
-        }
+void CVerizoPsh::ShowMessageText(const std::string& text) {
+    if (m_statusBar != nullptr) {
+        m_statusBar->SetPaneText(0, QString::fromStdString(text));
     }
-    setWindowTitle(Text(kIdsSheetTitle) + " - " + QString::fromLocal8Bit(date));
+    m_nLastMessageId = 0;
+}
+
+void CVerizoPsh::UpdateTitleDate() {
+    m_pTitle->Update();
 }
 
 void CVerizoPsh::SetWindowState(CWindowState* state) {

@@ -40,6 +40,7 @@ class CSheetArchive;
 class CReferencePpg;
 class CSheetJobFiles;
 class CSheetMenus;
+class CSheetTitle;
 class CSheetReports;
 class CTanksPpg;
 class CTestPpg;
@@ -146,7 +147,8 @@ public:
     void ResetJob();
     bool ConfirmSave();
     bool PromptSave();
-    // "Save and Close": offer saving, then close unless the user cancelled or the save failed.
+    // "Save and Close": save a changed job (asking only where, when it has no file), then close
+    // unless a page refused a value, the user cancelled or the save failed.
     void SaveAndClose();
     // File > New: offers saving as Open... does, then an empty job without a file, with the
     // settings' contractor defaults.
@@ -160,8 +162,15 @@ public:
     bool PrintReport();
     // Shows the text of string number id in the message pane; returns the number shown before.
     int ShowMessageString(int id);
-    // Rewrites the title with the caption and today's date.
+    // Shows the text in the message pane.
+    void ShowMessageText(const std::string& text);
+    // Rewrites the title with the job's file, the caption and today's date.
     void UpdateTitleDate();
+    // The title as written ("Acme.usr* - Tenvik Tank Test - Date: 07/04/11").
+    QString TitleText() const;
+    // The heading of the manual's section on the page that has the focus; empty when the
+    // focus is on no page (the manual then opens at its top).
+    QString ManualSection() const;
 
     // Cancels a capture run in progress, as leaving its page does.
     void CancelRun();
@@ -240,7 +249,7 @@ private:
     CSheetMenus* m_pMenus = nullptr;
     CSheetArchive* m_pArchive = nullptr;
     CWindowState* m_pWindowState = nullptr;
-    QTimer* m_pDateTimer = nullptr;
+    CSheetTitle* m_pTitle = nullptr;
 
     int m_nActivePage = -1;
     bool m_bRevertingTab = false;

@@ -190,6 +190,36 @@ TEST(BoardFileModel, OnlyBoardsOfTheFileAreChangedOrRemoved) {
     EXPECT_EQ(yard.Modifying(), -1);
 }
 
+// The advice after a failed Check names the way that changes the board: Modify for a board of
+// the file, Remove and Add for one not saved yet, a board in its place for the built-in one.
+TEST(BoardFileModel, TheAdviceNamesTheButtonThatChangesTheBoard) {
+    CBoardFileModel none(kPath, 0, "0");
+    none.Load("", false, "");
+    ASSERT_FALSE(none.Add(Simulated(1, "1")));
+    CBoardFileModel yard = Yard();
+    struct Case {
+        const char* name;
+        const CBoardFileModel& model;
+        int board;
+        const char* advice;
+    };
+    const Case cases[] = {
+        {"a board of the file", yard, 2, " with Modify"},
+        {"a board not saved yet", none, 1, " (Remove the board, then Add it again)"},
+        {"the built-in board", none, 0, " (Add a board 0 in its place)"},
+    };
+    for (const Case& c : cases) {
+        const std::string change = c.model.ChangeAdvice(c.board);
+        EXPECT_EQ(change, c.advice) << c.name;
+        const std::string next = CheckNextStep("soundcard", "hw:CARD=USB,DEV=0", kErrNoDevice,
+                                               ENOENT, CDeviceFile(), change);
+        EXPECT_EQ(next, std::string("Plug in the card (or switch it on), or pick another device "
+                                    "than \"hw:CARD=USB,DEV=0\"") +
+                            c.advice + ".")
+            << c.name;
+    }
+}
+
 TEST(BoardFileModel, AFileThatCannotBeReadTakesNoBoard) {
     CBoardFileModel model(kPath, 0, "0");
     model.Load("", true, "Cannot read the board configuration file /yard/boards.ini.");

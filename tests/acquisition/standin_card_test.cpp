@@ -221,6 +221,13 @@ TEST_F(StandInCardTest, ListedInputsAreTheNamedCapturePcmsWithTheirDescriptions)
     EXPECT_EQ(described("bench"), "listed: Bench Interface Direct hardware device")
         << "a description's lines are one line in a list";
     EXPECT_EQ(described("unhinted"), "not listed") << "ALSA names only devices with a hint";
+    // A new board starts on the system's default device; "null" captures nothing.
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices.front().m_strDevice, "default");
+    EXPECT_EQ(described("null"), "not listed");
+    EXPECT_EQ(std::count_if(devices.begin(), devices.end(),
+                            [](const auto& d) { return d.m_strDevice == "default"; }),
+              1);
 }
 
 TEST_F(StandInCardTest, ACardTheSystemRefusesIsCheckedWithWhatToDoAboutIt) {

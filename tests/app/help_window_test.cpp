@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QUrl>
 #include <memory>
 
@@ -89,6 +92,47 @@ private slots:
         QVERIFY(help->isVisible());
         sheet.Menus().ManualAction()->trigger();
         QCOMPARE(sheet.findChildren<CHelpWindow*>().size(), 1);
+    }
+
+    // F1 opens the manual at its top, or at the section of the page that has the focus.
+    void f1OpensAtTheTopOrAtThePagesSection_data() {
+        QTest::addColumn<QString>("focus");  // the tank list, or the page with that caption
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("tank list") << "" << "";
+        QTest::newRow("User Info") << "User Info" << "Opening, creating and saving a job";
+        QTest::newRow("Reference") << "Reference" << "Testing one tank step by step";
+        QTest::newRow("Graphs") << "Graphs" << "The report (Graphs page)";
+    }
+    void f1OpensAtTheTopOrAtThePagesSection() {
+        QFETCH(QString, focus);
+        QFETCH(QString, heading);
+        CVerizoPsh& sheet = Open();
+        QWidget* target = sheet.TankList();
+        for (int page = 0; page < sheet.Tabs()->count(); ++page) {
+            if (sheet.Tabs()->tabText(page) == focus) {
+                sheet.Tabs()->setCurrentIndex(page);
+                target = sheet.Tabs()->widget(page)->nextInFocusChain();
+                while (!sheet.Tabs()->widget(page)->isAncestorOf(target) ||
+                       target->focusPolicy() == Qt::NoFocus) {
+                    target = target->nextInFocusChain();
+                }
+            }
+        }
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_F1);
+        CHelpWindow* help = Help();
+        QVERIFY(help != nullptr);
+        QTextBrowser* browser = help->Browser();
+        if (heading.isEmpty()) {
+            QCOMPARE(browser->textCursor().position(), 0);
+            QCOMPARE(browser->verticalScrollBar()->value(), 0);
+        } else {
+            QVERIFY(SourceReadme().contains(QRegularExpression(
+                QStringLiteral("\n#+ ") + QRegularExpression::escape(heading) + "\n")));
+            QCOMPARE(browser->textCursor().block().text(), heading);
+            QVERIFY(browser->verticalScrollBar()->value() > 0);
+        }
     }
 
     void findGoesRoundTheManual() {

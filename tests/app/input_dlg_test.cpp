@@ -55,10 +55,12 @@ const char kUserFile[] =
     "[Tools]\n"
     "Editor=vi\n";
 
-// The devices this machine is said to have, whatever it has.
+// The devices this machine is said to have, whatever it has: the system's default capture
+// device first, as the sound-card listing gives it.
 std::vector<zv::CInputDevice> Devices(const zv::CBoardKindEntry& kind) {
     if (std::string(kind.m_pszName) == "soundcard") {
-        return {{"hw:CARD=Test,DEV=0", "Test Card, USB Audio"}};
+        return {{"default", "The system's default capture device"},
+                {"hw:CARD=Test,DEV=0", "Test Card, USB Audio"}};
     }
     return {};
 }
@@ -436,6 +438,66 @@ private slots:
                  qPrintable(text));
     }
 
+    // The advice after a failed Check names the button that works for the board: Modify for a
+    // board of the file, Remove and Add for one added and not saved yet, where Modify is off.
+    void aFailedCheckNamesTheButtonThatWorks_data() {
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("a board of the file") << false << "or pick another device with Modify.";
+        QTest::newRow("a board just added")
+            << true << "or pick another device (Remove the board, then Add it again).";
+    }
+    void aFailedCheckNamesTheButtonThatWorks() {
+        QFETCH(bool, added);
+        QFETCH(QString, advice);
+        const auto dlg = Dialog();
+        if (added) {
+            dlg->NewKind()->setCurrentText("comedi");
+            qobject_cast<QComboBox*>(dlg->NewField("comedi", "Device"))
+                ->setCurrentText("/dev/comedi987");
+            QVERIFY(dlg->AddBoard());
+        } else {
+            zv::testing::WriteFile(BoardPath(), std::string(kBoardFile) +
+                                                    "\n[Board3]\nKind = comedi\n"
+                                                    "Device = /dev/comedi987\n");
+            zv::SimLoadBoards(BoardPath());
+            const auto reread = Dialog();
+            Pick(*reread, 3);
+            reread->CheckSelected();
+            const QString text = reread->CheckResult()->text();
+            QVERIFY(reread->ModifyButton()->isEnabled());
+            QVERIFY2(text.endsWith(advice), qPrintable(text));
+            return;
+        }
+        QCOMPARE(dlg->SelectedBoard(), 3);
+        QVERIFY(!dlg->ModifyButton()->isEnabled());
+        dlg->CheckSelected();
+        const QString text = dlg->CheckResult()->text();
+        QVERIFY2(text.endsWith(advice), qPrintable(text));
+        QVERIFY2(!text.contains("Modify"), qPrintable(text));
+    }
+
+    // The device boxes are wide enough for a device's whole name.
+    void deviceFieldsShowWholeNames_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("comedi") << "comedi" << "/dev/comedi0";
+        QTest::newRow("sound card") << "soundcard" << "hw:CARD=Test,DEV=0";
+    }
+    void deviceFieldsShowWholeNames() {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        const auto dlg = Dialog();
+        Show(*dlg);
+        dlg->NewKind()->setCurrentText(kind);
+        auto* device = qobject_cast<QComboBox*>(dlg->NewField(kind.toStdString().c_str(), "Device"));
+        QVERIFY(device != nullptr && device->lineEdit() != nullptr);
+        device->setCurrentText(name);
+        QVERIFY2(device->lineEdit()->width() >
+                     device->lineEdit()->fontMetrics().horizontalAdvance(name),
+                 qPrintable(QString::number(device->lineEdit()->width())));
+    }
+
     void aBadValueIsRefusedNamingItsFieldAndNothingIsWritten_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("key");
@@ -522,9 +584,13 @@ private slots:
         QCOMPARE(dlg->NewKind()->currentText(), QString("soundcard"));
         // The kind's fields follow in the tab order: the device offered, then its channel.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* device = dlg->NewField("soundcard", "Device");
+        auto* device = qobject_cast<QComboBox*>(dlg->NewField("soundcard", "Device"));
         QVERIFY(device->isAncestorOf(QApplication::focusWidget()) ||
                 QApplication::focusWidget() == device);
+        // A new card starts on the system's default device; the arrow picks the card.
+        QCOMPARE(device->currentText(), QString("default"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(device->currentText(), QString("hw:CARD=Test,DEV=0"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), dlg->NewField("soundcard", "Channel"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
@@ -684,10 +750,12 @@ private slots:
 
     void theDeviceFieldOffersTheDevicesFoundWithTheirDescriptions() {
         const auto dlg = Dialog();
-        const QStringList found = {"hw:CARD=Test,DEV=0\tTest Card, USB Audio"};
+        const QStringList found = {"default\tThe system's default capture device",
+                                   "hw:CARD=Test,DEV=0\tTest Card, USB Audio"};
         QCOMPARE(dlg->OfferedDevices("soundcard"), found);
         auto* device = qobject_cast<QComboBox*>(dlg->NewField("soundcard", "Device"));
         QVERIFY(device->isEditable());
+        QCOMPARE(device->currentText(), QString("default"));
         // A board of the file whose device is not found offers it too while it is changed.
         Pick(*dlg, 2);
         QVERIFY(dlg->ModifySelected());

@@ -126,10 +126,10 @@ private slots:
                                             << "Delay"
                                             << "1.5s"
                                             << "Run";
-        QTest::newRow("comma decimal") << "Test-Threshold"
-                                       << "Leak"
-                                       << "1,8"
-                                       << "Thresholds";
+        QTest::newRow("two decimal marks") << "Test-Threshold"
+                                           << "Leak"
+                                           << "1,8.5"
+                                           << "Thresholds";
         QTest::newRow("leak no number") << "Test-Threshold"
                                         << "Leak"
                                         << "nan"
@@ -192,6 +192,50 @@ private slots:
         QCOMPARE(m_store->GetProfileInt("Test", "Points", 0), 20);
         QCOMPARE(m_store->GetProfileInt("Input-Graph", "FPS", 9), 0);
         QVERIFY(FileText().find("MyNote=\"keep, me\"") != std::string::npos);
+    }
+
+    // A number takes either decimal mark, as the pressures do, and is kept with the point.
+    void aDecimalCommaIsReadAsThePoint_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("comma") << "1,8" << "1.8";
+        QTest::newRow("point") << "1.75" << "1.75";
+    }
+    void aDecimalCommaIsReadAsThePoint() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        {
+            zv::CSettingsDlg dlg(*m_store, m_prompter);
+            zv::testing::TypeInto(Edit(dlg, "Test-Threshold", "Leak"), typed);
+            QVERIFY(dlg.Save());
+        }
+        QVERIFY(m_prompter.m_shown.empty());
+        QCOMPARE(QString::fromStdString(m_store->GetProfileString("Test-Threshold", "Leak", "")),
+                 kept);
+    }
+
+    // The recordings are named in words; the setting's own name stays in the label's tip.
+    void recordingsAreLabelledInWords_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("samples") << "ShowSaveSamples"
+                                 << "Offer \"Save Samples\" on the capture pages:";
+        QTest::newRow("reference") << "Debug-Reference" << "Reference page recording:";
+        QTest::newRow("test") << "Debug-Test" << "Test page recording:";
+    }
+    void recordingsAreLabelledInWords() {
+        QFETCH(QString, key);
+        QFETCH(QString, label);
+        zv::CSettingsDlg dlg(*m_store, m_prompter);
+        QWidget* control = dlg.Field("Settings", key.toStdString());
+        QVERIFY(control != nullptr);
+        const QLabel* named = nullptr;
+        for (QLabel* candidate : control->parentWidget()->findChildren<QLabel*>()) {
+            named = candidate->buddy() == control ? candidate : named;
+        }
+        QVERIFY(named != nullptr);
+        QCOMPARE(named->text(), label);
+        QCOMPARE(named->toolTip(), "Settings " + key);
     }
 
     void textsComeBackAsTypedOnOneLine() {

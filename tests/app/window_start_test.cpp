@@ -142,9 +142,17 @@ private slots:
         QCOMPARE(splash.exec(), int(QDialog::Accepted));
     }
 
-    void splashExitClosesAtOnce() {
-        // A timer that would not fire within the test: only Exit can end the box.
+    // The box's one button goes on into the tester, and says so; the version reads as the
+    // About box has it.
+    void splashContinueClosesAtOnce() {
+        // A timer that would not fire within the test: only the button can end the box.
         zv::CSplashDlg splash(nullptr, 24 * 3600 * 1000);
+        QCOMPARE(splash.findChild<QPushButton*>("1002")->text(), QStringLiteral("&Continue"));
+        QStringList texts;
+        for (const QLabel* label : splash.findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        QVERIFY2(texts.contains(QStringLiteral("Version 1.4.0.0")), qPrintable(texts.join('|')));
         QTimer::singleShot(0, &splash, [&splash] {
             QTest::mouseClick(splash.findChild<QPushButton*>("1002"), Qt::LeftButton);
         });

@@ -347,9 +347,9 @@ private slots:
         QCOMPARE(dialog->Site()->text(), QStringLiteral("Site: 1 Harbour Road"));
         QCOMPARE(table->rowCount(), 3);
         const QStringList expected[] = {
-            {"2021-06-01 10:00", "reference", "OK", "", "", kSite, ""},
-            {"2021-06-01 11:00", "test", "GOOD", "1.10", "1.20", kSite, ""},
-            {"2023-06-01 10:00", "test", "FAIL", "1.50", "1.60", kSite, ""}};
+            {"06/01/2021 10:00AM", "reference", "OK", "", "", kSite, ""},
+            {"06/01/2021 11:00AM", "test", "GOOD", "1.10", "1.20", kSite, ""},
+            {"06/01/2023 10:00AM", "test", "FAIL", "1.50", "1.60", kSite, ""}};
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 6; ++column) {
                 QCOMPARE(table->item(row, column)->text(), expected[row][column]);

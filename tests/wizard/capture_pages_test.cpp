@@ -285,7 +285,7 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("status");
         // Samples 0 to 8 only settle the signal; sample 9 comes at 54 s.
-        QTest::newRow("before any row") << 20 << 0 << "";
+        QTest::newRow("before any row") << 20 << 0 << "Incomplete";
         QTest::newRow("with rows") << 61 << 2 << "Incomplete";
     }
     void cancel() {

@@ -497,46 +497,41 @@ private slots:
         CheckRecentFirst(path);
     }
 
-    void saveAndCloseAsksOnce_data() {
+    // The button already says what to do: a changed job is saved without a question (one
+    // without a file asks only where), and only a cancelled name keeps the window.
+    void saveAndCloseSavesWithoutAsking_data() {
         QTest::addColumn<bool>("named");
-        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("nameGiven");
         QTest::addColumn<bool>("closes");
-        QTest::addColumn<bool>("saved");
-        QTest::newRow("named, Yes: saved and closed") << true << Answer::Yes << true << true;
-        QTest::newRow("unnamed, Yes: named, saved and closed")
-            << false << Answer::Yes << true << true;
-        QTest::newRow("No: closed unsaved") << true << Answer::No << true << false;
-        QTest::newRow("Cancel: stays") << true << Answer::Cancel << false << false;
+        QTest::newRow("named: saved and closed") << true << true << true;
+        QTest::newRow("unnamed: named, saved and closed") << false << true << true;
+        QTest::newRow("unnamed, name cancelled: stays") << false << false << false;
     }
-    void saveAndCloseAsksOnce() {
+    void saveAndCloseSavesWithoutAsking() {
         QFETCH(bool, named);
-        QFETCH(Answer, answer);
+        QFETCH(bool, nameGiven);
         QFETCH(bool, closes);
-        QFETCH(bool, saved);
         const std::string path = Path("Smith.usr");
         CVerizoPsh& sheet = Open();
         if (named) {
             WriteJob(path);
             QVERIFY(sheet.OpenJobFile(path));
         } else {
-            m_prompter.m_savePaths = {path};
+            m_prompter.m_savePaths = {nameGiven ? std::optional<std::string>(path)
+                                                : std::optional<std::string>()};
         }
         TypeCustomer("Jones Oil");
-        m_prompter.m_answers = {answer};
         QTest::mouseClick(sheet.UserInfoPage().findChild<QPushButton*>("1585"), Qt::LeftButton);
-        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+        QVERIFY(m_prompter.m_shown.empty());
         QCOMPARE(sheet.isVisible(), !closes);
-        QCOMPARE(CustomerIn(path), saved   ? std::string("Jones Oil")
-                                   : named ? std::string("Smith Fuel")
-                                           : std::string("(unreadable)"));
-        if (saved) {
+        QCOMPARE(CustomerIn(path), closes ? std::string("Jones Oil") : std::string("(unreadable)"));
+        if (closes) {
             CheckRecentFirst(path);
-        }
-        if (!closes) {
-            // The window stays, and closing it later asks again.
+        } else {
+            // The window stays with its changes, and closing it later asks.
             m_prompter.m_answers = {Answer::Cancel};
             QVERIFY(!sheet.close());
-            QCOMPARE(m_prompter.m_shown.size(), std::size_t{2});
+            QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
         }
     }
 

@@ -370,7 +370,7 @@ private slots:
         sheet.m_nSelectedRow = 2;
         page.Refresh();
         QCOMPARE(page.m_btnExport->isEnabled(), enabled);
-        QCOMPARE(page.m_btnExport->text(), QString("Export CSV..."));
+        QCOMPARE(page.m_btnExport->text(), QString("E&xport CSV..."));
     }
 
     // The dialog suggests the table beside the job; the shown tank's samples are written there.

@@ -156,7 +156,7 @@ private slots:
             QVERIFY2(!QStringList({"OK", "Cancel", "Apply", "Help"}).contains(text),
                      qPrintable(text));
         }
-        QCOMPARE(sheet.windowTitle(), QStringLiteral("Tenvik Tank Test - Date: 07/04/11"));
+        QCOMPARE(sheet.windowTitle(), QStringLiteral("Untitled - Tenvik Tank Test - Date: 07/04/11"));
         QCOMPARE(sheet.StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
         QCOMPARE(Control<QLineEdit>(sheet.BeginPressPage(), "1039")->text(), QStringLiteral("0"));
         QVERIFY(!sheet.IsModified());
@@ -316,14 +316,35 @@ private slots:
         QCOMPARE(tank.m_dEndTankPressure, 0.75);
     }
 
-    void spinArrowWritesWholeNumber() {
+    // The arrows step a pressure by a tenth, the finest a gauge is read to; a value between
+    // tenths moves to the next one in the arrow's direction, and the range ends at 0.
+    void spinArrowsStepByATenth_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("up") << "4.2" << int(Qt::Key_Up) << "4.3";
+        QTest::newRow("down") << "4.2" << int(Qt::Key_Down) << "4.1";
+        QTest::newRow("comma up") << "4,2" << int(Qt::Key_Up) << "4.3";
+        QTest::newRow("between tenths, up") << "12.55" << int(Qt::Key_Up) << "12.6";
+        QTest::newRow("between tenths, down") << "12.55" << int(Qt::Key_Down) << "12.5";
+        QTest::newRow("whole up") << "12" << int(Qt::Key_Up) << "12.1";
+        QTest::newRow("at the floor") << "0" << int(Qt::Key_Down) << "0.0";
+    }
+    void spinArrowsStepByATenth() {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, shown);
         CVerizoPsh& sheet = Open();
         QLineEdit* bottle = Control<QLineEdit>(sheet.BeginPressPage(), "1039");
         sheet.Tabs()->setCurrentIndex(3);
-        TypeInto(bottle, "12.5");
-        QTest::keyClick(bottle, Qt::Key_Up);
-        QCOMPARE(bottle->text(), QStringLiteral("13"));
+        TypeInto(bottle, typed);
+        QTest::keyClick(bottle, static_cast<Qt::Key>(key));
+        QCOMPARE(bottle->text(), shown);
         QVERIFY(sheet.IsModified());
+        // Up then down comes back to the same tenth.
+        QTest::keyClick(bottle, Qt::Key_Up);
+        QTest::keyClick(bottle, Qt::Key_Down);
+        QCOMPARE(bottle->text(), shown);
     }
 
     void newJob_data() {
