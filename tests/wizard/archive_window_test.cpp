@@ -316,6 +316,27 @@ private slots:
         QVERIFY(!dialog->isVisible());
     }
 
+    // The start of a run reads as the record dates a test, and sorts by time, not by the text
+    // (12/01/2020 before 06/01/2021, and 1 PM after 9 AM).
+    void theTableDatesRunsAsTheRecordAndSortsByTime() {
+        Seed({EarlierRun(kSite, 1, "2021-06-01T13:05:00", ERunKind::Test, "GOOD", 1.0),
+              EarlierRun(kSite, 1, "2020-12-01T09:00:00", ERunKind::Test, "GOOD", 1.0),
+              EarlierRun(kSite, 1, "2021-06-01T09:30:00", ERunKind::Test, "FAIL", 1.0)});
+        CVerizoPsh& sheet = Open();
+        CArchiveDlg* dialog = sheet.Archive().ShowArchive();
+        QTableWidget* table = dialog->Table();
+        QCOMPARE(table->rowCount(), 3);
+        table->sortByColumn(0, Qt::AscendingOrder);
+        const QStringList ascending = {"12/01/2020 09:00AM", "06/01/2021 09:30AM",
+                                       "06/01/2021 01:05PM"};
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(table->item(row, 0)->text(), ascending[row]);
+        }
+        table->sortByColumn(0, Qt::DescendingOrder);
+        QCOMPARE(table->item(0, 0)->text(), ascending[2]);
+        dialog->close();
+    }
+
     void theTableSortsNumbersByValue() {
         Seed({EarlierRun(kSite, 1, "2021-01-01T09:00:00", ERunKind::Test, "GOOD", 10.0),
               EarlierRun(kSite, 1, "2022-01-01T09:00:00", ERunKind::Test, "GOOD", 9.0)});

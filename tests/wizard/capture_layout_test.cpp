@@ -58,17 +58,20 @@ int WholeRows(QTreeWidget& list) {
     return rows;
 }
 
-// How wide a control must be to show its text whole.
+// How wide a control must be to show its text whole; a mnemonic's '&' takes no room.
 int NeededWidth(QWidget& control) {
     const QFontMetrics metrics(control.font());
+    const auto shown = [&metrics](const QString& text) {
+        return metrics.size(Qt::TextShowMnemonic, text).width();
+    };
     if (auto* box = qobject_cast<QCheckBox*>(&control)) {
         const int indicator =
             box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
             box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
-        return indicator + metrics.horizontalAdvance(box->text());
+        return indicator + shown(box->text());
     }
     if (auto* button = qobject_cast<QAbstractButton*>(&control)) {
-        return metrics.horizontalAdvance(button->text());
+        return shown(button->text());
     }
     if (auto* label = qobject_cast<QLabel*>(&control)) {
         return metrics.horizontalAdvance(label->text()) + 2 * label->margin();

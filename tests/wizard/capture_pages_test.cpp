@@ -26,6 +26,7 @@
 #include "virtual_timers.h"
 #include "wizard/leak_test_ppg.h"
 #include "wizard/reference_ppg.h"
+#include "wizard/verdict_label.h"
 
 using namespace zv;
 using zv::testing::FakeSheet;
@@ -425,6 +426,28 @@ private slots:
         } else {
             QVERIFY(p.test->ValueStatusText(0) != "LEAK" && p.test->ValueStatusText(1) != "LEAK");
         }
+        // The verdict stands on its plate; each listed sample is numbered and its values marked
+        // LEAK exactly where the record marks them.
+        QCOMPARE(p.test->StatusLabel().Kind(),
+                 verdict == "GOOD" ? CVerdictLabel::EKind::Passed : CVerdictLabel::EKind::Failed);
+        const auto checkMarks = [&] {
+            const double leak = CEngineSettings::Read(p.sheet.profile).m_dLeak;
+            int marked = 0;
+            for (int row = 0; row < 20; ++row) {
+                QCOMPARE(p.test->SampleList().GetItemText(row, 0), QString::number(row + 1));
+                const double values[2] = {tank.m_listTest[row].m_dBand12k,
+                                          tank.m_listTest[row].m_dBand25k};
+                for (int band = 0; band < 2; ++band) {
+                    const bool leaks = IsLeakValue(
+                        values[band], ReferenceLevel(tank.m_listReference, band), leak);
+                    const QString text = p.test->SampleList().GetItemText(row, band + 1);
+                    QCOMPARE(text.endsWith(" LEAK"), leaks);
+                    marked += leaks ? 1 : 0;
+                }
+            }
+            QCOMPARE(marked > 0, verdict == "FAIL");
+        };
+        checkMarks();
 
         // Selecting the tank again shows the stored verdicts.
         p.sheet.ExchangeTankData(1, false);
@@ -432,6 +455,7 @@ private slots:
         p.sheet.ExchangeTankData(0, false);
         QCOMPARE(p.test->StatusText(), verdict);
         QCOMPARE(p.reference->StatusText(), QString("OK"));
+        checkMarks();
 
         // Resetting the test clears the verdict and the Status cell.
         p.test->ResetButton()->click();

@@ -511,7 +511,8 @@ private slots:
         QFETCH(bool, named);
         QFETCH(bool, nameGiven);
         QFETCH(bool, closes);
-        const std::string path = Path("Smith.usr");
+        // A file of its own for each case: nothing another case wrote is read back.
+        const std::string path = Path(qPrintable(QString(QTest::currentDataTag()) + ".usr"));
         CVerizoPsh& sheet = Open();
         if (named) {
             WriteJob(path);

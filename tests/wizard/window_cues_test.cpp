@@ -163,7 +163,7 @@ private slots:
         const QColor colour = CVerdictLabel::PlateColor(kind);
         QImage image(plate.size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
-        plate.render(&image);
+        plate.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         // Just inside the left edge, halfway down: the plate, clear of the word.
         const QColor edge = image.pixelColor(3, plate.height() / 2);
         if (kind == Kind::None) {
@@ -258,17 +258,15 @@ private slots:
         QCOMPARE(sheet.windowTitle(), QStringLiteral("Baker.usr - Tenvik Tank Test - Date: 07/04/11"));
     }
 
-    // Until a test gives a verdict the tank list shows the reference's status; the verdict
-    // then takes its place.
+    // Until a test gives a verdict the tank list shows the reference's status, classified as
+    // the job is opened; the verdict then takes its place.
     void tankListShowsTheReferenceUntilAVerdict() {
         const std::string path = Path("Tanks.usr");
         zv::CTankArray tanks = zv::testing::FourTanks();
         tanks[0].m_listReference.assign(11, {51.5, 52.25});
-        tanks[0].m_nReferenceStatus = zv::kStatusOk;
-        tanks[1].m_listReference.assign(11, {51.5, 52.25});
-        tanks[1].m_nReferenceStatus = zv::kStatusLow;
+        // Below "Test-Threshold" "Low" (5) in every sample: a dead sensor.
+        tanks[1].m_listReference.assign(11, {1.5, 2.25});
         tanks[2].m_listReference.assign(11, {51.5, 52.25});
-        tanks[2].m_nReferenceStatus = zv::kStatusOk;
         tanks[2].m_listTest.assign(20, {55.5, 53.25});
         tanks[2].SetResultWord("GOOD");
         QVERIFY(zv::testing::WriteTestJob(path, zv::CJobData(), tanks));
