@@ -142,7 +142,8 @@ std::string CheckNextStep(const std::string& kind, const std::string& device, in
                 if (systemError == ENODEV || systemError == ENXIO) {
                     return device +
                            " has no board attached: attach the board's driver with comedi_config, "
-                           "or pick another device" + change + ".";
+                           "or pick another device" +
+                           change + ".";
                 }
                 return "Load the board's comedi driver (sudo modprobe DRIVER, then comedi_config "
                        "for a board that is not found by itself) so that " +

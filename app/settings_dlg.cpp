@@ -107,7 +107,7 @@ CSettingsDlg::CSettingsDlg(CSettingsStore& store, CPrompter& prompter, QWidget* 
             auto* unit = new QLabel(UnitAndDefault(field), page);
             row->addWidget(unit, 1);
             const QString shown = field.m_pszLabel != nullptr ? QString::fromUtf8(field.m_pszLabel)
-                                                                : FieldName(field);
+                                                              : FieldName(field);
             auto* label = new QLabel(shown + QStringLiteral(":"), page);
             // The setting's own name stays in reach for the manual and the settings file.
             label->setToolTip(FieldName(field));

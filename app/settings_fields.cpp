@@ -147,8 +147,8 @@ const std::vector<CSettingField>& SettingFields() {
          "Offer \"Save Samples\" on the capture pages"},
         {"Recordings", "Settings", "ShowSaveTrace", Kind::Switch, "0", "",
          "Offer \"Save Trace\" on the capture pages"},
-        {"Recordings", "Settings", "Debug-Reference", Kind::Path, "", "replayed in place of the board",
-         "Reference page recording"},
+        {"Recordings", "Settings", "Debug-Reference", Kind::Path, "",
+         "replayed in place of the board", "Reference page recording"},
         {"Recordings", "Settings", "Debug-Test", Kind::Path, "", "replayed in place of the board",
          "Test page recording"},
     };

@@ -40,7 +40,8 @@ CSplashDlg::CSplashDlg(QWidget* parent, int showMs)
     // The edition names the platform it runs on.
     left->addWidget(new QLabel(tr("Linux"), frame));
     // The version in the one form the About box, the record and the archive show too.
-    left->addWidget(new QLabel(tr("Version %1").arg(QString::fromStdString(ProgramVersion())), frame));
+    left->addWidget(
+        new QLabel(tr("Version %1").arg(QString::fromStdString(ProgramVersion())), frame));
     left->addWidget(new QLabel(tr("Copyright (C) 2011 Tenvik"), frame));
     left->addWidget(new QLabel(tr("All rights reserved."), frame));
     grid->addLayout(left, 1);

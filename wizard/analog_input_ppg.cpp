@@ -20,10 +20,10 @@
 #include "base/string_table.h"
 #include "base/tick_clock.h"
 #include "data_exchange.h"
+#include "job/judgement.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "progress_bar.h"
-#include "job/judgement.h"
 #include "prompter.h"
 #include "verdict_label.h"
 

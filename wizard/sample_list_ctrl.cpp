@@ -71,10 +71,9 @@ void CSampleListCtrl::FitColumns() {
     const int client = width() - 2 * frameWidth();
     const int number = fontMetrics().horizontalAdvance(QStringLiteral("000")) +
                        2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
-    const int room =
-        std::max(0, client - number -
-                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
-                                             verticalScrollBar()));
+    const int room = std::max(
+        0, client - number -
+               style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
     setColumnWidth(0, number);
     setColumnWidth(1, room / 2);
     setColumnWidth(2, room - room / 2);

@@ -30,7 +30,10 @@ std::string TitleDate(std::time_t now) {
 }  // namespace
 
 CSheetTitle::CSheetTitle(QWidget* window, std::function<std::time_t()> clock)
-    : QObject(window), m_pWindow(window), m_clock(std::move(clock)), m_pDateTimer(new QTimer(this)) {
+    : QObject(window),
+      m_pWindow(window),
+      m_clock(std::move(clock)),
+      m_pDateTimer(new QTimer(this)) {
     m_pDateTimer->setInterval(kDateRefreshMs);
     connect(m_pDateTimer, &QTimer::timeout, this, &CSheetTitle::Update);
     m_pDateTimer->start();

@@ -4,8 +4,8 @@
 #include <QItemSelectionModel>
 #include <algorithm>
 
-#include "base/string_table.h"
 #include "analysis/verizo_engine.h"
+#include "base/string_table.h"
 #include "job/tank_info.h"
 
 namespace zv {

@@ -1,6 +1,6 @@
 // The sheet's list of the job's four tanks: one row each with its verdict (or, until the test
-// gives one, its reference's status), number and description. Its selection asks the sheet before a row loses or gains it, and stands still
-// while a capture run holds it.
+// gives one, its reference's status), number and description. Its selection asks the sheet before a
+// row loses or gains it, and stands still while a capture run holds it.
 #pragma once
 
 #include <QTreeWidget>

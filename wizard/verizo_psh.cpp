@@ -34,8 +34,8 @@
 #include "report/report_text.h"
 #include "sheet_archive.h"
 #include "sheet_job_files.h"
-#include "sheet_menus.h"
 #include "sheet_keys.h"
+#include "sheet_menus.h"
 #include "sheet_reports.h"
 #include "sheet_title.h"
 #include "tanks_ppg.h"
@@ -165,9 +165,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     connect(m_pageUserInfo, &CUserInfoPpg::SaveAndCloseRequested, this, &CVerizoPsh::SaveAndClose);
 
     m_pTitle = new CSheetTitle(this, [this] { return m_clock(); });
-    m_session.SetChangedHandler([this] {
-        m_pTitle->SetJob(m_session.Job().m_strUserFile, m_session.IsModified());
-    });
+    m_session.SetChangedHandler(
+        [this] { m_pTitle->SetJob(m_session.Job().m_strUserFile, m_session.IsModified()); });
     new CSheetKeys(this, m_tabs, [this] { return m_bSelectionLocked; });
 
     if (!services.m_strBoardFile.empty()) {

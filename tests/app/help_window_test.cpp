@@ -98,10 +98,14 @@ private slots:
     void f1OpensAtTheTopOrAtThePagesSection_data() {
         QTest::addColumn<QString>("focus");  // the tank list, or the page with that caption
         QTest::addColumn<QString>("heading");
-        QTest::newRow("tank list") << "" << "";
-        QTest::newRow("User Info") << "User Info" << "Opening, creating and saving a job";
-        QTest::newRow("Reference") << "Reference" << "Testing one tank step by step";
-        QTest::newRow("Graphs") << "Graphs" << "The report (Graphs page)";
+        QTest::newRow("tank list") << ""
+                                   << "";
+        QTest::newRow("User Info") << "User Info"
+                                   << "Opening, creating and saving a job";
+        QTest::newRow("Reference") << "Reference"
+                                   << "Testing one tank step by step";
+        QTest::newRow("Graphs") << "Graphs"
+                                << "The report (Graphs page)";
     }
     void f1OpensAtTheTopOrAtThePagesSection() {
         QFETCH(QString, focus);

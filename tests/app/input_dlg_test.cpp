@@ -481,8 +481,10 @@ private slots:
     void deviceFieldsShowWholeNames_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
-        QTest::newRow("comedi") << "comedi" << "/dev/comedi0";
-        QTest::newRow("sound card") << "soundcard" << "hw:CARD=Test,DEV=0";
+        QTest::newRow("comedi") << "comedi"
+                                << "/dev/comedi0";
+        QTest::newRow("sound card") << "soundcard"
+                                    << "hw:CARD=Test,DEV=0";
     }
     void deviceFieldsShowWholeNames() {
         QFETCH(QString, kind);
@@ -490,12 +492,13 @@ private slots:
         const auto dlg = Dialog();
         Show(*dlg);
         dlg->NewKind()->setCurrentText(kind);
-        auto* device = qobject_cast<QComboBox*>(dlg->NewField(kind.toStdString().c_str(), "Device"));
+        auto* device =
+            qobject_cast<QComboBox*>(dlg->NewField(kind.toStdString().c_str(), "Device"));
         QVERIFY(device != nullptr && device->lineEdit() != nullptr);
         device->setCurrentText(name);
-        QVERIFY2(device->lineEdit()->width() >
-                     device->lineEdit()->fontMetrics().horizontalAdvance(name),
-                 qPrintable(QString::number(device->lineEdit()->width())));
+        QVERIFY2(
+            device->lineEdit()->width() > device->lineEdit()->fontMetrics().horizontalAdvance(name),
+            qPrintable(QString::number(device->lineEdit()->width())));
     }
 
     void aBadValueIsRefusedNamingItsFieldAndNothingIsWritten_data() {

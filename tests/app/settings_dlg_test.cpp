@@ -198,8 +198,10 @@ private slots:
     void aDecimalCommaIsReadAsThePoint_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("comma") << "1,8" << "1.8";
-        QTest::newRow("point") << "1.75" << "1.75";
+        QTest::newRow("comma") << "1,8"
+                               << "1.8";
+        QTest::newRow("point") << "1.75"
+                               << "1.75";
     }
     void aDecimalCommaIsReadAsThePoint() {
         QFETCH(QString, typed);
@@ -220,8 +222,10 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("samples") << "ShowSaveSamples"
                                  << "Offer \"Save Samples\" on the capture pages:";
-        QTest::newRow("reference") << "Debug-Reference" << "Reference page recording:";
-        QTest::newRow("test") << "Debug-Test" << "Test page recording:";
+        QTest::newRow("reference") << "Debug-Reference"
+                                   << "Reference page recording:";
+        QTest::newRow("test") << "Debug-Test"
+                              << "Test page recording:";
     }
     void recordingsAreLabelledInWords() {
         QFETCH(QString, key);

@@ -438,8 +438,8 @@ private slots:
                 const double values[2] = {tank.m_listTest[row].m_dBand12k,
                                           tank.m_listTest[row].m_dBand25k};
                 for (int band = 0; band < 2; ++band) {
-                    const bool leaks = IsLeakValue(
-                        values[band], ReferenceLevel(tank.m_listReference, band), leak);
+                    const bool leaks =
+                        IsLeakValue(values[band], ReferenceLevel(tank.m_listReference, band), leak);
                     const QString text = p.test->SampleList().GetItemText(row, band + 1);
                     QCOMPARE(text.endsWith(" LEAK"), leaks);
                     marked += leaks ? 1 : 0;

@@ -98,10 +98,14 @@ private slots:
     void marksFollowTheirValuesInRed_data() {
         QTest::addColumn<QString>("mark12k");
         QTest::addColumn<QString>("mark25k");
-        QTest::newRow("none") << "" << "";
-        QTest::newRow("LEAK at 25 kHz") << "" << "LEAK";
-        QTest::newRow("HIGH and LOW") << "HIGH" << "LOW";
-        QTest::newRow("NOISEY at 12.5 kHz") << "NOISEY" << "";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("LEAK at 25 kHz") << ""
+                                        << "LEAK";
+        QTest::newRow("HIGH and LOW") << "HIGH"
+                                      << "LOW";
+        QTest::newRow("NOISEY at 12.5 kHz") << "NOISEY"
+                                            << "";
     }
     void marksFollowTheirValuesInRed() {
         QFETCH(QString, mark12k);

@@ -156,7 +156,8 @@ private slots:
             QVERIFY2(!QStringList({"OK", "Cancel", "Apply", "Help"}).contains(text),
                      qPrintable(text));
         }
-        QCOMPARE(sheet.windowTitle(), QStringLiteral("Untitled - Tenvik Tank Test - Date: 07/04/11"));
+        QCOMPARE(sheet.windowTitle(),
+                 QStringLiteral("Untitled - Tenvik Tank Test - Date: 07/04/11"));
         QCOMPARE(sheet.StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
         QCOMPARE(Control<QLineEdit>(sheet.BeginPressPage(), "1039")->text(), QStringLiteral("0"));
         QVERIFY(!sheet.IsModified());

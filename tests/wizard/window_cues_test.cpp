@@ -12,11 +12,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <map>
 #include <memory>
@@ -122,12 +122,8 @@ private:
     }
 
 private slots:
-    void init() {
-        m_prompter = zv::testing::ScriptedPrompter();
-    }
-    void cleanup() {
-        m_sheet.reset();
-    }
+    void init() { m_prompter = zv::testing::ScriptedPrompter(); }
+    void cleanup() { m_sheet.reset(); }
 
     // The status stands as a word on a plate of its colour: green for what passed, red for
     // what did not, amber while a run goes on or when it was cut short; nothing without one.
@@ -228,7 +224,8 @@ private slots:
     // status bar says what the save did.
     void sheetTitleFollowsTheJob() {
         CVerizoPsh& sheet = Open();
-        QCOMPARE(sheet.windowTitle(), QStringLiteral("Untitled - Tenvik Tank Test - Date: 07/04/11"));
+        QCOMPARE(sheet.windowTitle(),
+                 QStringLiteral("Untitled - Tenvik Tank Test - Date: 07/04/11"));
         TypeCustomer("Acme Fuel");
         QCOMPARE(sheet.windowTitle(),
                  QStringLiteral("Untitled* - Tenvik Tank Test - Date: 07/04/11"));
@@ -236,7 +233,8 @@ private slots:
         const std::string path = Path("Acme.usr");
         m_prompter.m_savePaths = {path};
         sheet.Menus().SaveAction()->trigger();
-        QCOMPARE(sheet.windowTitle(), QStringLiteral("Acme.usr - Tenvik Tank Test - Date: 07/04/11"));
+        QCOMPARE(sheet.windowTitle(),
+                 QStringLiteral("Acme.usr - Tenvik Tank Test - Date: 07/04/11"));
         QCOMPARE(sheet.StatusBar()->GetPaneText(0),
                  QString::fromStdString("Saved " + path + " with its companion files."));
 
@@ -255,7 +253,8 @@ private slots:
         QVERIFY(zv::testing::WriteTestJob(other, zv::CJobData(), zv::testing::FourTanks()));
         m_prompter.m_answers = {zv::CPrompter::Answer::No};
         QVERIFY(sheet.OpenJobFile(other));
-        QCOMPARE(sheet.windowTitle(), QStringLiteral("Baker.usr - Tenvik Tank Test - Date: 07/04/11"));
+        QCOMPARE(sheet.windowTitle(),
+                 QStringLiteral("Baker.usr - Tenvik Tank Test - Date: 07/04/11"));
     }
 
     // Until a test gives a verdict the tank list shows the reference's status, classified as
@@ -362,8 +361,9 @@ private slots:
             }
         });
         watch.start();
-        const auto answer = prompter.MessageBox("Discard the changes?", zv::CPrompter::Icon::Question,
-                                                zv::CPrompter::Buttons::SaveDiscardCancel);
+        const auto answer =
+            prompter.MessageBox("Discard the changes?", zv::CPrompter::Icon::Question,
+                                zv::CPrompter::Buttons::SaveDiscardCancel);
         QVERIFY(pressed);
         QVERIFY(cancelIsDefault);
         QCOMPARE(answer, zv::CPrompter::Answer::Cancel);
