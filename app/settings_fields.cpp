@@ -143,14 +143,14 @@ const std::vector<CSettingField>& SettingFields() {
         {"Contractor", "Contractor", "Operator", Kind::Text, "", ""},
         {"Contractor", "Contractor", "Certificate", Kind::Text, "", ""},
         {"Contractor", "Contractor", "Expiration", Kind::Text, "", ""},
+        // Named by what they do on the pages; the note under the tabs says the recordings are
+        // replayed there.
         {"Recordings", "Settings", "ShowSaveSamples", Kind::Switch, "0", "",
-         "Offer \"Save Samples\" on the capture pages"},
-        {"Recordings", "Settings", "ShowSaveTrace", Kind::Switch, "0", "",
-         "Offer \"Save Trace\" on the capture pages"},
-        {"Recordings", "Settings", "Debug-Reference", Kind::Path, "",
-         "replayed in place of the board", "Reference page recording"},
-        {"Recordings", "Settings", "Debug-Test", Kind::Path, "", "replayed in place of the board",
-         "Test page recording"},
+         "Offer \"Save Samples\""},
+        {"Recordings", "Settings", "ShowSaveTrace", Kind::Switch, "0", "", "Offer \"Save Trace\""},
+        {"Recordings", "Settings", "Debug-Reference", Kind::Path, "", "",
+         "Reference page recording"},
+        {"Recordings", "Settings", "Debug-Test", Kind::Path, "", "", "Test page recording"},
     };
     return fields;
 }

@@ -215,13 +215,13 @@ QString CVerizoPsh::TitleText() const {
 }
 
 QString CVerizoPsh::ManualSection() const {
+    // On a page or on the tabs themselves, the manual speaks of the page shown.
     const QWidget* focus = QApplication::focusWidget();
-    for (const CVerizoPpg* page : m_pages) {
-        if (focus != nullptr && page->isAncestorOf(focus)) {
-            return page->ManualSection();
-        }
+    const auto* page = qobject_cast<const CVerizoPpg*>(m_tabs->currentWidget());
+    if (focus == nullptr || page == nullptr || !m_tabs->isAncestorOf(focus)) {
+        return {};
     }
-    return {};
+    return page->ManualSection();
 }
 
 void CVerizoPsh::SetLockKeyState(const CLockKeyState* lockState) {

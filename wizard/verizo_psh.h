@@ -168,8 +168,8 @@ public:
     void UpdateTitleDate();
     // The title as written ("Acme.usr* - Tenvik Tank Test - Date: 07/04/11").
     QString TitleText() const;
-    // The heading of the manual's section on the page that has the focus; empty when the
-    // focus is on no page (the manual then opens at its top).
+    // The heading of the manual's section on the page shown, when the focus is on it or on
+    // the tabs; empty when the focus is elsewhere (the manual then opens at its top).
     QString ManualSection() const;
 
     // Cancels a capture run in progress, as leaving its page does.

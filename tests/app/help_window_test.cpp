@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -95,30 +96,37 @@ private slots:
     }
 
     // F1 opens the manual at its top, or at the section of the page that has the focus.
+    // F1 opens the manual at its top, or at the section of the page that has the focus (on a
+    // field of the page, or on its tab).
     void f1OpensAtTheTopOrAtThePagesSection_data() {
-        QTest::addColumn<QString>("focus");  // the tank list, or the page with that caption
+        QTest::addColumn<QString>("page");  // none: the focus in the tank list
+        QTest::addColumn<bool>("onTab");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("tank list") << ""
-                                   << "";
-        QTest::newRow("User Info") << "User Info"
-                                   << "Opening, creating and saving a job";
-        QTest::newRow("Reference") << "Reference"
-                                   << "Testing one tank step by step";
-        QTest::newRow("Graphs") << "Graphs"
-                                << "The report (Graphs page)";
+        QTest::newRow("tank list") << "" << false << "";
+        QTest::newRow("User Info field")
+            << "User Info" << false << "Opening, creating and saving a job";
+        QTest::newRow("Reference button")
+            << "Reference" << false << "Testing one tank step by step";
+        QTest::newRow("Graphs tab") << "Graphs" << true << "The report (Graphs page)";
     }
     void f1OpensAtTheTopOrAtThePagesSection() {
-        QFETCH(QString, focus);
+        QFETCH(QString, page);
+        QFETCH(bool, onTab);
         QFETCH(QString, heading);
         CVerizoPsh& sheet = Open();
         QWidget* target = sheet.TankList();
-        for (int page = 0; page < sheet.Tabs()->count(); ++page) {
-            if (sheet.Tabs()->tabText(page) == focus) {
-                sheet.Tabs()->setCurrentIndex(page);
-                target = sheet.Tabs()->widget(page)->nextInFocusChain();
-                while (!sheet.Tabs()->widget(page)->isAncestorOf(target) ||
-                       target->focusPolicy() == Qt::NoFocus) {
-                    target = target->nextInFocusChain();
+        for (int index = 0; index < sheet.Tabs()->count(); ++index) {
+            if (sheet.Tabs()->tabText(index) != page) {
+                continue;
+            }
+            sheet.Tabs()->setCurrentIndex(index);
+            QWidget* shown = sheet.Tabs()->widget(index);
+            target = sheet.Tabs()->tabBar();
+            for (QWidget* child : shown->findChildren<QWidget*>()) {
+                if (!onTab && child->isEnabled() && child->isVisible() &&
+                    child->focusPolicy() != Qt::NoFocus) {
+                    target = child;
+                    break;
                 }
             }
         }
@@ -133,7 +141,7 @@ private slots:
             QCOMPARE(browser->verticalScrollBar()->value(), 0);
         } else {
             QVERIFY(SourceReadme().contains(QRegularExpression(
-                QStringLiteral("\n#+ ") + QRegularExpression::escape(heading) + "\n")));
+                QStringLiteral("\\n#+ ") + QRegularExpression::escape(heading) + "\\n")));
             QCOMPARE(browser->textCursor().block().text(), heading);
             QVERIFY(browser->verticalScrollBar()->value() > 0);
         }

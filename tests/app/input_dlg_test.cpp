@@ -132,10 +132,12 @@ private slots:
         QCOMPARE(dlg->InputLabel()->text(),
                  QString("The tester reads board 0 (simulated, leak tank, seed 1)."));
         QCOMPARE(dlg->ChannelEdit()->text(), QString("0"));
-        // The sound card the machine has is offered for a new board.
+        // A new sound card starts on the system's default device; the card the machine has is
+        // offered beside it.
         dlg->NewKind()->setCurrentText("soundcard");
-        QCOMPARE(qobject_cast<QComboBox*>(dlg->NewField("soundcard", "Device"))->currentText(),
-                 QString("hw:CARD=Test,DEV=0"));
+        auto* device = qobject_cast<QComboBox*>(dlg->NewField("soundcard", "Device"));
+        QCOMPARE(device->currentText(), QString("default"));
+        QVERIFY(device->findText("hw:CARD=Test,DEV=0") >= 0);
         // Free numbers only.
         QCOMPARE(dlg->NewNumber()->itemText(0), QString("3"));
     }

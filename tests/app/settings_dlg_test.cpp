@@ -221,7 +221,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("label");
         QTest::newRow("samples") << "ShowSaveSamples"
-                                 << "Offer \"Save Samples\" on the capture pages:";
+                                 << "Offer \"Save Samples\":";
         QTest::newRow("reference") << "Debug-Reference"
                                    << "Reference page recording:";
         QTest::newRow("test") << "Debug-Test"

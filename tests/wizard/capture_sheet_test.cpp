@@ -72,7 +72,8 @@ private slots:
         QCOMPARE(prompter.messages.size(), std::size_t{1});
         QVERIFY(prompter.messages[0].first.find("FAIL") != std::string::npos);
         prompter.messages.clear();
-        QCOMPARE(sheet->TankList()->topLevelItem(0)->text(0), QString());
+        // Without a verdict the cell shows the reference's status again.
+        QCOMPARE(sheet->TankList()->topLevelItem(0)->text(0), QString("Reference OK"));
 
         // Closing the window in the middle of a run.
         test.StartButton()->click();

@@ -208,7 +208,8 @@ private slots:
         test.ResetButton()->click();
         QCOMPARE(test.SampleList().GetItemCount(), 0);
         QCOMPARE(sheet.Tanks()[0].m_nTestResult, -1);
-        QCOMPARE(sheet.TankList()->topLevelItem(0)->text(0), QString());
+        // Without a verdict the cell shows the reference's status again.
+        QCOMPARE(sheet.TankList()->topLevelItem(0)->text(0), QString("Reference OK"));
         // The reference stays, and with it the right to test.
         QCOMPARE(sheet.Tanks()[0].m_listReference.size(), std::size_t(kPoints));
         QVERIFY(test.StartButton()->isEnabled());
