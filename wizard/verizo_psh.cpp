@@ -567,14 +567,7 @@ bool CVerizoPsh::PromptSave() {
 }
 
 void CVerizoPsh::SaveAndClose() {
-    // The button says what to do: a changed job is saved without a question (a job without a
-    // file asks only where), and the window closes once it is.
-    CancelRun();
-    const int row = m_listTanks->SelectedRow();
-    if (row >= 0 && !ExchangeTankData(m_listTanks->RowTank(row), true)) {
-        return;
-    }
-    if (!IsModified() || SaveJob(false)) {
+    if (ConfirmSave()) {
         m_bCloseConfirmed = true;
         // Should the window stay after all, a later close asks again.
         if (!close()) {

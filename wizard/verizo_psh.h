@@ -147,8 +147,7 @@ public:
     void ResetJob();
     bool ConfirmSave();
     bool PromptSave();
-    // "Save and Close": save a changed job (asking only where, when it has no file), then close
-    // unless a page refused a value, the user cancelled or the save failed.
+    // "Save and Close": offer saving, then close unless the user cancelled or the save failed.
     void SaveAndClose();
     // File > New: offers saving as Open... does, then an empty job without a file, with the
     // settings' contractor defaults.

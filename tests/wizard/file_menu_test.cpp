@@ -497,42 +497,46 @@ private slots:
         CheckRecentFirst(path);
     }
 
-    // The button already says what to do: a changed job is saved without a question (one
-    // without a file asks only where), and only a cancelled name keeps the window.
-    void saveAndCloseSavesWithoutAsking_data() {
+    void saveAndCloseAsksOnce_data() {
         QTest::addColumn<bool>("named");
-        QTest::addColumn<bool>("nameGiven");
+        QTest::addColumn<Answer>("answer");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("named: saved and closed") << true << true << true;
-        QTest::newRow("unnamed: named, saved and closed") << false << true << true;
-        QTest::newRow("unnamed, name cancelled: stays") << false << false << false;
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("named, Yes: saved and closed") << true << Answer::Yes << true << true;
+        QTest::newRow("unnamed, Yes: named, saved and closed")
+            << false << Answer::Yes << true << true;
+        QTest::newRow("No: closed unsaved") << true << Answer::No << true << false;
+        QTest::newRow("Cancel: stays") << true << Answer::Cancel << false << false;
     }
-    void saveAndCloseSavesWithoutAsking() {
+    void saveAndCloseAsksOnce() {
         QFETCH(bool, named);
-        QFETCH(bool, nameGiven);
+        QFETCH(Answer, answer);
         QFETCH(bool, closes);
-        // A file of its own for each case: nothing another case wrote is read back.
-        const std::string path = Path(qPrintable(QString(QTest::currentDataTag()) + ".usr"));
+        QFETCH(bool, saved);
+        const std::string path = Path("Smith.usr");
         CVerizoPsh& sheet = Open();
         if (named) {
             WriteJob(path);
             QVERIFY(sheet.OpenJobFile(path));
         } else {
-            m_prompter.m_savePaths = {nameGiven ? std::optional<std::string>(path)
-                                                : std::optional<std::string>()};
+            m_prompter.m_savePaths = {path};
         }
         TypeCustomer("Jones Oil");
+        m_prompter.m_answers = {answer};
         QTest::mouseClick(sheet.UserInfoPage().findChild<QPushButton*>("1585"), Qt::LeftButton);
-        QVERIFY(m_prompter.m_shown.empty());
+        QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
         QCOMPARE(sheet.isVisible(), !closes);
-        QCOMPARE(CustomerIn(path), closes ? std::string("Jones Oil") : std::string("(unreadable)"));
-        if (closes) {
+        QCOMPARE(CustomerIn(path), saved   ? std::string("Jones Oil")
+                                   : named ? std::string("Smith Fuel")
+                                           : std::string("(unreadable)"));
+        if (saved) {
             CheckRecentFirst(path);
-        } else {
-            // The window stays with its changes, and closing it later asks.
+        }
+        if (!closes) {
+            // The window stays, and closing it later asks again.
             m_prompter.m_answers = {Answer::Cancel};
             QVERIFY(!sheet.close());
-            QCOMPARE(m_prompter.m_shown.size(), std::size_t{1});
+            QCOMPARE(m_prompter.m_shown.size(), std::size_t{2});
         }
     }
 
