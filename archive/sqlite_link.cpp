@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "archive/archive.h"
@@ -16,23 +17,6 @@ namespace {
 
 // Long enough for a busy tester's save, short enough that a hung peer is noticed.
 constexpr int kBusyTimeoutMs = 30'000;
-
-class CStatement {
-public:
-    CStatement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr) !=
-            SQLITE_OK) {
-            m_stmt = nullptr;
-        }
-    }
-    ~CStatement() { sqlite3_finalize(m_stmt); }
-    CStatement(const CStatement&) = delete;
-    CStatement& operator=(const CStatement&) = delete;
-    sqlite3_stmt* Get() const { return m_stmt; }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 // Folders of the archive are the user's own: nobody else reads the tests kept in them.
 bool MakeFolders(const std::string& folder) {
@@ -80,7 +64,12 @@ public:
             sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
     }
-    ~CSqliteLink() override { sqlite3_close_v2(m_db); }
+    ~CSqliteLink() override {
+        for (auto& [sql, stmt] : m_prepared) {
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close_v2(m_db);
+    }
 
     ESqlDialect Dialect() const override { return ESqlDialect::Sqlite; }
     std::string Where() const override { return m_strPath; }
@@ -104,13 +93,42 @@ private:
         throw CArchiveError("the archive " + m_strPath + " " + what + ": " + sqlite3_errmsg(m_db));
     }
 
+    // A statement prepared once and kept: an import runs the same few statements thousands of
+    // times, and parsing them again would cost more than running them. Null when it cannot be.
+    sqlite3_stmt* Prepared(const std::string& sql) {
+        if (const auto found = m_prepared.find(sql); found != m_prepared.end()) {
+            return found->second;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        if (m_prepared.size() >= kMostPrepared) {
+            for (auto& [kept, old] : m_prepared) {
+                sqlite3_finalize(old);
+            }
+            m_prepared.clear();
+        }
+        m_prepared.emplace(sql, stmt);
+        return stmt;
+    }
+
     void Run(const std::string& sql, const std::vector<CSqlValue>& params,
              std::vector<CSqlRow>* rows) override {
-        CStatement statement(m_db, sql);
-        sqlite3_stmt* stmt = statement.Get();
+        sqlite3_stmt* stmt = Prepared(sql);
         if (stmt == nullptr) {
             Fail("could not be read");
         }
+        // Reset whatever way this ends, so that a kept statement holds no lock between runs.
+        struct CReset {
+            sqlite3_stmt* m_stmt;
+            ~CReset() {
+                sqlite3_reset(m_stmt);
+                sqlite3_clear_bindings(m_stmt);
+            }
+        } reset{stmt};
         for (std::size_t i = 0; i < params.size(); ++i) {
             const CSqlValue& value = params[i];
             const int at = static_cast<int>(i) + 1;
@@ -174,8 +192,10 @@ private:
         }
     }
 
+    static constexpr std::size_t kMostPrepared = 64;
     std::string m_strPath;
     sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_prepared;
 };
 
 }  // namespace
