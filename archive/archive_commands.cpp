@@ -80,7 +80,6 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
-
 std::string SupersededField(const CArchiveRecord& record) {
     return record.m_bSuperseded ? "superseded" : "";
 }

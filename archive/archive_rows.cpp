@@ -5,8 +5,7 @@
 
 namespace zv {
 
-// The columns of a run that the first version made after its key (user_file, tank, kind,
-// started). Later versions add theirs by their migration step, never here.
+// Later versions add theirs by their migration step, never here.
 const std::vector<CColumn>& Version1Columns() {
     static const std::vector<CColumn> columns = [] {
         std::vector<CColumn> list = {{"ended", EColumn::Text}};
@@ -47,7 +46,6 @@ const std::vector<CColumn>& Version1Columns() {
     return columns;
 }
 
-// Every column of a record after its run id, in binding order.
 const std::vector<CColumn>& RecordColumns() {
     static const std::vector<CColumn> columns = [] {
         std::vector<CColumn> list = {{"user_file", EColumn::Text},
@@ -71,16 +69,6 @@ bool IsIdentityColumn(const CColumn& column) {
     return false;
 }
 
-namespace {
-
-// Whether a run is superseded, as a number on both backends (PostgreSQL answers a truth value as
-// "t" or "f").
-constexpr const char* kSupersededColumn =
-    "CASE WHEN EXISTS (SELECT 1 FROM runs later WHERE later.replaces = runs.run_id) THEN 1 ELSE 0 "
-    "END";
-
-}  // namespace
-
 // What a record is read from: the run's columns, whether it is superseded, then its samples,
 // kept apart so that a search scans small rows.
 std::string SelectRecords() {
@@ -88,7 +76,8 @@ std::string SelectRecords() {
     for (const CColumn& column : RecordColumns()) {
         names += std::string(", runs.") + column.m_name;
     }
-    return names + ", " + kSupersededColumn +
+    // As a number on both backends (PostgreSQL answers a truth value as "t" or "f").
+    return names + ", CASE WHEN " + kSuperseded + " THEN 1 ELSE 0 END" +
            ", samples.samples, samples.reference_samples FROM runs LEFT JOIN run_samples samples "
            "ON samples.run_id = runs.id";
 }
