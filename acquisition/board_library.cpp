@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/c_locale.h"
@@ -31,6 +32,22 @@ struct CLibraryState {
     int failureCode = kNoErrors;  // the last failure a device explained,
     std::string failureDetail;    // and its explanation
     CDeviceDeadlines deadlines;
+};
+
+// The window's acquisition thread and the window itself (the Input dialog's check, a new board
+// file) both reach the library; each call holds it whole. Recursive: some calls make others.
+class CLibraryLock {
+public:
+    CLibraryLock() { Mutex().lock(); }
+    ~CLibraryLock() { Mutex().unlock(); }
+    CLibraryLock(const CLibraryLock&) = delete;
+    CLibraryLock& operator=(const CLibraryLock&) = delete;
+
+private:
+    static std::recursive_mutex& Mutex() {
+        static std::recursive_mutex mutex;
+        return mutex;
+    }
 };
 
 CLibraryState& RawState() {
@@ -198,6 +215,7 @@ std::string BoardConfigPath() {
 }
 
 void SimReloadBoards() {
+    const CLibraryLock lock;
     const char* named = std::getenv(kBoardConfigVariable);
     if (named != nullptr && named[0] != '\0') {
         Reset(CSimLibraryConfig::Load(named));
@@ -215,18 +233,22 @@ void SimReloadBoards() {
 }
 
 void SimLoadBoards(const std::string& path) {
+    const CLibraryLock lock;
     Reset(CSimLibraryConfig::Load(path));
 }
 
 void SimUseBoards(const CSimLibraryConfig& config) {
+    const CLibraryLock lock;
     Reset(config);
 }
 
 const CSimLibraryConfig& SimBoardConfiguration() {
+    const CLibraryLock lock;
     return State().config;
 }
 
 std::vector<CProtectedFile> BoardInputFiles() {
+    const CLibraryLock lock;
     const CSimLibraryConfig& config = State().config;
     std::vector<CProtectedFile> files;
     // With no file read yet, the one the library would read at its next start.
@@ -244,10 +266,12 @@ std::vector<CProtectedFile> BoardInputFiles() {
 }
 
 void SetDeviceDeadlines(const CDeviceDeadlines& deadlines) {
+    const CLibraryLock lock;
     RawState().deadlines = deadlines;
 }
 
 void InstallBoardKind(int board, std::unique_ptr<CBoardKind> kind) {
+    const CLibraryLock lock;
     CLibraryState& state = State();
     if (board < 0 || board >= kBoardCount) {
         return;
@@ -260,6 +284,7 @@ void InstallBoardKind(int board, std::unique_ptr<CBoardKind> kind) {
 }
 
 CSimScanRecord SimLastScan(int board) {
+    const CLibraryLock lock;
     if (board < 0 || board >= kBoardCount) {
         return {};
     }
@@ -269,6 +294,7 @@ CSimScanRecord SimLastScan(int board) {
 
 int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, std::string& text,
                int* systemError) {
+    const CLibraryLock lock;
     const CLibraryState& state = State();
     int error = kNoErrors;
     int unused = 0;
@@ -314,6 +340,7 @@ int CheckBoard(const CSimBoardConfig& board, int number, int channel, int gain, 
 }
 
 int cbErrHandling(int reporting, int handling) {
+    const CLibraryLock lock;
     (void)reporting;
     (void)handling;
     State();
@@ -321,6 +348,7 @@ int cbErrHandling(int reporting, int handling) {
 }
 
 int cbDeclareRevision(float* revision) {
+    const CLibraryLock lock;
     const CLibraryState& state = State();
     if (revision == nullptr) {
         return kErrNullPointer;
@@ -335,6 +363,7 @@ int cbDeclareRevision(float* revision) {
 }
 
 int cbAIn(int board, int channel, int gain, std::uint16_t* value) {
+    const CLibraryLock lock;
     int error = kNoErrors;
     CBoardKind* kind = Board(board, error);
     if (kind == nullptr) {
@@ -348,6 +377,7 @@ int cbAIn(int board, int channel, int gain, std::uint16_t* value) {
 
 int cbAInScan(int board, int lowChannel, int highChannel, long count, long* rate, int gain,
               std::uint16_t* buffer, int options) {
+    const CLibraryLock lock;
     int error = kNoErrors;
     CBoardKind* kind = Board(board, error);
     if (kind == nullptr) {
@@ -361,12 +391,14 @@ const char* BoardErrorMessage(int errorCode) {
 }
 
 long BoardDeviceRate(int board) {
+    const CLibraryLock lock;
     int error = kNoErrors;
     const CBoardKind* kind = Board(board, error);
     return kind != nullptr ? kind->DeviceRate() : 0;
 }
 
 int cbGetErrMsg(int errorCode, char* text) {
+    const CLibraryLock lock;
     if (text == nullptr) {
         return kErrNullPointer;
     }
@@ -388,6 +420,7 @@ int cbGetErrMsg(int errorCode, char* text) {
 }
 
 int cbGetConfig(int infoType, int board, int device, int item, int* value) {
+    const CLibraryLock lock;
     (void)device;
     const CLibraryState& state = State();
     if (!state.config.m_strProblem.empty()) {
@@ -426,6 +459,7 @@ int cbGetConfig(int infoType, int board, int device, int item, int* value) {
 }
 
 int cbOutByte(int board, int port, std::uint16_t value) {
+    const CLibraryLock lock;
     const CLibraryState& state = State();
     if (!state.config.m_strProblem.empty()) {
         return kErrConfigFile;

@@ -20,41 +20,57 @@ void CSigAnalogInput::OpenChannel(int board, int channel, int rate, int gain) {
     if (const int error = cbAIn(board, channel, gain, &reading)) {
         ThrowSigException(error);
     }
-    m_nBoard = board;
-    m_nChannel = channel;
-    m_nRate = rate;
-    m_nGain = gain;
-    m_nDeviceRate = 0;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.m_nBoard = board;
+    m_settings.m_nChannel = channel;
+    m_settings.m_nRate = rate;
+    m_settings.m_nGain = gain;
+    m_settings.m_nDeviceRate = 0;
+}
+
+void CSigAnalogInput::SetHighestFrequency(double hz) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.m_dHighestFrequency = hz;
+}
+
+CSigAnalogInput::CSettings CSigAnalogInput::Settings() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_settings;
 }
 
 void CSigAnalogInput::ScanBlock(CWordArray& readings, int count, int options) {
+    const CSettings settings = Settings();
+    const int board = settings.m_nBoard;
+    const int rateWanted = settings.m_nRate;
     try {
         readings.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
         // The library writes back the rate of the readings it delivered; each scan asks anew.
-        long rate = m_nRate;
-        if (const int error = cbAInScan(m_nBoard, m_nChannel, m_nChannel, count, &rate, m_nGain,
-                                        readings.data(), options)) {
+        long rate = rateWanted;
+        if (const int error = cbAInScan(board, settings.m_nChannel, settings.m_nChannel, count,
+                                        &rate, settings.m_nGain, readings.data(), options)) {
             ThrowSigException(error);
         }
         // The engine's bands are placed for the configured rate: readings at any other would
         // move them without a word.
-        if (!RateKept(static_cast<double>(rate), m_nRate)) {
+        if (!RateKept(static_cast<double>(rate), rateWanted)) {
             throw CSigException(
                 kErrBadRate, FormatC("(board %d delivered readings at %ld Hz; the configured rate "
                                      "is %d Hz)",
-                                     m_nBoard, rate, m_nRate));
+                                     board, rate, rateWanted));
         }
-        const long deviceRate = BoardDeviceRate(m_nBoard);
-        const double needed =
-            m_dHighestFrequency > 0.0 ? m_dHighestFrequency : kResamplePassband * m_nRate / 2.0;
+        const long deviceRate = BoardDeviceRate(board);
+        const double needed = settings.m_dHighestFrequency > 0.0
+                                  ? settings.m_dHighestFrequency
+                                  : kResamplePassband * rateWanted / 2.0;
         if (deviceRate > 0 && kResamplePassband * static_cast<double>(deviceRate) / 2.0 < needed) {
             throw CSigException(
                 kErrBadRate,
                 FormatC("(board %d samples at %ld Hz, the configured rate is %d Hz: readings "
                         "resampled from %ld Hz cannot carry the input up to %.0f Hz)",
-                        m_nBoard, deviceRate, m_nRate, deviceRate, needed));
+                        board, deviceRate, rateWanted, deviceRate, needed));
         }
-        m_nDeviceRate = deviceRate;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_settings.m_nDeviceRate = deviceRate;
     } catch (...) {
         readings.clear();
         readings.shrink_to_fit();

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -72,15 +73,18 @@ void CSigAnalogInputWnd::SetRefresh(int ms) {
     Start();
 }
 
-void CSigAnalogInputWnd::AttachInput(CSigBlockSource* input) {
+void CSigAnalogInputWnd::AttachInput(std::shared_ptr<CSigBlockSource> input) {
     if (input != nullptr) {
         m_replay.reset();
     }
-    m_pInput = input;
+    m_pInput = std::move(input);
+    // A scan of the channel before is no trace of this one.
+    ++m_nScan;
+    m_bScanning = false;
 }
 
 void CSigAnalogInputWnd::OpenReplay(const CRecording& recording) {
-    m_pInput = nullptr;
+    AttachInput(nullptr);
     m_replay.emplace(recording);
     m_replay->Rewind();
 }
@@ -123,15 +127,28 @@ void CSigAnalogInputWnd::Refresh() {
     m_bRebuildPoints = true;
     update();
     ++m_nFrames;
-    CSigBlockSource* source = m_pInput;
-    if (source == nullptr && m_replay) {
-        source = &*m_replay;
-    }
-    if (source != nullptr) {
+    if (m_pInput && !m_bScanning) {
+        m_bScanning = true;
+        const unsigned ticket = ++m_nScan;
+        auto readings = std::make_shared<CWordArray>();
+        m_timers.Acquire(
+            [input = m_pInput, readings, width = m_nWidth, options = m_nScanOptions] {
+                try {
+                    input->ScanBlock(*readings, width, options);
+                } catch (...) {
+                    // A failed scan leaves an empty trace until a later one succeeds.
+                    readings->clear();
+                }
+            },
+            [wnd = QPointer<CSigAnalogInputWnd>(this), ticket, readings] {
+                if (wnd) {
+                    wnd->OnScanned(ticket, std::move(*readings));
+                }
+            });
+    } else if (!m_pInput && m_replay) {
         try {
-            source->ScanBlock(m_readings, m_nWidth, m_nScanOptions);
+            m_replay->ScanBlock(m_readings, m_nWidth, m_nScanOptions);
         } catch (...) {
-            // A failed scan leaves an empty trace until a later one succeeds.
             m_readings.clear();
         }
     }
@@ -140,6 +157,16 @@ void CSigAnalogInputWnd::Refresh() {
         m_nFrames = 0;
         m_nRateStart = now;
     }
+}
+
+void CSigAnalogInputWnd::OnScanned(unsigned ticket, CWordArray readings) {
+    if (ticket != m_nScan) {
+        return;
+    }
+    m_bScanning = false;
+    m_readings = std::move(readings);
+    m_bRebuildPoints = true;
+    update();
 }
 
 std::string CSigAnalogInputWnd::RateText() const {

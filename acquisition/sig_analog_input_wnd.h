@@ -45,9 +45,9 @@ public:
     // Stores the delay of the first refresh and starts the timer.
     void SetRefresh(int ms);
     void ShowRate(bool show) { m_bShowRate = show; }
-    // The page's channel; a channel ends any replay, none only detaches the input. The channel
-    // is not owned.
-    void AttachInput(CSigBlockSource* input);
+    // The page's channel; a channel ends any replay, none only detaches the input. It is scanned
+    // through the timer source's Acquire, on the acquisition thread, which shares it.
+    void AttachInput(std::shared_ptr<CSigBlockSource> input);
     // Detaches the input and plays the recording from its start, with a place of its own.
     void OpenReplay(const CRecording& recording);
     void CloseReplay() { m_replay.reset(); }
@@ -79,8 +79,10 @@ public:
 
     // One timer tick: refresh when the turn is the trace's, then tick again in 100 ms.
     void OnTimer();
-    // Takes the next block of readings and asks for a paint.
+    // Takes the next block of readings and asks for a paint: from a replay at once, from the
+    // channel once its scan comes back (a scan still under way is not asked for again).
     void Refresh();
+    bool IsScanning() const { return m_bScanning; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -90,6 +92,7 @@ private:
     void DrawTrace(QPainter& dc, const QRect& client);
     void DrawText(QPainter& dc, const QRect& client);
     void KillTimer();
+    void OnScanned(unsigned ticket, CWordArray readings);
 
     CTimerSource& m_timers;
     const CTickClock& m_clock;
@@ -111,7 +114,9 @@ private:
     int m_nRefreshDelay = 40;
     int m_nWidth = 256;
     int m_nScanOptions = 8;
-    CSigBlockSource* m_pInput = nullptr;
+    std::shared_ptr<CSigBlockSource> m_pInput;
+    bool m_bScanning = false;
+    unsigned m_nScan = 0;  // the ticket of the latest scan asked for
     std::optional<CRecording> m_replay;
     std::string m_strText;
     int m_nFrames = 0;

@@ -35,6 +35,13 @@ void CQtTimerSource::KillTimer(int id) {
     m_timers.erase(found);
 }
 
+void CQtTimerSource::Acquire(std::function<void()> work, std::function<void()> done) {
+    m_thread.Post([this, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        QMetaObject::invokeMethod(&m_receiver, std::move(done), Qt::QueuedConnection);
+    });
+}
+
 CTimerSource& DefaultTimerSource() {
     static CQtTimerSource source;
     return source;

@@ -27,7 +27,7 @@ void CCaptureRun::Begin() {
 
 void CCaptureRun::Tick() {
     const std::int64_t now = m_clock.NowMs();
-    if (now >= m_nNextDue) {
+    if (now >= m_nNextDue && m_steps.PrepareSample(m_nCount)) {
         double values[2] = {};
         m_steps.TakeSample(m_nCount, values);
         m_steps.ShowValues(values);

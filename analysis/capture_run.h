@@ -15,6 +15,9 @@ class CTickClock;
 class CCaptureSteps {
 public:
     virtual ~CCaptureSteps() = default;
+    // Readies the acquisition of a sample; false while it is under way elsewhere (on the
+    // acquisition thread): the run then stays as it was and asks again at its next step.
+    virtual bool PrepareSample(int) { return true; }
     // One acquisition. Throws when it fails; the run then stays as it was.
     virtual void TakeSample(int sample, double values[2]) = 0;
     virtual void ShowValues(const double values[2]) = 0;
@@ -50,7 +53,7 @@ public:
     void End() { m_bRunning = false; }
     bool IsRunning() const { return m_bRunning; }
 
-    // One timer step: when an acquisition is due, take it, show it, offer it for storing or
+    // One timer step: when an acquisition is due and ready, take it, show it, offer it for storing or
     // complete the series, and set the next due time; then, during a run, update the remaining
     // time. What TakeSample throws passes through with the run unchanged, so the same
     // acquisition is tried again at the next step and the remaining time stands still.

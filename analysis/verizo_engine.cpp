@@ -161,8 +161,12 @@ void CVerizoTest::SetSpectrumPath(const std::string& path) {
 }
 
 CWordArray CVerizoTest::Scan(CSigBlockSource& source) const {
-    const std::int64_t count = static_cast<std::int64_t>(m_nBlocks) * m_nLength;
-    if (m_nBlocks < 0 || m_nLength < 0 || count > INT32_MAX) {
+    return ScanReadings(source, m_nBlocks, m_nLength);
+}
+
+CWordArray CVerizoTest::ScanReadings(CSigBlockSource& source, int blocks, int length) {
+    const std::int64_t count = static_cast<std::int64_t>(blocks) * length;
+    if (blocks < 0 || length < 0 || count > INT32_MAX) {
         throw CInvalidArgException();
     }
     CWordArray readings;

@@ -68,6 +68,9 @@ public:
 
     int GetBlocks() const { return m_nBlocks; }
     int GetLength() const { return m_nLength; }
+    // The readings of one acquisition of the given shape (blocks x length), in one scan: what
+    // Acquire takes, for a caller that scans on another thread than it analyses on.
+    static CWordArray ScanReadings(CSigBlockSource& source, int blocks, int length);
     const std::string& GetRawPath() const { return m_strRawPath; }
     const std::string& GetSpectrumPath() const { return m_strSpectrumPath; }
 

@@ -150,6 +150,7 @@ constexpr Entry kStrings[] = {
     {5421, "Reference readings resampled from %d Hz to %d Hz."},
     {5422, "Test readings resampled from %d Hz to %d Hz."},
     {5423, "The input failed: %s"},
+    {5424, "Waiting for the board: no readings for %d s"},
     {5440,
      "The test archive cannot be used: %s. The job files are written as always; runs are not "
      "archived until this is put right."},

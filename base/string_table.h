@@ -145,7 +145,8 @@ enum EStringId : int {
     kIdsResampled = 5420,
     kIdsRecordReferenceResampled = 5421,
     kIdsRecordTestResampled = 5422,
-    kIdsInputFailed = 5423,  // one placeholder: why
+    kIdsInputFailed = 5423,   // one placeholder: why
+    kIdsInputWaiting = 5424,  // one placeholder: whole seconds
     // The test archive in the window.
     kIdsArchiveFault = 5440,    // one placeholder: why
     kIdsArchiveWaiting = 5441,  // one placeholder: the number of records

@@ -214,6 +214,25 @@ std::optional<CRecording> LoadPageReplay(const std::string& path, double rate,
     return std::nullopt;
 }
 
+// Hands over the readings of a scan made before, on the acquisition thread, as the board gave
+// them.
+class CScannedReadings : public CSigBlockSource {
+public:
+    explicit CScannedReadings(CWordArray readings) : m_readings(std::move(readings)) {}
+    void ScanBlock(CWordArray& readings, int count, int) override {
+        if (count < 0 || static_cast<std::size_t>(count) != m_readings.size()) {
+            throw CInvalidArgException();
+        }
+        readings = std::move(m_readings);
+    }
+
+private:
+    CWordArray m_readings;
+};
+
+// An acquisition under way this long is said on the input line.
+constexpr std::int64_t kWaitingNoteMs = 1000;
+
 // Hands the channel's readings to the engine and the spectrum view alike.
 class CSpectrumFeed : public CSigBlockSource {
 public:
@@ -365,6 +384,8 @@ void CAnalogInputPpg::ReloadSettings() {
     if (!m_bInitialized || IsRunning()) {
         return;
     }
+    // An acquisition asked for with the settings before is of no use with these.
+    DropAcquisition();
     LoadTraceSettings();
     LoadTestSettings();
     const CProfileReader& profile = Profile();
@@ -387,7 +408,7 @@ void CAnalogInputPpg::OpenInput() {
     const CProfileReader& profile = Profile();
     const int board = profile.GetProfileInt("Input", "Board", 0);
     LoadTraceSettings();
-    if (m_bInputReady) {
+    if (m_bInputReady || m_bOpening) {
         return;
     }
     int channel = 0;
@@ -397,9 +418,42 @@ void CAnalogInputPpg::OpenInput() {
         channel = profile.GetProfileInt("Input", "Channel", 0);
         rate = profile.GetProfileInt("Input", "Rate", 62500);
         gain = profile.GetProfileInt("Input", "Gain", 3);
-        m_input.OpenChannel(board, channel, rate, gain);
-        m_wndTrace->AttachInput(&m_input);
+    } catch (const CException&) {
+        OnInputOpened(board, channel, rate, gain, std::current_exception());
+        return;
+    }
+    // The proving reading waits on the device: the acquisition thread takes it.
+    m_bOpening = true;
+    auto error = std::make_shared<std::exception_ptr>();
+    m_timers.Acquire(
+        [input = m_pInput, board, channel, rate, gain, error] {
+            try {
+                input->OpenChannel(board, channel, rate, gain);
+            } catch (...) {
+                *error = std::current_exception();
+            }
+        },
+        [page = QPointer<CAnalogInputPpg>(this), board, channel, rate, gain, error] {
+            if (page) {
+                page->OnInputOpened(board, channel, rate, gain, *error);
+            }
+        });
+}
+
+void CAnalogInputPpg::OnInputOpened(int board, int channel, int rate, int gain,
+                                    std::exception_ptr error) {
+    m_bOpening = false;
+    if (!error) {
+        m_wndTrace->AttachInput(m_pInput);
         m_bInputReady = true;
+        if (m_bActive) {
+            StartActiveInput();
+        }
+        UpdateButtons();
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
     } catch (const CException& e) {
         // Without a channel the trace has nothing to refresh; it only shows why.
         m_wndTrace->Stop();
@@ -409,11 +463,24 @@ void CAnalogInputPpg::OpenInput() {
     }
 }
 
+void CAnalogInputPpg::StartActiveInput() {
+    m_wndTrace->Start();
+    // The page timer also runs with unusable settings: it hands the acquisition turn back
+    // to the trace, which would otherwise stop after its first refresh.
+    KillPageTimer();
+    m_nTimer = m_timers.SetTimer(kTimerPeriod, [this] { OnTimer(); });
+    if (m_bSettingsUsable) {
+        m_run.DueNow();
+        CaptureTick();
+    }
+}
+
 std::optional<CResampledRun> CAnalogInputPpg::ResampledRun() const {
-    if (m_replay || m_input.GetDeviceRate() <= 0) {
+    const long deviceRate = m_pInput->GetDeviceRate();
+    if (m_replay || deviceRate <= 0) {
         return std::nullopt;
     }
-    return CResampledRun{m_input.GetDeviceRate(), m_input.GetRate()};
+    return CResampledRun{deviceRate, m_pInput->GetRate()};
 }
 
 void CAnalogInputPpg::SetInputNote(const std::string& note) {
@@ -456,7 +523,7 @@ void CAnalogInputPpg::LoadTestSettings() {
                           FormatBandEdges(settings.BandEdges(band));
     }
     ShowInputLine();
-    m_input.SetHighestFrequency(settings.HighestBandFrequency());
+    m_pInput->SetHighestFrequency(settings.HighestBandFrequency());
     // Such settings would fail every acquisition without a word: say so once, and measure not.
     const std::vector<std::string> problems = settings.Problems();
     m_bSettingsUsable = problems.empty();
@@ -534,6 +601,65 @@ bool CAnalogInputPpg::CanStart() {
            m_bSettingsUsable && m_pTank != nullptr;
 }
 
+bool CAnalogInputPpg::PrepareSample(int) {
+    if (m_replay || m_acquired) {
+        return true;
+    }
+    if (!m_bAcquiring) {
+        RequestAcquisition();
+    }
+    return m_acquired.has_value();
+}
+
+void CAnalogInputPpg::RequestAcquisition() {
+    m_bAcquiring = true;
+    m_nAcquiringSince = m_clock.NowMs();
+    const unsigned ticket = ++m_nAcquisition;
+    auto acquired = std::make_shared<CAcquired>();
+    m_bRequesting = true;
+    m_timers.Acquire(
+        [input = m_pInput, acquired, blocks = m_test.GetBlocks(), length = m_test.GetLength()] {
+            try {
+                acquired->m_readings = CVerizoTest::ScanReadings(*input, blocks, length);
+            } catch (...) {
+                acquired->m_error = std::current_exception();
+            }
+        },
+        [page = QPointer<CAnalogInputPpg>(this), ticket, acquired] {
+            if (page) {
+                page->OnAcquired(ticket, std::move(*acquired));
+            }
+        });
+    m_bRequesting = false;
+}
+
+void CAnalogInputPpg::OnAcquired(unsigned ticket, CAcquired acquired) {
+    if (!m_bAcquiring || ticket != m_nAcquisition) {
+        return;
+    }
+    m_bAcquiring = false;
+    m_acquired = std::move(acquired);
+    // The run takes it now rather than at the page's next tick.
+    if (!m_bRequesting && m_bActive && m_bSettingsUsable) {
+        CaptureTick();
+    }
+}
+
+void CAnalogInputPpg::DropAcquisition() {
+    if (m_bAcquiring) {
+        ++m_nAcquisition;
+        m_bAcquiring = false;
+    }
+    m_acquired.reset();
+}
+
+void CAnalogInputPpg::ShowWaiting() {
+    const std::int64_t waited = m_clock.NowMs() - m_nAcquiringSince;
+    if (m_bAcquiring && waited >= kWaitingNoteMs) {
+        SetInputNote(FormatString(kIdsInputWaiting, static_cast<int>(waited / 1000)));
+    }
+}
+
 void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
     if (m_replay) {
         // A copy keeps the recording's place, so the same readings can be read again for the
@@ -548,7 +674,16 @@ void CAnalogInputPpg::TakeSample(int sample, double values[2]) {
         m_wndSpectrum->SetReadings(m_replayed, m_test.GetLength());
         SetInputNote({});
     } else {
-        CSpectrumFeed feed(m_input, *m_wndSpectrum, m_test.GetLength());
+        if (!m_acquired) {
+            throw CInvalidArgException();  // PrepareSample comes first
+        }
+        CAcquired acquired = std::move(*m_acquired);
+        m_acquired.reset();
+        if (acquired.m_error) {
+            std::rethrow_exception(acquired.m_error);
+        }
+        CScannedReadings scanned(std::move(acquired.m_readings));
+        CSpectrumFeed feed(scanned, *m_wndSpectrum, m_test.GetLength());
         m_test.Acquire(feed, sample, values);
         const std::optional<CResampledRun> resampled = ResampledRun();
         SetInputNote(resampled ? FormatResampledNote(resampled->m_nDeviceRate, resampled->m_nRate)
@@ -602,6 +737,8 @@ std::string CAnalogInputPpg::CaptureFileOnRecording(const std::string& path) con
 }
 
 void CAnalogInputPpg::StartCapture() {
+    // The run's samples are scanned after it starts, not before.
+    DropAcquisition();
     // Every run replays its recording from the start.
     if (m_replay) {
         m_replay->Rewind();
@@ -661,6 +798,7 @@ void CAnalogInputPpg::CaptureTick() {
 }
 
 void CAnalogInputPpg::StopCapture(bool cancelled) {
+    DropAcquisition();
     delete m_pProgress.data();
     m_run.End();
     UpdateButtons();
@@ -726,16 +864,10 @@ void CAnalogInputPpg::OnSetActive() {
     }
     // The description may have been edited on the Tanks page since the tank was selected.
     ShowTankTitle();
+    // A board still being opened starts the trace and the timer when it is ready.
+    m_bActive = true;
     if (m_bInputReady) {
-        m_wndTrace->Start();
-        // The page timer also runs with unusable settings: it hands the acquisition turn back
-        // to the trace, which would otherwise stop after its first refresh.
-        KillPageTimer();
-        m_nTimer = m_timers.SetTimer(kTimerPeriod, [this] { OnTimer(); });
-        if (m_bSettingsUsable) {
-            m_run.DueNow();
-            CaptureTick();
-        }
+        StartActiveInput();
     }
     UpdateButtons();
     CVerizoPpg::OnSetActive();
@@ -745,6 +877,8 @@ bool CAnalogInputPpg::OnKillActive() {
     if (IsRunning()) {
         StopCapture(true);
     }
+    m_bActive = false;
+    DropAcquisition();
     KillPageTimer();
     m_wndTrace->Stop();
     return CVerizoPpg::OnKillActive();
@@ -762,6 +896,7 @@ void CAnalogInputPpg::OnTimer() {
         return;
     }
     KillPageTimer();
+    ShowWaiting();
     if (GetAcquisitionTurn() == kTurnPage) {
         SetAcquisitionTurn(kTurnBusy);
         if (m_bSettingsUsable) {

@@ -1,11 +1,15 @@
 // The common base of the Reference and Test pages: the live trace, a timed series of samples
 // from the board (or a replay file), the two band values with their labels, and the list of the
-// series. Every step runs on the page's 100 ms timer, taking turns with the trace for the board.
+// series. Every step runs on the page's 100 ms timer, taking turns with the trace for the board;
+// the board itself is reached on the acquisition thread, so a device that stalls never holds the
+// window.
 #pragma once
 
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -148,6 +152,7 @@ protected:
     void ShowValue(const double values[2], int band);
 
     // The run's steps (see CCaptureRun).
+    bool PrepareSample(int sample) override;
     void TakeSample(int sample, double values[2]) override;
     void StoreSample(int sample, const double values[2]) override;
     void ShowValues(const double values[2]) override;
@@ -156,13 +161,30 @@ protected:
 
     const CProfileReader& Profile() const;
 
-    CSigAnalogInput m_input;
+    // Shared with the acquisition thread, which may still scan it when the page is gone.
+    std::shared_ptr<CSigAnalogInput> m_pInput = std::make_shared<CSigAnalogInput>();
     bool m_bInputReady = false;
     std::optional<CRecording> m_replay;
     CVerizoTest m_test;
     CTankInfo* m_pTank = nullptr;
 
 private:
+    // An acquisition scanned on the acquisition thread: its readings, or why it failed.
+    struct CAcquired {
+        CWordArray m_readings;
+        std::exception_ptr m_error;
+    };
+    // Scans the next acquisition on the acquisition thread.
+    void RequestAcquisition();
+    void OnAcquired(unsigned ticket, CAcquired acquired);
+    // Forgets the acquisition under way and one finished: the run that asked for it is over.
+    void DropAcquisition();
+    // Says so on the input line while an acquisition has been under way for a while.
+    void ShowWaiting();
+    void OnInputOpened(int board, int channel, int rate, int gain, std::exception_ptr error);
+    // Starts the trace and the page's timer once the page is active and its input ready.
+    void StartActiveInput();
+
     // The line under the values: note (empty: none), then the band edges.
     void SetInputNote(const std::string& note);
     void ShowInputLine();
@@ -194,6 +216,13 @@ private:
     QLabel* m_stcValueStatus[2];
     CCaptureRun m_run;
     int m_nTimer = 0;
+    bool m_bActive = false;
+    bool m_bOpening = false;  // the board is being opened on the acquisition thread
+    bool m_bAcquiring = false;
+    bool m_bRequesting = false;  // inside RequestAcquisition, where a result may come at once
+    std::int64_t m_nAcquiringSince = 0;
+    unsigned m_nAcquisition = 0;  // the ticket of the latest acquisition asked for
+    std::optional<CAcquired> m_acquired;
     // The run's bar in the status bar. The status bar is its Qt parent too, so the pointer
     // forgets a bar that goes with the status bar before the page.
     QPointer<CProgressBar> m_pProgress;

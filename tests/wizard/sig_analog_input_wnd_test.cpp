@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <functional>
 
 #include "acquisition/acquisition_turn.h"
@@ -42,6 +43,11 @@ public:
     std::vector<std::int64_t> scans;
     const VirtualTimers* timers = nullptr;
 };
+
+// The window shares its channel with the acquisition thread; the test's own outlives both.
+std::shared_ptr<CSigBlockSource> Unowned(CSigBlockSource& source) {
+    return {std::shared_ptr<void>(), &source};
+}
 
 int CountColor(const QImage& image, const QColor& color) {
     int count = 0;
@@ -117,7 +123,7 @@ private slots:
         source.reading = [](int i) { return i % 2 == 0 ? 0 : 4095; };
         wnd->SetScale(1792, 2303, 2048);
         wnd->SetWidth(4);
-        wnd->AttachInput(&source);
+        wnd->AttachInput(Unowned(source));
         wnd->Refresh();
         Client(*wnd);
         const int bottom = wnd->contentsRect().height() - 1;
@@ -138,7 +144,7 @@ private slots:
         auto wnd = MakeWindow();
         ScriptedSource source;
         wnd->SetScale(1792, 2303, 2048);
-        wnd->AttachInput(&source);
+        wnd->AttachInput(Unowned(source));
         QImage image = Client(*wnd);
         // No readings yet: grid only, no zero line or trace.
         QCOMPARE(CountColor(image, Qt::black), 0);
@@ -169,7 +175,7 @@ private slots:
         QFETCH(bool, failing);
         auto wnd = MakeWindow();
         ScriptedSource source;
-        wnd->AttachInput(&source);
+        wnd->AttachInput(Unowned(source));
         wnd->Refresh();
         source.failing = failing;
         wnd->SetWidth(width);
@@ -180,7 +186,7 @@ private slots:
     void paintsFromCachedPointsUntilTheNextRefresh() {
         auto wnd = MakeWindow();
         ScriptedSource source;
-        wnd->AttachInput(&source);
+        wnd->AttachInput(Unowned(source));
         wnd->Refresh();
         const QImage first = Client(*wnd);
         QCOMPARE(wnd->GetPointBuilds(), 1);
@@ -221,7 +227,7 @@ private slots:
         auto wnd = MakeWindow();
         ScriptedSource source;
         source.timers = &m_timers;
-        wnd->AttachInput(&source);
+        wnd->AttachInput(Unowned(source));
         const std::int64_t start = m_timers.NowMs();
         wnd->SetRefresh(40);
         QVERIFY(wnd->IsTimerRunning());
@@ -262,7 +268,7 @@ private slots:
     void rateFigureCountsRefreshesPerSecond() {
         auto wnd = MakeWindow();
         ScriptedSource source;
-        wnd->AttachInput(&source);
+        wnd->AttachInput(Unowned(source));
         wnd->SetRefresh(100);
         QCOMPARE(wnd->RateText(), std::string());
         wnd->ShowRate(true);
@@ -298,7 +304,7 @@ private slots:
         ScriptedSource source;
         // A flat line at the bottom keeps the trace away from the figure in the top left.
         source.reading = [](int) { return 1792; };
-        wnd->AttachInput(&source);
+        wnd->AttachInput(Unowned(source));
         wnd->SetRefresh(100);
         wnd->ShowRate(true);
         const int page = m_timers.SetTimer(100, [&] {
@@ -335,7 +341,7 @@ private slots:
         recording.Next();
         auto wnd = MakeWindow();
         ScriptedSource source;
-        wnd->AttachInput(&source);
+        wnd->AttachInput(Unowned(source));
         wnd->OpenReplay(recording);
         QVERIFY(wnd->HasReplay());
         wnd->Refresh();
@@ -349,7 +355,7 @@ private slots:
         QCOMPARE(int(wnd->GetReadings()[0]), 1000 + 56);
         QCOMPARE(int(recording.Next()), 1001);
         // A channel closes the replay.
-        wnd->AttachInput(&source);
+        wnd->AttachInput(Unowned(source));
         QVERIFY(!wnd->HasReplay());
         wnd->OpenReplay(recording);
         wnd->CloseReplay();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QtTest>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "acquisition/acquisition_turn.h"
@@ -34,14 +35,14 @@ private slots:
                                "[Board0]\nKind = soundcard\nDevice = card\nRate = 96000\n");
         SimLoadBoards((dir / "boards.ini").string());
 
-        CSigAnalogInput channel;
-        channel.OpenChannel(0, 0, 62500, 3);
+        auto channel = std::make_shared<CSigAnalogInput>();
+        channel->OpenChannel(0, 0, 62500, 3);
         VirtualTimers timers;
         CSigAnalogInputWnd wnd(timers, timers);
         wnd.resize(258, 102);
         wnd.SetScale(1024, 3071, 2048);
         wnd.SetWidth(256);
-        wnd.AttachInput(&channel);
+        wnd.AttachInput(channel);
         SetAcquisitionTurn(kTurnTrace);
         wnd.SetRefresh(40);
         wnd.show();
