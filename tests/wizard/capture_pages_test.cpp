@@ -331,6 +331,66 @@ private slots:
         QCOMPARE(p.sheet.tanks[0].m_listReference.size(), std::size_t{2});
     }
 
+    // The board is reached on the acquisition thread: until it answers, the page waits for it
+    // without holding the window. Opening the board, then a run's scan are held here as on a
+    // device that does not answer; a scan asked for by a run that is over is never stored in
+    // the next one.
+    void aDeviceThatHasNotAnsweredHoldsThePageNotTheWindow() {
+        Pages p;
+        Make(p);
+        CReferencePpg& page = *p.reference;
+        m_timers.HoldAcquisitions(true);
+        page.OnSetActive();
+        QVERIFY(!page.IsInputReady());
+        QVERIFY(!page.StartButton()->isEnabled());
+        QVERIFY(!page.IsTimerRunning());
+        QVERIFY(m_timers.FinishAcquisition());  // the proving reading
+        QVERIFY(page.IsInputReady());
+        QVERIFY(page.IsTimerRunning());
+        QVERIFY(page.Trace().IsTimerRunning());
+        while (m_timers.FinishAcquisition()) {
+        }
+        QVERIFY(page.StartButton()->isEnabled());
+
+        page.StartButton()->click();
+        m_timers.Advance(2'500);
+        QVERIFY(page.IsRunning());
+        QCOMPARE(page.Run().GetCount(), 0);
+        QVERIFY(page.IsTimerRunning());
+        QCOMPARE(page.InputText(), QString("Waiting for the board: no readings for 2 s"));
+        // Neither the page nor its trace asks again while its own scan is under way.
+        QVERIFY(m_timers.HeldAcquisitions() <= 2);
+        while (m_timers.FinishAcquisition()) {
+        }
+        // Taken as it comes back, not at the next tick.
+        QCOMPARE(page.Run().GetCount(), 1);
+        QVERIFY(page.InputText().isEmpty());
+
+        m_timers.Advance(6'000);
+        QCOMPARE(page.Run().GetCount(), 1);
+        page.CancelButton()->click();
+        QVERIFY(!page.IsRunning());
+        QCOMPARE(page.StatusText(), QString("Incomplete"));
+        const std::size_t before = m_timers.HeldAcquisitions();
+        QVERIFY(before >= 1);
+        QVERIFY(page.StartButton()->isEnabled());
+        page.StartButton()->click();
+        for (std::size_t i = 0; i < before; ++i) {
+            QVERIFY(m_timers.FinishAcquisition());
+        }
+        QVERIFY(page.IsRunning());
+        QCOMPARE(page.Run().GetCount(), 0);
+        while (m_timers.FinishAcquisition()) {
+        }
+        QCOMPARE(page.Run().GetCount(), 1);
+
+        m_timers.HoldAcquisitions(false);
+        m_timers.Advance(130'000);
+        QVERIFY(!page.IsRunning());
+        QCOMPARE(p.sheet.tanks[0].m_listReference.size(), std::size_t{11});
+        QCOMPARE(page.StatusText(), QString("OK"));
+    }
+
     void failingBoardFreezesTheRunUntilItRecovers() {
         Pages p;
         p.sheet.profile.Int("Test-Ref", "Points", 20);

@@ -1,11 +1,14 @@
 // Window timers and a clock on virtual time: Advance fires every timer that falls due, in order
 // of due time (then of arming), moving the clock to each moment first. A two-minute capture run
-// takes milliseconds.
+// takes milliseconds. Acquisitions run at once, unless the test holds them to finish them
+// itself, as a device that is slow or stalls would.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "base/tick_clock.h"
 #include "acquisition/timer_source.h"
@@ -23,6 +26,28 @@ public:
         return id;
     }
     void KillTimer(int id) override { m_timers.erase(id); }
+    void Acquire(std::function<void()> work, std::function<void()> done) override {
+        if (!m_bHoldAcquisitions) {
+            CTimerSource::Acquire(std::move(work), std::move(done));
+            return;
+        }
+        m_held.emplace_back(std::move(work), std::move(done));
+    }
+
+    // Held, an acquisition waits until FinishAcquisition, as on a device that has not answered.
+    void HoldAcquisitions(bool hold) { m_bHoldAcquisitions = hold; }
+    std::size_t HeldAcquisitions() const { return m_held.size(); }
+    // Runs the oldest held acquisition and hands its result back; false when none is held.
+    bool FinishAcquisition() {
+        if (m_held.empty()) {
+            return false;
+        }
+        auto [work, done] = std::move(m_held.front());
+        m_held.pop_front();
+        work();
+        done();
+        return true;
+    }
 
     // Moves the clock by ms, firing the timers due on the way.
     void Advance(std::int64_t ms) {
@@ -60,6 +85,8 @@ private:
         std::function<void()> fire;
     };
     std::map<int, Timer> m_timers;
+    bool m_bHoldAcquisitions = false;
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> m_held;
     std::int64_t m_nNow = 7'000'000;
     int m_nLastId = 0;
     long m_nArmed = 0;
