@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -358,16 +359,40 @@ void CInputDlg::CheckSelected() {
     // The input board reads the input channel; any other board is proved on its first channel.
     bool ok = true;
     const int channel = board == m_model.InputBoard() ? m_channel->text().trimmed().toInt(&ok) : 0;
-    std::string text;
-    int systemError = 0;
-    const CSimBoardConfig& config = m_model.Shown().m_boards[board];
-    const int error = CheckBoard(config, board, ok ? channel : -1,
-                                 m_store.GetProfileInt("Input", "Gain", 3), text, &systemError);
+    struct CCheck {
+        int error = kNoErrors;
+        int systemError = 0;
+        std::string text;
+    };
+    auto check = std::make_shared<CCheck>();
+    auto work = [check, config = m_model.Shown().m_boards[board], board,
+                 channel = ok ? channel : -1, gain = m_store.GetProfileInt("Input", "Gain", 3)] {
+        check->error = CheckBoard(config, board, channel, gain, check->text, &check->systemError);
+    };
+    auto done = [dlg = QPointer<CInputDlg>(this), check, board, channel] {
+        if (dlg) {
+            dlg->ShowCheck(board, channel, check->error, check->systemError, check->text);
+        }
+    };
+    if (!m_runner) {
+        work();
+        done();
+        return;
+    }
+    m_btnCheck->setEnabled(false);
+    m_checkResult->setText(QStringLiteral("Checking board %1...").arg(board));
+    m_runner(std::move(work), std::move(done));
+}
+
+void CInputDlg::ShowCheck(int board, int channel, int error, int systemError,
+                          const std::string& text) {
+    m_btnCheck->setEnabled(true);
     if (error == kNoErrors) {
         m_checkResult->setText(
             QStringLiteral("Board %1 opens and reads channel %2.").arg(board).arg(channel));
         return;
     }
+    const CSimBoardConfig& config = m_model.Shown().m_boards[board];
     const std::string device = BoardDevice(config);
     // The advice names the button that works for this board: Modify only changes a saved one.
     const std::string next =

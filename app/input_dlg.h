@@ -44,6 +44,10 @@ public:
 
     // Called after Save wrote what changed.
     void SetSavedHandler(std::function<void()> saved) { m_saved = std::move(saved); }
+    // Where Check reaches the board, which can wait on its device: work there, then done back
+    // on the dialog's thread (CTimerSource::Acquire). None: both at once, in order.
+    using Runner = std::function<void(std::function<void()> work, std::function<void()> done)>;
+    void SetRunner(Runner runner) { m_runner = std::move(runner); }
 
     QTreeWidget* Boards() const { return m_list; }
     QLineEdit* ChannelEdit() const { return m_channel; }
@@ -103,6 +107,7 @@ private:
     CBoardForm* Form(const std::string& kind) const;
     CNewBoard FormBoard() const;
     void UpdateButtons();
+    void ShowCheck(int board, int channel, int error, int systemError, const std::string& text);
     // Back to a new board's form, once the model has left the board being changed.
     void ShowNewBoardForm();
     bool Refuse(const CBoardEditRefusal& refusal, const std::string& kind);
@@ -111,6 +116,7 @@ private:
     CSettingsStore& m_store;
     CPrompter& m_prompter;
     std::function<void()> m_saved;
+    Runner m_runner;
     std::map<std::string, std::vector<CInputDevice>> m_devices;  // by kind
     CBoardFileModel m_model;
 

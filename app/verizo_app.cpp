@@ -5,6 +5,7 @@
 
 #include "about_dlg.h"
 #include "acquisition/sim_boards.h"
+#include "acquisition/timer_source.h"
 #include "app_icon.h"
 #include "base/framework_exceptions.h"
 #include "help_window.h"
@@ -71,6 +72,9 @@ int CVerizoApp::InitInstance() {
         });
         sheet.SetInputHandler([&sheet, this] {
             CInputDlg input(*m_pSettings, sheet.Prompter(), BoardConfigPath(), &sheet);
+            input.SetRunner([](std::function<void()> work, std::function<void()> done) {
+                DefaultTimerSource().Acquire(std::move(work), std::move(done));
+            });
             input.exec();
         });
         sheet.show();

@@ -415,6 +415,25 @@ private slots:
         QCOMPARE(m_store->GetProfileInt("Input", "Board", -1), 0);
     }
 
+    // Check waits on the device away from the dialog: it says it is checking, and takes no
+    // second check, until the answer comes.
+    void checkWaitsForTheBoardAwayFromTheDialog() {
+        const auto dlg = Dialog();
+        std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
+        dlg->SetRunner([&](std::function<void()> work, std::function<void()> done) {
+            held.emplace_back(std::move(work), std::move(done));
+        });
+        dlg->Boards()->setCurrentItem(dlg->Boards()->topLevelItem(0));
+        QTest::mouseClick(dlg->CheckButton(), Qt::LeftButton);
+        QCOMPARE(dlg->CheckResult()->text(), QString("Checking board 0..."));
+        QVERIFY(!dlg->CheckButton()->isEnabled());
+        QCOMPARE(held.size(), std::size_t{1});
+        held[0].first();
+        held[0].second();
+        QCOMPARE(dlg->CheckResult()->text(), QString("Board 0 opens and reads channel 0."));
+        QVERIFY(dlg->CheckButton()->isEnabled());
+    }
+
     void aBoardThatCannotBeOpenedShowsTheLibrarysReason() {
         const auto dlg = Dialog();
         char reason[zv::kErrMsgLength];
