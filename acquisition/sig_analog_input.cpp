@@ -17,8 +17,12 @@ CSigAnalogInput::CSigAnalogInput() {
 
 void CSigAnalogInput::OpenChannel(int board, int channel, int rate, int gain) {
     std::uint16_t reading = 0;
-    if (const int error = cbAIn(board, channel, gain, &reading)) {
-        ThrowSigException(error);
+    const CBoardFailure failure = CallProcessBoard(board, [&](CBoardKind& kind) {
+        const int error = kind.Open();
+        return error != kNoErrors ? error : kind.AIn(channel, gain, &reading);
+    });
+    if (failure) {
+        throw CSigException(failure);
     }
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_settings.m_nBoard = board;
@@ -46,9 +50,15 @@ void CSigAnalogInput::ScanBlock(CWordArray& readings, int count, int options) {
         readings.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
         // The library writes back the rate of the readings it delivered; each scan asks anew.
         long rate = rateWanted;
-        if (const int error = cbAInScan(board, settings.m_nChannel, settings.m_nChannel, count,
-                                        &rate, settings.m_nGain, readings.data(), options)) {
-            ThrowSigException(error);
+        long deviceRate = 0;
+        const CBoardFailure failure = CallProcessBoard(board, [&](CBoardKind& kind) {
+            const int error = kind.AInScan(settings.m_nChannel, settings.m_nChannel, count, &rate,
+                                           settings.m_nGain, readings.data(), options);
+            deviceRate = kind.DeviceRate();
+            return error;
+        });
+        if (failure) {
+            throw CSigException(failure);
         }
         // The engine's bands are placed for the configured rate: readings at any other would
         // move them without a word.
@@ -58,7 +68,6 @@ void CSigAnalogInput::ScanBlock(CWordArray& readings, int count, int options) {
                                      "is %d Hz)",
                                      board, rate, rateWanted));
         }
-        const long deviceRate = BoardDeviceRate(board);
         const double needed = settings.m_dHighestFrequency > 0.0
                                   ? settings.m_dHighestFrequency
                                   : kResamplePassband * rateWanted / 2.0;

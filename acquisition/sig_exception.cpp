@@ -6,8 +6,11 @@
 namespace zv {
 
 std::string CSigException::ErrorText() const {
-    if (!m_strDetail.empty()) {
+    if (m_bOwnWords) {
         const char* own = BoardErrorMessage(m_nErrorCode);
+        if (m_strDetail.empty()) {
+            return own != nullptr ? std::string(own) : FormatC("UL Error %d", m_nErrorCode);
+        }
         return own != nullptr ? std::string(own) + " " + m_strDetail : m_strDetail;
     }
     char text[kErrMsgLength] = {};

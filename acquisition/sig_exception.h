@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/framework_exceptions.h"
+#include "board_set.h"
 
 namespace zv {
 
@@ -13,7 +14,10 @@ public:
     // A refusal the channel makes itself: the code's own text and these words, not those of
     // the device's last failure.
     CSigException(int errorCode, std::string detail)
-        : m_nErrorCode(errorCode), m_strDetail(std::move(detail)) {}
+        : m_nErrorCode(errorCode), m_strDetail(std::move(detail)), m_bOwnWords(true) {}
+    // A failed call on a board: its code and the device's words on it, taken when it failed.
+    explicit CSigException(const CBoardFailure& failure)
+        : CSigException(failure.m_nCode, failure.m_strDetail) {}
 
     // The library's text for the code, or "UL Error %d" when the library has none; at most
     // maxLength - 1 characters. Sets *helpContext to 0 when asked for one.
@@ -23,6 +27,8 @@ public:
 
     int m_nErrorCode;
     std::string m_strDetail;
+    // The text is the code's own with m_strDetail, not the library's last failure's.
+    bool m_bOwnWords = false;
 };
 
 [[noreturn]] void ThrowSigException(int errorCode);

@@ -429,3 +429,52 @@ TEST_F(ChannelTest, ResampledReadingsAreTakenOnlyWhenTheyCarryTheBands) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+// A board whose scans fail in words of its own.
+class CFailingBoard : public CRatedBoard {
+public:
+    explicit CFailingBoard(std::string words) : CRatedBoard(0, 0), m_words(std::move(words)) {}
+    int AInScan(int, int, long, long*, int, std::uint16_t*, int) override {
+        return kErrDeviceGone;
+    }
+    std::string FailureDetail() const override { return m_words; }
+
+private:
+    std::string m_words;
+};
+
+// A scan's failure is shown later, on the window's thread, after other boards may have failed:
+// it keeps the words of its own device from the moment it failed.
+TEST_F(ChannelTest, AFailedScanKeepsItsOwnDevicesWords) {
+    InstallBoardKind(0, std::make_unique<CFailingBoard>("(card A unplugged)"));
+    InstallBoardKind(1, std::make_unique<CFailingBoard>("(card B unplugged)"));
+    CSigAnalogInput first;
+    first.OpenChannel(0, 0, 62500, 3);
+    CSigAnalogInput second;
+    second.OpenChannel(1, 0, 62500, 3);
+    std::exception_ptr failure;
+    CWordArray readings;
+    try {
+        first.ScanBlock(readings, 64, 0);
+    } catch (const CSigException&) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(second.ScanBlock(readings, 64, 0), CSigException);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CSigException& e) {
+        EXPECT_EQ(e.m_nErrorCode, kErrDeviceGone);
+        EXPECT_NE(e.ErrorText().find("card A unplugged"), std::string::npos) << e.ErrorText();
+    }
+    // The library's operations by number still say the last failure, as they always did.
+    char text[kErrMsgLength];
+    ASSERT_EQ(cbGetErrMsg(kErrDeviceGone, text), kNoErrors);
+    EXPECT_NE(std::string(text).find("card B unplugged"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace zv
