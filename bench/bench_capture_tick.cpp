@@ -16,6 +16,7 @@
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "base/tick_clock.h"
+#include "qt_bench_main.h"
 #include "wizard/band_scope.h"
 
 namespace {
@@ -129,16 +130,5 @@ BENCHMARK(RunningTickWithSpectrumPainted)->Unit(benchmark::kMicrosecond)->Repeti
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The view is drawn off screen, as in the widget tests.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv::bench::RunWidgetBenchmarks(argc, argv);
 }

@@ -4,10 +4,10 @@
 // acquisition thread; the window's thread should never wait more than 100 ms.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "support/test_files.h"
 #include "wizard/fake_sheet.h"
 #include "wizard/reference_ppg.h"
+#include "qt_bench_main.h"
 #include "wizard/verizo_psh.h"
 
 namespace {
@@ -108,12 +109,5 @@ BENCHMARK(BM_WindowTimerGapDuringARun)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv::bench::RunWidgetBenchmarks(argc, argv);
 }
