@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <memory>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "acquisition/acquisition_turn.h"
 #include "acquisition/sig_analog_input_wnd.h"
+#include "acquisition/timer_source.h"
 #include "analysis/recording.h"
 #include "analysis/verizo_engine.h"
 #include "base/framework_exceptions.h"
@@ -362,6 +365,36 @@ private slots:
         QVERIFY(!wnd->HasReplay());
         wnd->Refresh();
         QVERIFY(source.scans.empty());
+    }
+
+    // The window's own timer source runs an acquisition on the acquisition thread and hands
+    // its result back on the window's thread; while the acquisition waits, as on a device that
+    // does not answer, the window's timers go on.
+    void theWindowsTimerSourceAcquiresAwayFromTheWindow() {
+        CQtTimerSource source;
+        std::promise<void> answer;
+        std::shared_future<void> answered = answer.get_future().share();
+        std::thread::id workThread;
+        std::thread::id doneThread;
+        bool done = false;
+        source.Acquire(
+            [&workThread, answered] {
+                workThread = std::this_thread::get_id();
+                answered.wait();
+            },
+            [&] {
+                doneThread = std::this_thread::get_id();
+                done = true;
+            });
+        int ticks = 0;
+        const int timer = source.SetTimer(10, [&ticks] { ++ticks; });
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 10'000);
+        QVERIFY(!done);
+        answer.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10'000);
+        source.KillTimer(timer);
+        QVERIFY(workThread != std::this_thread::get_id());
+        QCOMPARE(doneThread, std::this_thread::get_id());
     }
 };
 
