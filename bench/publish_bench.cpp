@@ -218,7 +218,8 @@ void BM_PrintRecord(benchmark::State& state) {
     static QGuiApplication app(argc, argv);
     zv::CReportRecordPrinter printer(zv::CEngineSettings{}, "bench");
     const zv::CArchiveRecord test = TankRuns(5)[1];
-    const std::string path = (Archive().m_dir / "record.pdf").string();
+    static const zv::testing::CTestDir folder;
+    const std::string path = (folder / "record.pdf").string();
     for (auto _ : state) {
         printer.PrintRecord(test, "2025-03-04 10:00, GOOD", path);
     }

@@ -109,8 +109,8 @@ int RunPublishCommand(const CPublishCommand& command,
     }
     try {
         std::unique_ptr<CArchive> archive = open();
-        const std::vector<CArchiveRecord> records = archive->Search(CArchiveQuery{});
         if (command.m_mode == CPublishCommand::Mode::Due) {
+            const std::vector<CArchiveRecord> records = archive->Search(CArchiveQuery{});
             std::vector<CPublishRun> runs;
             runs.reserve(records.size());
             for (const CArchiveRecord& record : records) {
@@ -133,7 +133,7 @@ int RunPublishCommand(const CPublishCommand& command,
         options.m_strVersion = setting.m_strVersion;
         options.m_printer = command.m_bRecords ? setting.m_printer : nullptr;
         options.m_inputs = setting.m_inputs;
-        const CPublishResult result = PublishSite(records, options);
+        const CPublishResult result = PublishArchive(*archive, options);
         out << "published " << result.m_nSites << (result.m_nSites == 1 ? " site, " : " sites, ")
             << result.m_nTanks << (result.m_nTanks == 1 ? " tank" : " tanks") << " and "
             << result.m_nRuns << (result.m_nRuns == 1 ? " run" : " runs") << " to "

@@ -54,6 +54,9 @@ struct CPublishResult {
 // CPublishError; what was published before stays readable.
 CPublishResult PublishSite(const std::vector<CArchiveRecord>& records,
                            const CPublishOptions& options);
+// Publishes the archive's runs, reading whole only those that changed since the site's last
+// publish (and those whose records are printed). Throws CPublishError and CArchiveError.
+CPublishResult PublishArchive(CArchive& archive, const CPublishOptions& options);
 // The same with the rows of the records already made: runs[i] of records[i].
 CPublishResult PublishRuns(const std::vector<CArchiveRecord>& records,
                            std::vector<CPublishRun> runs, const CPublishOptions& options);
