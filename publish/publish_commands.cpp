@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "publish/due_list.h"
 #include "publish/site_model.h"
@@ -133,6 +134,9 @@ int RunPublishCommand(const CPublishCommand& command,
         options.m_strVersion = setting.m_strVersion;
         options.m_printer = command.m_bRecords ? setting.m_printer : nullptr;
         options.m_inputs = setting.m_inputs;
+        options.m_nPrintThreads = setting.m_nPrintThreads > 0
+                                      ? setting.m_nPrintThreads
+                                      : std::max(1u, std::thread::hardware_concurrency());
         const CPublishResult result = PublishArchive(*archive, options);
         out << "published " << result.m_nSites << (result.m_nSites == 1 ? " site, " : " sites, ")
             << result.m_nTanks << (result.m_nTanks == 1 ? " tank" : " tanks") << " and "

@@ -138,10 +138,12 @@ namespace {
 
 CPublishResult PublishSet(CSiteFiles& files, CRunSet set, const CReadWhole& readWhole,
                           const CPublishOptions& options) {
+    files.SetMakers(options.m_nPrintThreads);
     std::vector<std::optional<std::uint64_t>> listingMarks = std::move(set.m_listingMarks);
     const std::vector<CArchiveRecord>& records = set.m_records;
     // What is kept of each listed run, by its id: made before the model takes the runs.
-    std::map<std::string, CRunJudged> judged;
+    std::unordered_map<std::string, CRunJudged> judged;
+    judged.reserve(set.m_runs.size());
     for (std::size_t i = 0; i < set.m_runs.size(); ++i) {
         if (listingMarks[i]) {
             judged[set.m_runs[i].m_strRunId] = RunJudged(set.m_runs[i], *listingMarks[i]);

@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "base/bounded_file.h"
 #include "base/c_locale.h"
@@ -235,13 +240,22 @@ const CRunJudged* CSiteFiles::KeptRun(const std::string& runId) const {
 }
 
 void CSiteFiles::WriteList(const std::map<std::string, std::uint64_t>& entries,
-                           const std::map<std::string, CRunJudged>& runs) {
+                           const std::unordered_map<std::string, CRunJudged>& runs) {
     std::string text = std::string(kListHeading) + "\n";
     text.reserve(entries.size() * 48 + runs.size() * 96);
     for (const auto& [path, mark] : entries) {
         text += FormatC("%016llx ", static_cast<unsigned long long>(mark)) + path + "\n";
     }
-    for (const auto& [id, run] : runs) {
+    // In the order of their ids, so that two lists of the same site read alike.
+    std::vector<const std::pair<const std::string, CRunJudged>*> sorted;
+    sorted.reserve(runs.size());
+    for (const auto& entry : runs) {
+        sorted.push_back(&entry);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* entry : sorted) {
+        const auto& [id, run] = *entry;
         if (!IsPlainId(id)) {
             continue;
         }
@@ -260,8 +274,65 @@ void CSiteFiles::WriteList(const std::map<std::string, std::uint64_t>& entries,
     }
 }
 
+void CSiteFiles::WriteFile(const CSiteFile& file) const {
+    CMirrorFile output;
+    output.SyncLater();
+    try {
+        output.Open(Full(file.m_strPath), CMirrorFile::Mode::write);
+        if (file.m_make) {
+            file.m_make(output.GetTempPath());
+        } else {
+            output.Write(file.m_strContent);
+        }
+        output.Close();
+    } catch (const std::exception& error) {
+        output.Abort();
+        throw CPublishError(Full(file.m_strPath) + " was not written: " + ErrorText(error));
+    }
+}
+
+// The made files (records) cost far more than the pages: each thread takes the next one until
+// all are written or one fails; then the others stop after the one they are making.
+void CSiteFiles::WriteMade(const std::vector<const CSiteFile*>& made) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> written{0};
+    std::mutex failing;
+    std::optional<CPublishError> failure;
+    const auto work = [&] {
+        for (std::size_t at = next++; at < made.size(); at = next++) {
+            try {
+                WriteFile(*made[at]);
+                ++written;
+            } catch (const CPublishError& error) {
+                const std::lock_guard<std::mutex> lock(failing);
+                if (!failure) {
+                    failure = error;
+                }
+                next = made.size();
+            }
+        }
+    };
+    const std::size_t count = std::min(m_nMakers, made.size());
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t i = 1; i < count; ++i) {
+            threads.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: the others share the work.
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    m_nWritten += written;
+    if (failure) {
+        throw *failure;
+    }
+}
+
 void CSiteFiles::Publish(const std::vector<CSiteFile>& files,
-                         std::map<std::string, CRunJudged> runs) {
+                         std::unordered_map<std::string, CRunJudged> runs) {
     std::vector<const CSiteFile*> changed;
     std::map<std::string, std::uint64_t> entries;
     for (const CSiteFile& file : files) {
@@ -286,23 +357,19 @@ void CSiteFiles::Publish(const std::vector<CSiteFile>& files,
             m_old = std::move(unchanged);
         }
     }
+    std::vector<const CSiteFile*> made;
     for (const CSiteFile* file : changed) {
         MakeFoldersOf(file->m_strPath);
-        CMirrorFile output;
-        output.SyncLater();
-        try {
-            output.Open(Full(file->m_strPath), CMirrorFile::Mode::write);
-            if (file->m_make) {
-                file->m_make(output.GetTempPath());
-            } else {
-                output.Write(file->m_strContent);
-            }
-            output.Close();
-        } catch (const std::exception& error) {
-            output.Abort();
-            throw CPublishError(Full(file->m_strPath) + " was not written: " + ErrorText(error));
+        if (file->m_make) {
+            made.push_back(file);
         }
-        ++m_nWritten;
+    }
+    WriteMade(made);
+    for (const CSiteFile* file : changed) {
+        if (!file->m_make) {
+            WriteFile(*file);
+            ++m_nWritten;
+        }
     }
     if (!changed.empty()) {
         // The files reach the disk together, before the list says they hold their content.

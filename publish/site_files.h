@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/output_file.h"
@@ -60,7 +61,11 @@ public:
     // CPublishError; what was written stays, the list never claims more than is there.
     // runs: what this publish made of each run, by run id (plain ids only), kept with the list.
     void Publish(const std::vector<CSiteFile>& files,
-                 std::map<std::string, CRunJudged> runs = {});
+                 std::unordered_map<std::string, CRunJudged> runs = {});
+
+    // Files with a maker are made on this many threads at once (their makers must allow it),
+    // before the others; 1 by default.
+    void SetMakers(std::size_t threads) { m_nMakers = threads < 1 ? 1 : threads; }
 
     std::size_t Written() const { return m_nWritten; }
     std::size_t Removed() const { return m_nRemoved; }
@@ -69,17 +74,20 @@ public:
 private:
     std::string Full(const std::string& path) const;
     void WriteList(const std::map<std::string, std::uint64_t>& entries,
-                   const std::map<std::string, CRunJudged>& runs);
+                   const std::unordered_map<std::string, CRunJudged>& runs);
     void MakeFoldersOf(const std::string& path);
+    void WriteFile(const CSiteFile& file) const;
+    void WriteMade(const std::vector<const CSiteFile*>& made);
 
     std::string m_strFolder;
     std::vector<CProtectedFile> m_inputs;
     int m_nLock = -1;
     std::map<std::string, std::uint64_t> m_old;  // as the last publish left the site
-    std::map<std::string, CRunJudged> m_oldRuns;
+    std::unordered_map<std::string, CRunJudged> m_oldRuns;
     std::set<std::string> m_folders;
     std::size_t m_nWritten = 0;
     std::size_t m_nRemoved = 0;
+    std::size_t m_nMakers = 1;
 };
 
 // The mark of a content: its FNV-1a hash.
