@@ -1,6 +1,11 @@
 #include "publish_site.h"
 
+#include <atomic>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -25,6 +30,43 @@ std::string PreviousTestLine(const CPublishModel& model, const CPublishTank& tan
         }
     }
     return {};
+}
+
+// make(i) for every i below count, on every core: a publish again makes every page to compare
+// it with the one published, and most of its time is theirs.
+template <typename Make>
+std::vector<std::string> MadeOnEveryCore(std::size_t count, const Make& make) {
+    std::vector<std::string> made(count);
+    std::atomic<std::size_t> next{0};
+    std::mutex failing;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                made[i] = make(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failing);
+                failure = failure ? failure : std::current_exception();
+                next = count;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned i = 1; i < std::thread::hardware_concurrency() && i < count; ++i) {
+            threads.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than cores: those started share the work.
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return made;
 }
 
 // The runs of a publish: run i made of record i, read whole or as its listing gave it.
@@ -224,11 +266,17 @@ CPublishResult PublishSet(CSiteFiles& files, CRunSet set, const CReadWhole& read
                    ? ERecordShown::Linked
                    : ERecordShown::NotPublished;
     };
-    for (const CPublishTank& tank : model.m_tanks) {
-        add(TankPagePath(tank), TankPage(model, tank, context));
+    std::vector<std::string> pages = MadeOnEveryCore(model.m_tanks.size(), [&](std::size_t i) {
+        return TankPage(model, model.m_tanks[i], context);
+    });
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        add(TankPagePath(model.m_tanks[i]), std::move(pages[i]));
     }
-    for (const CPublishSite& one : model.m_sites) {
-        add(SitePagePath(one), SitePage(model, one, context));
+    pages = MadeOnEveryCore(model.m_sites.size(), [&](std::size_t i) {
+        return SitePage(model, model.m_sites[i], context);
+    });
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        add(SitePagePath(model.m_sites[i]), std::move(pages[i]));
     }
     for (std::size_t i = 0; i < data.size(); ++i) {
         add(DataFilePath(i), data[i]);
