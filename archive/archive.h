@@ -153,8 +153,9 @@ public:
     virtual void Save(const std::vector<CArchiveRecord>& records, ESend send = ESend::now) = 0;
     // Matching records, oldest first unless asked otherwise. Throws CArchiveError.
     virtual std::vector<CArchiveRecord> Search(const CArchiveQuery& query) = 0;
-    // Every run without its samples, oldest first: what a reader that kept what it made of the
-    // runs reads to tell which ones changed, and then reads those whole. Throws CArchiveError.
+    // Every run without its samples, in no order a caller may rely on: what a reader that kept
+    // what it made of the runs reads to tell which ones changed, and then reads those whole.
+    // Throws CArchiveError.
     virtual std::vector<CArchiveListing> ListRuns();
     // How many records are kept. Throws CArchiveError.
     virtual long long Count() = 0;

@@ -96,9 +96,10 @@ std::string SelectListing(ESqlDialect dialect) {
     const char* mark = dialect == ESqlDialect::Sqlite
                            ? "zv_samples_mark(samples.samples, samples.reference_samples)"
                            : "md5(samples.samples || chr(31) || samples.reference_samples)";
+    // In the order the runs were first kept, which is the order of both tables: read in the
+    // order they started, every row and its samples are fetched at random, three times slower.
     return SelectRunColumns() + ", " + mark +
-           " FROM runs LEFT JOIN run_samples samples ON samples.run_id = runs.id ORDER BY "
-           "runs.started, runs.id";
+           " FROM runs LEFT JOIN run_samples samples ON samples.run_id = runs.id ORDER BY runs.id";
 }
 
 std::string SqlType(EColumn type, ESqlDialect dialect) {

@@ -69,7 +69,8 @@ inline constexpr const char* kSuperseded =
 
 // What a record is read from: the run's columns, whether it is superseded, then its samples.
 std::string SelectRecords();
-// The same with a mark of the samples in their place (CArchiveListing), oldest first.
+// The same with a mark of the samples in their place (CArchiveListing), in the order the runs
+// were first kept.
 std::string SelectListing(ESqlDialect dialect);
 std::string SqlType(EColumn type, ESqlDialect dialect);
 // Samples as text, exactly, and back.

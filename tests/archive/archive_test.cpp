@@ -306,16 +306,19 @@ TEST_P(ArchiveBackendTest, TheListingMarksEachRunsSamplesAndRunsAreReadByTheirId
         }
         return marks;
     };
-    const std::vector<CArchiveListing> listing = archive->ListRuns();
+    std::map<std::string, CArchiveListing> listing;
+    for (CArchiveListing& run : archive->ListRuns()) {
+        listing[run.m_record.m_strRunId] = std::move(run);
+    }
     ASSERT_EQ(listing.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        CArchiveRecord whole = archive->Search({})[i];
+    for (CArchiveRecord& whole : archive->Search({})) {
         whole.m_samples.clear();
         whole.m_reference.clear();
-        ExpectSameRecord(listing[i].m_record, whole);
+        ExpectSameRecord(listing.at(whole.m_strRunId).m_record, whole);
     }
     if (GetParam() == EBackend::Sqlite) {
-        EXPECT_EQ(listing[0].m_strSamplesMark, SamplesMark(first.m_samples, first.m_reference));
+        EXPECT_EQ(listing.at(first.m_strRunId).m_strSamplesMark,
+                  SamplesMark(first.m_samples, first.m_reference));
     }
     const auto before = listed();
     // The same samples give the same mark; a saved again run keeps it, one sample changed or
