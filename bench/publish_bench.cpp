@@ -16,13 +16,13 @@
 #include <thread>
 
 #include "archive/archive.h"
-#include "job/run_identity.h"
 #include "base/profile_reader.h"
-#include "publish/due_list.h"
-#include "publish/publish_site.h"
-#include "publish/publish_commands.h"
-#include "publish/record_printer.h"
+#include "job/run_identity.h"
 #include "publish/chromium_page.h"
+#include "publish/due_list.h"
+#include "publish/publish_commands.h"
+#include "publish/publish_site.h"
+#include "publish/record_printer.h"
 #include "support/test_files.h"
 
 namespace {

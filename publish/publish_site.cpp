@@ -4,10 +4,9 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
-#include <map>
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -165,8 +164,9 @@ CPublishResult PublishArchive(CArchive& archive, const CPublishOptions& options)
             }
         }
         if (!positions.empty()) {
-            throw CPublishError("the archive changed while it was published (a run is gone); "
-                                "publish again");
+            throw CPublishError(
+                "the archive changed while it was published (a run is gone); "
+                "publish again");
         }
     };
     readWhole(set, changed);

@@ -284,7 +284,8 @@ TEST(PublishSiteTest, PublishingAgainReadsWholeOnlyTheRunsThatChanged) {
     // The list of a site published before runs were kept: every run read once more, no page
     // written again.
     std::string list = ReadFile(site / kSiteListName);
-    list = "Zevodu site 1\n" + list.substr(list.find('\n') + 1, list.find("\nrun ") - list.find('\n'));
+    list =
+        "Zevodu site 1\n" + list.substr(list.find('\n') + 1, list.find("\nrun ") - list.find('\n'));
     WriteFile(site / kSiteListName, list);
     EXPECT_EQ(publish(&printer).m_nWritten, 0u);
     EXPECT_EQ(archive.m_nWhole, records.size());
@@ -295,7 +296,8 @@ TEST(PublishSiteTest, PublishingAgainReadsWholeOnlyTheRunsThatChanged) {
     list = ReadFile(site / kSiteListName);
     const std::size_t status = list.find("\tGOOD\t");
     ASSERT_NE(status, std::string::npos);
-    WriteFile(site / kSiteListName, list.substr(0, status) + "\tGOOD <b>\t" + list.substr(status + 6));
+    WriteFile(site / kSiteListName,
+              list.substr(0, status) + "\tGOOD <b>\t" + list.substr(status + 6));
     EXPECT_THROW(publish(nullptr), CPublishError);
 }
 
