@@ -1,6 +1,7 @@
 #include "archive.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -119,6 +120,37 @@ std::optional<CArchiveRecord> CArchive::PreviousTest(const std::string& site, in
         return std::nullopt;
     }
     return std::move(found.front());
+}
+
+std::string SamplesMark(const CSampleList& samples, const CSampleList& reference) {
+    // FNV-1a over the texts the SQL archives keep the samples as, so that a mark made from a
+    // record read whole is the one made from the kept texts.
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](const std::string& text) {
+        for (const char c : text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    };
+    add(SamplesText(samples));
+    add("\x1f");
+    add(SamplesText(reference));
+    return FormatC("%016llx", static_cast<unsigned long long>(hash));
+}
+
+std::vector<CArchiveListing> CArchive::ListRuns() {
+    std::vector<CArchiveRecord> records = Search(CArchiveQuery{});
+    std::vector<CArchiveListing> listing;
+    listing.reserve(records.size());
+    for (CArchiveRecord& record : records) {
+        CArchiveListing run;
+        run.m_strSamplesMark = SamplesMark(record.m_samples, record.m_reference);
+        record.m_samples.clear();
+        record.m_reference.clear();
+        run.m_record = std::move(record);
+        listing.push_back(std::move(run));
+    }
+    return listing;
 }
 
 std::vector<CArchiveRecord> CArchive::History(const std::string& site, int tank) {

@@ -74,6 +74,10 @@ struct CArchiveRecord {
     std::string m_strVersion;  // the program's
 };
 
+// The mark of a run's samples and reference that ListRuns gives when the archive has none of its
+// own: sixteen hex digits.
+std::string SamplesMark(const CSampleList& samples, const CSampleList& reference);
+
 // The job's site as one line: "address, city, state zip", leaving out what is empty.
 std::string SiteLine(const CJobData& job);
 // What a site line is known by in a tank's history: folded as FoldCase folds it, each
@@ -108,6 +112,17 @@ struct CArchiveQuery {
     bool m_bCurrentOnly = false;  // leaves out superseded runs
     bool m_bNewestFirst = false;
     std::size_t m_nLimit = 0;  // 0: all
+    // Only the runs of these ids; each travels as a parameter of its own, so a few hundred at
+    // most at a time.
+    std::vector<std::string> m_runIds;
+};
+
+// A run as a listing gives it: its record without the samples, and a mark of them.
+struct CArchiveListing {
+    CArchiveRecord m_record;  // m_samples and m_reference empty
+    // Changes whenever the run's samples or reference do; only comparable with a mark the same
+    // kind of archive made.
+    std::string m_strSamplesMark;
 };
 
 // Why the archive could not be opened, read or written, in words for the user.
@@ -138,6 +153,10 @@ public:
     virtual void Save(const std::vector<CArchiveRecord>& records, ESend send = ESend::now) = 0;
     // Matching records, oldest first unless asked otherwise. Throws CArchiveError.
     virtual std::vector<CArchiveRecord> Search(const CArchiveQuery& query) = 0;
+    // Every run without its samples, in no order a caller may rely on: what a reader that kept
+    // what it made of the runs reads to tell which ones changed, and then reads those whole.
+    // Throws CArchiveError.
+    virtual std::vector<CArchiveListing> ListRuns();
     // How many records are kept. Throws CArchiveError.
     virtual long long Count() = 0;
     // Records kept here that wait to be sent to the company's server, those it refused

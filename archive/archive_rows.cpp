@@ -71,15 +71,35 @@ bool IsIdentityColumn(const CColumn& column) {
 
 // What a record is read from: the run's columns, whether it is superseded, then its samples,
 // kept apart so that a search scans small rows.
-std::string SelectRecords() {
+namespace {
+
+std::string SelectRunColumns() {
     std::string names = "SELECT runs.run_id";
     for (const CColumn& column : RecordColumns()) {
         names += std::string(", runs.") + column.m_name;
     }
     // As a number on both backends (PostgreSQL answers a truth value as "t" or "f").
-    return names + ", CASE WHEN " + kSuperseded + " THEN 1 ELSE 0 END" +
+    return names + ", CASE WHEN " + kSuperseded + " THEN 1 ELSE 0 END";
+}
+
+}  // namespace
+
+std::string SelectRecords() {
+    return SelectRunColumns() +
            ", samples.samples, samples.reference_samples FROM runs LEFT JOIN run_samples samples "
            "ON samples.run_id = runs.id";
+}
+
+// The mark is made where the samples are, so that they are neither sent nor parsed: the server's
+// md5, the SQLite link's own function (SamplesMark of the texts).
+std::string SelectListing(ESqlDialect dialect) {
+    const char* mark = dialect == ESqlDialect::Sqlite
+                           ? "zv_samples_mark(samples.samples, samples.reference_samples)"
+                           : "md5(samples.samples || chr(31) || samples.reference_samples)";
+    // In the order the runs were first kept, which is the order of both tables: read in the
+    // order they started, every row and its samples are fetched at random, three times slower.
+    return SelectRunColumns() + ", " + mark +
+           " FROM runs LEFT JOIN run_samples samples ON samples.run_id = runs.id ORDER BY runs.id";
 }
 
 std::string SqlType(EColumn type, ESqlDialect dialect) {
@@ -187,7 +207,7 @@ std::vector<CSqlValue> RowValues(const CArchiveRecord& record) {
     return values;
 }
 
-CArchiveRecord RecordFromRow(const CSqlRow& row) {
+CArchiveRecord RecordFromRow(const CSqlRow& row, ERowSamples samples) {
     CArchiveRecord record;
     std::size_t at = 0;
     auto next = [&row, &at]() -> const CSqlValue& { return row.at(at++); };
@@ -234,8 +254,10 @@ CArchiveRecord RecordFromRow(const CSqlRow& row) {
     record.m_strReplaces = next().AsText();
     at += 2;  // the folded description and the site's key are made from the fields
     record.m_bSuperseded = next().AsInt() != 0;
-    record.m_samples = SamplesFromText(next().AsText());
-    record.m_reference = SamplesFromText(next().AsText());
+    if (samples == ERowSamples::Samples) {
+        record.m_samples = SamplesFromText(next().AsText());
+        record.m_reference = SamplesFromText(next().AsText());
+    }
     return record;
 }
 

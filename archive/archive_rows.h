@@ -69,13 +69,19 @@ inline constexpr const char* kSuperseded =
 
 // What a record is read from: the run's columns, whether it is superseded, then its samples.
 std::string SelectRecords();
+// The same with a mark of the samples in their place (CArchiveListing), in the order the runs
+// were first kept.
+std::string SelectListing(ESqlDialect dialect);
 std::string SqlType(EColumn type, ESqlDialect dialect);
 // Samples as text, exactly, and back.
 std::string SamplesText(const CSampleList& samples);
 CSampleList SamplesFromText(const std::string& text);
 // The run id, then the values of RecordColumns; the record's texts already decoded.
 std::vector<CSqlValue> RowValues(const CArchiveRecord& record);
-CArchiveRecord RecordFromRow(const CSqlRow& row);
+// What ends the row: the samples (SelectRecords) or their mark (SelectListing), which is left
+// to the caller.
+enum class ERowSamples { Samples, Mark };
+CArchiveRecord RecordFromRow(const CSqlRow& row, ERowSamples samples = ERowSamples::Samples);
 // Keeps a record by its run id, updating the one kept before; returns the row's id.
 std::string UpsertStatement();
 

@@ -113,6 +113,16 @@ public:
         if (!query.m_strNotRun.empty()) {
             add("runs.run_id <> ?", CSqlValue::Text(query.m_strNotRun));
         }
+        if (!query.m_runIds.empty()) {
+            sql += " AND runs.run_id IN (?";
+            for (std::size_t i = 1; i < query.m_runIds.size(); ++i) {
+                sql += ", ?";
+            }
+            sql += ")";
+            for (const std::string& id : query.m_runIds) {
+                params.push_back(CSqlValue::Text(id));
+            }
+        }
         if (query.m_bCurrentOnly) {
             sql += std::string(" AND NOT ") + kSuperseded;
         }
@@ -126,11 +136,28 @@ public:
             sql += " LIMIT ?";
             params.push_back(CSqlValue::Int(static_cast<long long>(query.m_nLimit)));
         }
+        const std::vector<CSqlRow> rows = m_link->Query(sql, params);
+        // Reserved: a record's samples are deques, which a growing vector copies rather than
+        // moves.
         std::vector<CArchiveRecord> records;
-        for (const CSqlRow& row : m_link->Query(sql, params)) {
+        records.reserve(rows.size());
+        for (const CSqlRow& row : rows) {
             records.push_back(RecordFromRow(row));
         }
         return records;
+    }
+
+    std::vector<CArchiveListing> ListRuns() override {
+        const std::vector<CSqlRow> rows = m_link->Query(SelectListing(m_link->Dialect()));
+        std::vector<CArchiveListing> listing;
+        listing.reserve(rows.size());
+        for (const CSqlRow& row : rows) {
+            CArchiveListing run;
+            run.m_record = RecordFromRow(row, ERowSamples::Mark);
+            run.m_strSamplesMark = row.back().AsText();
+            listing.push_back(std::move(run));
+        }
+        return listing;
     }
 
     long long Count() override {
@@ -279,6 +306,10 @@ public:
     std::vector<CArchiveRecord> Search(const CArchiveQuery& query) override {
         Sync();
         return Server().Search(query);
+    }
+    std::vector<CArchiveListing> ListRuns() override {
+        Sync();
+        return Server().ListRuns();
     }
     long long Count() override {
         Sync();

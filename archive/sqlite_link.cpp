@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -33,6 +34,26 @@ bool MakeFolders(const std::string& folder) {
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// zv_samples_mark(samples, reference): SamplesMark of the kept texts, so that a listing of the
+// runs neither copies nor parses their samples.
+void SamplesMarkFunction(sqlite3_context* context, int count, sqlite3_value** values) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            hash ^= 0x1fu;
+            hash *= 1099511628211ull;
+        }
+        const auto* text = sqlite3_value_text(values[i]);
+        const int bytes = sqlite3_value_bytes(values[i]);
+        for (int at = 0; text != nullptr && at < bytes; ++at) {
+            hash ^= text[at];
+            hash *= 1099511628211ull;
+        }
+    }
+    const std::string mark = FormatC("%016llx", static_cast<unsigned long long>(hash));
+    sqlite3_result_text(context, mark.c_str(), static_cast<int>(mark.size()), SQLITE_TRANSIENT);
+}
+
 class CSqliteLink : public CSqlLink {
 public:
     CSqliteLink(std::string path, bool readOnly) : m_strPath(std::move(path)) {
@@ -58,6 +79,9 @@ public:
             throw CArchiveError("the archive " + m_strPath + " could not be opened: " + why);
         }
         sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_create_function_v2(m_db, "zv_samples_mark", 2,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   SamplesMarkFunction, nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
         if (readOnly) {
             // The last connection to close would merge the log into the file.

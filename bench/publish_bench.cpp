@@ -13,14 +13,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "archive/archive.h"
-#include "job/run_identity.h"
 #include "base/profile_reader.h"
+#include "job/run_identity.h"
+#include "publish/chromium_page.h"
 #include "publish/due_list.h"
 #include "publish/publish_commands.h"
+#include "publish/publish_site.h"
 #include "publish/record_printer.h"
-#include "publish/chromium_page.h"
 #include "support/test_files.h"
 
 namespace {
@@ -209,21 +211,65 @@ void BM_PublishOneNewTest(benchmark::State& state) {
 }
 BENCHMARK(BM_PublishOneNewTest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One test's record printed by the report, as a publish prints each new test's.
-void BM_PrintRecord(benchmark::State& state) {
+// The records are drawn without a window.
+void NeedGuiApplication() {
     static int argc = 1;
     static char name[] = "publish_bench";
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(argc, argv);
+}
+
+// One test's record printed by the report, as a publish prints each new test's.
+void BM_PrintRecord(benchmark::State& state) {
+    NeedGuiApplication();
     zv::CReportRecordPrinter printer(zv::CEngineSettings{}, "bench");
     const zv::CArchiveRecord test = TankRuns(5)[1];
-    const std::string path = (Archive().m_dir / "record.pdf").string();
+    static const zv::testing::CTestDir folder;
+    const std::string path = (folder / "record.pdf").string();
     for (auto _ : state) {
         printer.PrintRecord(test, "2025-03-04 10:00, GOOD", path);
     }
 }
 BENCHMARK(BM_PrintRecord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The records of 100 tanks' tests (500) printed by a publish on every core, as a first publish
+// prints all of them: the time per record, and what the 50,000 tests of the bench's archive
+// take at that pace.
+void BM_PublishRecords(benchmark::State& state) {
+    NeedGuiApplication();
+    std::vector<zv::CArchiveRecord> records;
+    for (int tank = 0; tank < 100; ++tank) {
+        for (zv::CArchiveRecord& run : TankRuns(tank)) {
+            records.push_back(std::move(run));
+        }
+    }
+    zv::CReportRecordPrinter printer(zv::CEngineSettings{}, "bench");
+    for (auto _ : state) {
+        const zv::testing::CTestDir folder;
+        zv::CPublishOptions options;
+        options.m_strFolder = (folder / "site").string();
+        options.m_nIntervalDays = 365;
+        options.m_nToday = zv::DayNumber("2026-06-15").value();
+        options.m_strVersion = "bench";
+        options.m_printer = &printer;
+        options.m_nPrintThreads = std::max(1u, std::thread::hardware_concurrency());
+        const double cpuStart = ProcessCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        const zv::CPublishResult result = zv::PublishSite(records, options);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = ProcessCpuSeconds() - cpuStart;
+        state.SetIterationTime(seconds);
+        const double printed = static_cast<double>(result.m_nRecords);
+        state.counters["records"] = printed;
+        state.counters["threads"] = static_cast<double>(options.m_nPrintThreads);
+        state.counters["ms_per_record"] = 1000.0 * seconds / printed;
+        state.counters["cpu_ms_per_record"] = 1000.0 * cpu / printed;
+        state.counters["s_for_50000"] = 50000.0 * seconds / printed;
+    }
+}
+BENCHMARK(BM_PublishRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The index of 10,000 tanks in headless Chromium: each filter typed or chosen, and the list
 // laid out again, timed in the page.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "publish/due_list.h"
 #include "publish/site_model.h"
@@ -109,8 +110,8 @@ int RunPublishCommand(const CPublishCommand& command,
     }
     try {
         std::unique_ptr<CArchive> archive = open();
-        const std::vector<CArchiveRecord> records = archive->Search(CArchiveQuery{});
         if (command.m_mode == CPublishCommand::Mode::Due) {
+            const std::vector<CArchiveRecord> records = archive->Search(CArchiveQuery{});
             std::vector<CPublishRun> runs;
             runs.reserve(records.size());
             for (const CArchiveRecord& record : records) {
@@ -133,7 +134,10 @@ int RunPublishCommand(const CPublishCommand& command,
         options.m_strVersion = setting.m_strVersion;
         options.m_printer = command.m_bRecords ? setting.m_printer : nullptr;
         options.m_inputs = setting.m_inputs;
-        const CPublishResult result = PublishSite(records, options);
+        options.m_nPrintThreads = setting.m_nPrintThreads > 0
+                                      ? setting.m_nPrintThreads
+                                      : std::max(1u, std::thread::hardware_concurrency());
+        const CPublishResult result = PublishArchive(*archive, options);
         out << "published " << result.m_nSites << (result.m_nSites == 1 ? " site, " : " sites, ")
             << result.m_nTanks << (result.m_nTanks == 1 ? " tank" : " tanks") << " and "
             << result.m_nRuns << (result.m_nRuns == 1 ? " run" : " runs") << " to "

@@ -38,6 +38,7 @@ struct CPublishSetting {
     long m_nToday = 0;                          // the day it is (DayNumber)
     std::string m_strVersion;
     CRecordPrinter* m_printer = nullptr;  // prints the records; none: no new records
+    std::size_t m_nPrintThreads = 0;      // records printed at once; 0: one on every core
     std::vector<CProtectedFile> m_inputs;
 };
 

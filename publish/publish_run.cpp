@@ -118,7 +118,10 @@ std::string NoRecordReason(const CArchiveRecord& record) {
     return {};
 }
 
-CPublishRun PublishRunFromRecord(const CArchiveRecord& record) {
+namespace {
+
+// The row's fields that the record gives as it stands.
+CPublishRun RunHead(const CArchiveRecord& record) {
     CPublishRun run;
     // The run's own id names its record's page; a run that came without a well-formed one (a
     // server's row is not ours to trust as a file name) gets one made of what it is.
@@ -136,17 +139,53 @@ CPublishRun PublishRunFromRecord(const CArchiveRecord& record) {
     run.m_bSuperseded = record.m_bSuperseded;
     run.m_kind = record.m_kind;
     run.m_strStarted = record.m_strStarted;
-    run.m_strStatus = StatusWordAgain(record);
     run.m_dMeanRatio12k = record.m_dMeanRatio12k;
     run.m_dMeanRatio25k = record.m_dMeanRatio25k;
     run.m_strCustomer = record.m_job.m_strCustName;
     run.m_strSite = SiteLine(record.m_job);
     run.m_nTank = record.m_nTank;
     run.m_strDescription = record.m_strDescription;
+    return run;
+}
+
+}  // namespace
+
+CPublishRun PublishRunFromRecord(const CArchiveRecord& record) {
+    CPublishRun run = RunHead(record);
+    run.m_strStatus = StatusWordAgain(record);
     if (record.m_kind == ERunKind::Test) {
         run.m_strNoRecord = NoRecordReason(record);
     }
     run.m_nFingerprint = FingerprintOf(record, run.m_strStatus);
+    return run;
+}
+
+std::uint64_t ListingMark(const CArchiveRecord& head, const std::string& samplesMark) {
+    CFingerprint print;
+    print.Add(static_cast<long long>(FingerprintOf(head, head.m_strStatus)));
+    for (const std::string* text :
+         {&head.m_strRunId, &head.m_strTester, &head.m_strReplaces, &samplesMark}) {
+        print.Add(*text);
+    }
+    print.Add(static_cast<long long>(head.m_bSuperseded));
+    if (head.m_bands) {
+        for (const int value : {head.m_bands->m_nFirst12k, head.m_bands->m_nWidth12k,
+                                head.m_bands->m_nFirst25k, head.m_bands->m_nWidth25k}) {
+            print.Add(static_cast<long long>(value));
+        }
+    }
+    return print.Value();
+}
+
+CRunJudged RunJudged(const CPublishRun& run, std::uint64_t listingMark) {
+    return {listingMark, run.m_strStatus, run.m_strNoRecord, run.m_nFingerprint};
+}
+
+CPublishRun PublishRunFromListing(const CArchiveRecord& head, const CRunJudged& judged) {
+    CPublishRun run = RunHead(head);
+    run.m_strStatus = judged.m_strStatus;
+    run.m_strNoRecord = judged.m_strNoRecord;
+    run.m_nFingerprint = judged.m_nFingerprint;
     return run;
 }
 

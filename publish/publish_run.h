@@ -37,6 +37,26 @@ struct CPublishRun {
 // run's natural key, so that no archived text ever reaches a file name or a link.
 CPublishRun PublishRunFromRecord(const CArchiveRecord& record);
 
+// What a publish made of a run read whole, kept in the site's list so that the next publish
+// reads the run whole again only when its listing changed.
+struct CRunJudged {
+    std::uint64_t m_nListingMark = 0;  // ListingMark of the run it was made of
+    std::string m_strStatus;
+    std::string m_strNoRecord;
+    std::uint64_t m_nFingerprint = 0;
+
+    bool operator==(const CRunJudged&) const = default;
+};
+
+// Changes whenever anything of the run changes: every field of its listing and the mark of its
+// samples (CArchiveListing).
+std::uint64_t ListingMark(const CArchiveRecord& head, const std::string& samplesMark);
+// What is kept of run, made of its record read whole, whose listing had listingMark.
+CRunJudged RunJudged(const CPublishRun& run, std::uint64_t listingMark);
+// The row of a run from its listing (head: the record without samples) and what was made of it
+// when it was last read whole.
+CPublishRun PublishRunFromListing(const CArchiveRecord& head, const CRunJudged& judged);
+
 // Why a test's record cannot be printed from what the archive keeps; empty when it can. A
 // reference has no record of its own.
 std::string NoRecordReason(const CArchiveRecord& record);

@@ -1,5 +1,13 @@
 #include "publish_site.h"
 
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "archive/archive_service.h"
@@ -23,6 +31,58 @@ std::string PreviousTestLine(const CPublishModel& model, const CPublishTank& tan
     return {};
 }
 
+// make(i) for every i below count, on every core: a publish again makes every page to compare
+// it with the one published, and most of its time is theirs.
+template <typename Make>
+std::vector<std::string> MadeOnEveryCore(std::size_t count, const Make& make) {
+    std::vector<std::string> made(count);
+    std::atomic<std::size_t> next{0};
+    std::mutex failing;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                made[i] = make(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failing);
+                failure = failure ? failure : std::current_exception();
+                next = count;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned i = 1; i < std::thread::hardware_concurrency() && i < count; ++i) {
+            threads.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than cores: those started share the work.
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return made;
+}
+
+// The runs of a publish: run i made of record i, read whole or as its listing gave it.
+struct CRunSet {
+    std::vector<CArchiveRecord> m_records;
+    std::vector<CPublishRun> m_runs;
+    std::vector<bool> m_whole;
+    // ListingMark of run i; none when it was not listed (then nothing of it is kept)
+    std::vector<std::optional<std::uint64_t>> m_listingMarks;
+};
+
+// Reads whole the records of the set's runs at these positions.
+using CReadWhole = std::function<void(CRunSet& set, const std::vector<std::size_t>& positions)>;
+
+CPublishResult PublishSet(CSiteFiles& files, CRunSet set, const CReadWhole& readWhole,
+                          const CPublishOptions& options);
+
 }  // namespace
 
 CPublishResult PublishSite(const std::vector<CArchiveRecord>& records,
@@ -41,8 +101,98 @@ CPublishResult PublishRuns(const std::vector<CArchiveRecord>& records,
         throw CPublishError("every run needs its record");
     }
     CSiteFiles files(options.m_strFolder, options.m_inputs);
+    CRunSet set;
+    set.m_records = records;
+    set.m_runs = std::move(runs);
+    set.m_whole.assign(records.size(), true);
+    set.m_listingMarks.resize(records.size());
+    return PublishSet(files, std::move(set), {}, options);
+}
+
+CPublishResult PublishArchive(CArchive& archive, const CPublishOptions& options) {
+    CSiteFiles files(options.m_strFolder, options.m_inputs);
+    std::vector<CArchiveListing> listing = archive.ListRuns();
+    CRunSet set;
+    set.m_records.reserve(listing.size());
+    set.m_runs.reserve(listing.size());
+    set.m_whole.assign(listing.size(), false);
+    set.m_listingMarks.reserve(listing.size());
+    std::vector<std::size_t> changed;
+    for (CArchiveListing& run : listing) {
+        const std::uint64_t mark = ListingMark(run.m_record, run.m_strSamplesMark);
+        CPublishRun row = PublishRunFromListing(run.m_record, {});
+        const CRunJudged* kept = files.KeptRun(row.m_strRunId);
+        if (kept != nullptr && kept->m_nListingMark == mark) {
+            row = PublishRunFromListing(run.m_record, *kept);
+        } else {
+            changed.push_back(set.m_records.size());
+        }
+        set.m_records.push_back(std::move(run.m_record));
+        set.m_runs.push_back(std::move(row));
+        set.m_listingMarks.push_back(mark);
+    }
+    listing = {};
+    const CReadWhole readWhole = [&archive](CRunSet& set, const std::vector<std::size_t>& at) {
+        std::unordered_map<std::string, std::size_t> positions;
+        for (const std::size_t position : at) {
+            if (!set.m_whole[position]) {
+                positions.emplace(set.m_records[position].m_strRunId, position);
+            }
+        }
+        const auto take = [&set, &positions](std::vector<CArchiveRecord> records) {
+            for (CArchiveRecord& record : records) {
+                const auto found = positions.find(record.m_strRunId);
+                if (found != positions.end()) {
+                    set.m_records[found->second] = std::move(record);
+                    set.m_whole[found->second] = true;
+                    positions.erase(found);
+                }
+            }
+        };
+        // A few runs by their ids, many in one read of them all.
+        constexpr std::size_t kIdsPerSearch = 200;
+        if (positions.size() > set.m_records.size() / 8) {
+            take(archive.Search(CArchiveQuery{}));
+        } else {
+            CArchiveQuery query;
+            for (auto next = positions.begin(); next != positions.end();) {
+                query.m_runIds.clear();
+                for (; next != positions.end() && query.m_runIds.size() < kIdsPerSearch; ++next) {
+                    query.m_runIds.push_back(next->first);
+                }
+                take(archive.Search(query));
+            }
+        }
+        if (!positions.empty()) {
+            throw CPublishError(
+                "the archive changed while it was published (a run is gone); "
+                "publish again");
+        }
+    };
+    readWhole(set, changed);
+    for (const std::size_t position : changed) {
+        set.m_runs[position] = PublishRunFromRecord(set.m_records[position]);
+    }
+    return PublishSet(files, std::move(set), readWhole, options);
+}
+
+namespace {
+
+CPublishResult PublishSet(CSiteFiles& files, CRunSet set, const CReadWhole& readWhole,
+                          const CPublishOptions& options) {
+    files.SetMakers(options.m_nPrintThreads);
+    std::vector<std::optional<std::uint64_t>> listingMarks = std::move(set.m_listingMarks);
+    const std::vector<CArchiveRecord>& records = set.m_records;
+    // What is kept of each listed run, by its id: made before the model takes the runs.
+    std::unordered_map<std::string, CRunJudged> judged;
+    judged.reserve(set.m_runs.size());
+    for (std::size_t i = 0; i < set.m_runs.size(); ++i) {
+        if (listingMarks[i]) {
+            judged[set.m_runs[i].m_strRunId] = RunJudged(set.m_runs[i], *listingMarks[i]);
+        }
+    }
     // The model keeps the runs in this order: run i is made of record i.
-    const CPublishModel model = BuildPublishModel(std::move(runs), options.m_nIntervalDays);
+    const CPublishModel model = BuildPublishModel(std::move(set.m_runs), options.m_nIntervalDays);
 
     CPublishResult result;
     result.m_nSites = model.m_sites.size();
@@ -65,6 +215,7 @@ CPublishResult PublishRuns(const std::vector<CArchiveRecord>& records,
 
     // Records first: the pages link only those that are there.
     std::unordered_set<std::string> linked;
+    std::vector<std::size_t> toPrint;
     for (const CPublishTank& tank : model.m_tanks) {
         for (std::size_t position = 0; position < tank.m_runs.size(); ++position) {
             const std::size_t index = tank.m_runs[position];
@@ -90,9 +241,14 @@ CPublishResult PublishRuns(const std::vector<CArchiveRecord>& records,
             linked.insert(run.m_strRunId);
             if (files.NeedsWriting(path, mark)) {
                 ++result.m_nRecords;
+                toPrint.push_back(index);
             }
             site.push_back(std::move(record));
         }
+    }
+    // A record is printed from its run read whole; the others were listed only.
+    if (options.m_printer != nullptr && readWhole) {
+        readWhole(set, toPrint);
     }
 
     const std::vector<std::string> data = TankDataFiles(model, options.m_nTanksPerDataFile);
@@ -110,11 +266,17 @@ CPublishResult PublishRuns(const std::vector<CArchiveRecord>& records,
                    ? ERecordShown::Linked
                    : ERecordShown::NotPublished;
     };
-    for (const CPublishTank& tank : model.m_tanks) {
-        add(TankPagePath(tank), TankPage(model, tank, context));
+    std::vector<std::string> pages = MadeOnEveryCore(model.m_tanks.size(), [&](std::size_t i) {
+        return TankPage(model, model.m_tanks[i], context);
+    });
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        add(TankPagePath(model.m_tanks[i]), std::move(pages[i]));
     }
-    for (const CPublishSite& one : model.m_sites) {
-        add(SitePagePath(one), SitePage(model, one, context));
+    pages = MadeOnEveryCore(model.m_sites.size(), [&](std::size_t i) {
+        return SitePage(model, model.m_sites[i], context);
+    });
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        add(SitePagePath(model.m_sites[i]), std::move(pages[i]));
     }
     for (std::size_t i = 0; i < data.size(); ++i) {
         add(DataFilePath(i), data[i]);
@@ -128,10 +290,12 @@ CPublishResult PublishRuns(const std::vector<CArchiveRecord>& records,
     // Last: until it is replaced, readers follow the pages of the last publish.
     add("index.html", IndexPage(model, context));
 
-    files.Publish(site);
+    files.Publish(site, std::move(judged));
     result.m_nWritten = files.Written();
     result.m_nRemoved = files.Removed();
     return result;
 }
+
+}  // namespace
 
 }  // namespace zv

@@ -21,7 +21,8 @@ public:
     virtual ~CRecordPrinter() = default;
     // Writes the record of test as a PDF file at path; previousTest is the line naming the
     // tank's test before it ("2025-03-04 14:05, GOOD"), empty when there is none. Throws a
-    // std::exception saying why when it cannot.
+    // std::exception saying why when it cannot. A publish with several print threads calls it
+    // from all of them at once.
     virtual void PrintRecord(const CArchiveRecord& test, const std::string& previousTest,
                              const std::string& path) = 0;
 };
@@ -36,6 +37,8 @@ struct CPublishOptions {
     CRecordPrinter* m_printer = nullptr;
     // Files the site is never written over: the archive, the settings, the board file.
     std::vector<CProtectedFile> m_inputs;
+    // Records printed at once, each on a thread of its own (the printer must allow it).
+    std::size_t m_nPrintThreads = 1;
     // Tanks per data file of the index; each stays well under 200 kB.
     std::size_t m_nTanksPerDataFile = 500;
 };
@@ -54,6 +57,9 @@ struct CPublishResult {
 // CPublishError; what was published before stays readable.
 CPublishResult PublishSite(const std::vector<CArchiveRecord>& records,
                            const CPublishOptions& options);
+// Publishes the archive's runs, reading whole only those that changed since the site's last
+// publish (and those whose records are printed). Throws CPublishError and CArchiveError.
+CPublishResult PublishArchive(CArchive& archive, const CPublishOptions& options);
 // The same with the rows of the records already made: runs[i] of records[i].
 CPublishResult PublishRuns(const std::vector<CArchiveRecord>& records,
                            std::vector<CPublishRun> runs, const CPublishOptions& options);

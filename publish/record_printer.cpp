@@ -52,7 +52,8 @@ void CReportRecordPrinter::PrintRecord(const CArchiveRecord& test,
     contents.m_strReportNumber = ReportNumber(test.m_job.m_strUserFile, index, tank, m_inForce);
     contents.m_record = BuildRecordContents(test.m_job, index, tank, m_inForce, m_strVersion);
     contents.m_record->m_fields[kRecPreviousTest] = previousTest;
-    CPdfPreviewer pdf(path);
+    // The site forces its files to disk together before its list names them.
+    CPdfPreviewer pdf(path, CReportPages::All, EPdfSync::Later);
     std::string failure;
     CExcelGraph graph(std::move(contents), &pdf,
                       [&failure](const std::string& text) { failure = text; });

@@ -5,9 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "base/bounded_file.h"
 #include "base/c_locale.h"
@@ -19,7 +25,9 @@
 namespace zv {
 namespace {
 
-constexpr const char* kListHeading = "Zevodu site 1";
+// The first version kept no runs; its lists are read as they stand.
+constexpr const char* kListHeading = "Zevodu site 2";
+constexpr const char* kListHeadingBefore = "Zevodu site 1";
 constexpr const char* kLockName = ".zevodu-site.lock";
 // The list of a site of 100,000 tanks is a few MB.
 constexpr std::size_t kMaxListBytes = 64u << 20;
@@ -49,6 +57,39 @@ bool IsSitePath(const std::string& path) {
         start = end + 1;
     }
     return true;
+}
+
+// "run <id> <listing mark> <fingerprint>\t<status>\t<why no record>"
+bool ParseRunLine(const std::string& line, std::string& id, CRunJudged& run) {
+    const std::size_t tab = line.find('\t');
+    const std::size_t tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+    if (line.rfind("run ", 0) != 0 || tab2 == std::string::npos || tab < 4 + 1 + 34) {
+        return false;
+    }
+    id = line.substr(4, tab - 4 - 34);
+    const std::string marks = line.substr(tab - 34, 34);
+    char* end = nullptr;
+    run.m_nListingMark = std::strtoull(marks.c_str() + 1, &end, 16);
+    const bool listingMark = end == marks.c_str() + 17 && marks[0] == ' ' && marks[17] == ' ';
+    run.m_nFingerprint = std::strtoull(marks.c_str() + 18, &end, 16);
+    const bool fingerprint = end == marks.c_str() + 34;
+    run.m_strStatus = line.substr(tab + 1, tab2 - tab - 1);
+    run.m_strNoRecord = line.substr(tab2 + 1);
+    const bool word = std::all_of(run.m_strStatus.begin(), run.m_strStatus.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+    });
+    return listingMark && fingerprint && word && IsPlainId(id) &&
+           run.m_strNoRecord.find('\t') == std::string::npos;
+}
+
+// A reason on one line of the list.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = ' ';
+        }
+    }
+    return text;
 }
 
 std::string ErrorText(const std::exception& error) {
@@ -115,7 +156,7 @@ CSiteFiles::CSiteFiles(std::string folder, std::vector<CProtectedFile> inputs)
     }
     if (::lstat(listPath.c_str(), &listStatus) != 0) {
         // From now on the folder is a site, even when this publish is stopped before its end.
-        WriteList({});
+        WriteList({}, {});
         return;
     }
     const CFileReadResult list = ReadRegularFile(listPath, kMaxListBytes, ELinks::refuse);
@@ -126,13 +167,20 @@ CSiteFiles::CSiteFiles(std::string folder, std::vector<CProtectedFile> inputs)
     bool broken = false;
     ForEachTextLine(list.m_strText, [&](std::string_view line) {
         if (first) {
-            broken = line != kListHeading;
+            broken = line != kListHeading && line != kListHeadingBefore;
             first = false;
+            return;
+        }
+        const std::string text(line);
+        if (text.rfind("run ", 0) == 0) {
+            std::string id;
+            CRunJudged run;
+            broken = broken || !ParseRunLine(text, id, run);
+            m_oldRuns[id] = std::move(run);
             return;
         }
         // "<16 hex digits> <path>"
         char* end = nullptr;
-        const std::string text(line);
         const unsigned long long mark = std::strtoull(text.c_str(), &end, 16);
         if (text.size() < 18 || end != text.c_str() + 16 || text[16] != ' ' ||
             !IsSitePath(text.substr(17))) {
@@ -186,10 +234,35 @@ void CSiteFiles::MakeFoldersOf(const std::string& path) {
     m_folders.insert(folder);
 }
 
-void CSiteFiles::WriteList(const std::map<std::string, std::uint64_t>& entries) {
+const CRunJudged* CSiteFiles::KeptRun(const std::string& runId) const {
+    const auto kept = m_oldRuns.find(runId);
+    return kept == m_oldRuns.end() ? nullptr : &kept->second;
+}
+
+void CSiteFiles::WriteList(const std::map<std::string, std::uint64_t>& entries,
+                           const std::unordered_map<std::string, CRunJudged>& runs) {
     std::string text = std::string(kListHeading) + "\n";
+    text.reserve(entries.size() * 48 + runs.size() * 96);
     for (const auto& [path, mark] : entries) {
         text += FormatC("%016llx ", static_cast<unsigned long long>(mark)) + path + "\n";
+    }
+    // In the order of their ids, so that two lists of the same site read alike.
+    std::vector<const std::pair<const std::string, CRunJudged>*> sorted;
+    sorted.reserve(runs.size());
+    for (const auto& entry : runs) {
+        sorted.push_back(&entry);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* entry : sorted) {
+        const auto& [id, run] = *entry;
+        if (!IsPlainId(id)) {
+            continue;
+        }
+        text += "run " + id +
+                FormatC(" %016llx %016llx\t", static_cast<unsigned long long>(run.m_nListingMark),
+                        static_cast<unsigned long long>(run.m_nFingerprint)) +
+                run.m_strStatus + "\t" + OneLine(run.m_strNoRecord) + "\n";
     }
     CMirrorFile file;
     try {
@@ -201,7 +274,65 @@ void CSiteFiles::WriteList(const std::map<std::string, std::uint64_t>& entries) 
     }
 }
 
-void CSiteFiles::Publish(const std::vector<CSiteFile>& files) {
+void CSiteFiles::WriteFile(const CSiteFile& file) const {
+    CMirrorFile output;
+    output.SyncLater();
+    try {
+        output.Open(Full(file.m_strPath), CMirrorFile::Mode::write);
+        if (file.m_make) {
+            file.m_make(output.GetTempPath());
+        } else {
+            output.Write(file.m_strContent);
+        }
+        output.Close();
+    } catch (const std::exception& error) {
+        output.Abort();
+        throw CPublishError(Full(file.m_strPath) + " was not written: " + ErrorText(error));
+    }
+}
+
+// The made files (records) cost far more than the pages: each thread takes the next one until
+// all are written or one fails; then the others stop after the one they are making.
+void CSiteFiles::WriteMade(const std::vector<const CSiteFile*>& made) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> written{0};
+    std::mutex failing;
+    std::optional<CPublishError> failure;
+    const auto work = [&] {
+        for (std::size_t at = next++; at < made.size(); at = next++) {
+            try {
+                WriteFile(*made[at]);
+                ++written;
+            } catch (const CPublishError& error) {
+                const std::lock_guard<std::mutex> lock(failing);
+                if (!failure) {
+                    failure = error;
+                }
+                next = made.size();
+            }
+        }
+    };
+    const std::size_t count = std::min(m_nMakers, made.size());
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t i = 1; i < count; ++i) {
+            threads.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: the others share the work.
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    m_nWritten += written;
+    if (failure) {
+        throw *failure;
+    }
+}
+
+void CSiteFiles::Publish(const std::vector<CSiteFile>& files,
+                         std::unordered_map<std::string, CRunJudged> runs) {
     std::vector<const CSiteFile*> changed;
     std::map<std::string, std::uint64_t> entries;
     for (const CSiteFile& file : files) {
@@ -222,27 +353,23 @@ void CSiteFiles::Publish(const std::vector<CSiteFile>& files) {
             unchanged.erase(file->m_strPath);
         }
         if (unchanged.size() != m_old.size()) {
-            WriteList(unchanged);
+            WriteList(unchanged, m_oldRuns);
             m_old = std::move(unchanged);
         }
     }
+    std::vector<const CSiteFile*> made;
     for (const CSiteFile* file : changed) {
         MakeFoldersOf(file->m_strPath);
-        CMirrorFile output;
-        output.SyncLater();
-        try {
-            output.Open(Full(file->m_strPath), CMirrorFile::Mode::write);
-            if (file->m_make) {
-                file->m_make(output.GetTempPath());
-            } else {
-                output.Write(file->m_strContent);
-            }
-            output.Close();
-        } catch (const std::exception& error) {
-            output.Abort();
-            throw CPublishError(Full(file->m_strPath) + " was not written: " + ErrorText(error));
+        if (file->m_make) {
+            made.push_back(file);
         }
-        ++m_nWritten;
+    }
+    WriteMade(made);
+    for (const CSiteFile* file : changed) {
+        if (!file->m_make) {
+            WriteFile(*file);
+            ++m_nWritten;
+        }
     }
     if (!changed.empty()) {
         // The files reach the disk together, before the list says they hold their content.
@@ -257,8 +384,8 @@ void CSiteFiles::Publish(const std::vector<CSiteFile>& files) {
                                 std::strerror(error));
         }
     }
-    if (!changed.empty() || entries != m_old) {
-        WriteList(entries);
+    if (!changed.empty() || entries != m_old || runs != m_oldRuns) {
+        WriteList(entries, runs);
     }
     for (const auto& [path, mark] : m_old) {
         if (entries.count(path) == 0 && ::unlink(Full(path).c_str()) == 0) {
@@ -266,6 +393,7 @@ void CSiteFiles::Publish(const std::vector<CSiteFile>& files) {
         }
     }
     m_old = std::move(entries);
+    m_oldRuns = std::move(runs);
 }
 
 }  // namespace zv

@@ -34,11 +34,15 @@ std::vector<const CWorksheet*> PrintedSheets(const CWorkbook& workbook, CReportP
     return sheets;
 }
 
-void WriteSheetPdf(const CWorkbook& workbook, const std::string& path, CReportPages pages) {
+void WriteSheetPdf(const CWorkbook& workbook, const std::string& path, CReportPages pages,
+                   EPdfSync sync) {
     const std::vector<const CWorksheet*> sheets = PrintedSheets(workbook, pages);
     // Opened first, to report the system's reason before any drawing; the pages are made in
     // memory and replace the file only once it is wholly on disk, like a job file.
     CMirrorFile file;
+    if (sync == EPdfSync::Later) {
+        file.SyncLater();
+    }
     file.Open(path, CMirrorFile::Mode::write);
     QByteArray content;
     {

@@ -19,9 +19,13 @@ namespace zv {
 // (when the workbook has one). Throws CSheetException when none is left.
 std::vector<const CWorksheet*> PrintedSheets(const CWorkbook& workbook, CReportPages pages);
 
+// Whether a PDF is forced to disk before it replaces its file, or left to a writer of many
+// files that forces them all at once (CMirrorFile::SyncLater).
+enum class EPdfSync { Now, Later };
+
 // Writes the chosen pages as a PDF; throws CFileException when it cannot.
 void WriteSheetPdf(const CWorkbook& workbook, const std::string& path,
-                   CReportPages pages = CReportPages::All);
+                   CReportPages pages = CReportPages::All, EPdfSync sync = EPdfSync::Now);
 
 // The operator's print preview (CReportPreviewDlg), each page on its own paper, from which the
 // report is printed or printed to a PDF file. Blocks until the operator closes it.
@@ -48,15 +52,17 @@ void SetUpReportPrinter(QPrinter& printer, const CWorksheet& sheet, const std::s
 // Stands in for the preview where there is no operator: writes the pages to a PDF file.
 class CPdfPreviewer : public CPrintPreviewer {
 public:
-    explicit CPdfPreviewer(std::string path, CReportPages pages = CReportPages::All)
-        : m_strPath(std::move(path)), m_pages(pages) {}
+    explicit CPdfPreviewer(std::string path, CReportPages pages = CReportPages::All,
+                           EPdfSync sync = EPdfSync::Now)
+        : m_strPath(std::move(path)), m_pages(pages), m_sync(sync) {}
     void PrintPreview(const CWorkbook& workbook) override {
-        WriteSheetPdf(workbook, m_strPath, m_pages);
+        WriteSheetPdf(workbook, m_strPath, m_pages, m_sync);
     }
 
 private:
     std::string m_strPath;
     CReportPages m_pages;
+    EPdfSync m_sync;
 };
 
 }  // namespace zv

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -285,6 +286,61 @@ TEST_P(ArchiveBackendTest, SearchFiltersTheRuns) {
         }
         EXPECT_EQ(started, c.started) << c.name;
     }
+}
+
+// A reader that kept what it made of each run reads the listing, and then whole only the runs
+// whose listing changed, by their ids.
+TEST_P(ArchiveBackendTest, TheListingMarksEachRunsSamplesAndRunsAreReadByTheirIds) {
+    std::unique_ptr<CArchive> archive = Open();
+    CArchiveRecord first = MakeRecord("/j/a.usr", 1, "2025-06-01T08:00:00");
+    CArchiveRecord second = MakeRecord("/j/a.usr", 2, "2025-06-02T08:00:00");
+    CArchiveRecord third = MakeRecord("/j/b.usr", 1, "2025-06-03T08:00:00");
+    archive->Save({third, first, second});
+
+    const auto listed = [&archive] {
+        std::map<std::string, std::string> marks;
+        for (const CArchiveListing& run : archive->ListRuns()) {
+            EXPECT_TRUE(run.m_record.m_samples.empty() && run.m_record.m_reference.empty());
+            EXPECT_FALSE(run.m_strSamplesMark.empty());
+            marks[run.m_record.m_strRunId] = run.m_strSamplesMark;
+        }
+        return marks;
+    };
+    std::map<std::string, CArchiveListing> listing;
+    for (CArchiveListing& run : archive->ListRuns()) {
+        listing[run.m_record.m_strRunId] = std::move(run);
+    }
+    ASSERT_EQ(listing.size(), 3u);
+    for (CArchiveRecord& whole : archive->Search({})) {
+        whole.m_samples.clear();
+        whole.m_reference.clear();
+        ExpectSameRecord(listing.at(whole.m_strRunId).m_record, whole);
+    }
+    if (GetParam() == EBackend::Sqlite) {
+        EXPECT_EQ(listing.at(first.m_strRunId).m_strSamplesMark,
+                  SamplesMark(first.m_samples, first.m_reference));
+    }
+    const auto before = listed();
+    // The same samples give the same mark; a saved again run keeps it, one sample changed or
+    // moved from test to reference changes it.
+    EXPECT_EQ(before.at(first.m_strRunId), before.at(second.m_strRunId));
+    archive->Save({first});
+    EXPECT_EQ(listed(), before);
+    second.m_samples[7].m_dBand25k += 1e-9;
+    third.m_reference.push_back(third.m_samples.front());
+    third.m_samples.pop_front();
+    archive->Save({second, third});
+    const auto after = listed();
+    EXPECT_EQ(after.at(first.m_strRunId), before.at(first.m_strRunId));
+    EXPECT_NE(after.at(second.m_strRunId), before.at(second.m_strRunId));
+    EXPECT_NE(after.at(third.m_strRunId), before.at(third.m_strRunId));
+
+    CArchiveQuery byIds;
+    byIds.m_runIds = {third.m_strRunId, first.m_strRunId, "no-such-run"};
+    const auto found = archive->Search(byIds);
+    ASSERT_EQ(found.size(), 2u);
+    ExpectSameRecord(found[0], first);
+    ExpectSameRecord(found[1], third);
 }
 
 TEST_P(ArchiveBackendTest, HistoryAndPreviousTestMatchTheWholeSite) {

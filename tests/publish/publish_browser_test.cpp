@@ -98,6 +98,7 @@ protected:
         options.m_nToday = DayNumber("2026-06-15").value();
         options.m_strVersion = "1.4.0.0";
         options.m_printer = &printer;
+        options.m_nPrintThreads = 2;  // as on the tester's two cores
         s_result = PublishRuns(s_records, std::move(runs), options);
         s_page = new CChromiumPage;
     }

@@ -225,6 +225,82 @@ TEST(PublishSiteTest, OnlyANewOrEmptyFolderOrAnEarlierSiteIsPublishedInto) {
     EXPECT_THROW(PublishSite(records, Options(dir / "new", nullptr)), CPublishError);
 }
 
+// An archive that counts the runs read whole.
+class CCountingArchive : public CArchive {
+public:
+    explicit CCountingArchive(const std::string& file) : m_archive(OpenSqliteArchive(file)) {}
+    void Save(const std::vector<CArchiveRecord>& records, ESend send) override {
+        m_archive->Save(records, send);
+    }
+    std::vector<CArchiveRecord> Search(const CArchiveQuery& query) override {
+        std::vector<CArchiveRecord> found = m_archive->Search(query);
+        m_nWhole += found.size();
+        return found;
+    }
+    std::vector<CArchiveListing> ListRuns() override { return m_archive->ListRuns(); }
+    long long Count() override { return m_archive->Count(); }
+    std::string Where() const override { return m_archive->Where(); }
+
+    std::unique_ptr<CArchive> m_archive;
+    std::size_t m_nWhole = 0;
+};
+
+TEST(PublishSiteTest, PublishingAgainReadsWholeOnlyTheRunsThatChanged) {
+    CTestDir dir;
+    const fs::path site = dir / "site";
+    CFakePrinter printer;
+    CCountingArchive archive((dir / "archive.sqlite").string());
+    std::vector<CArchiveRecord> records = Archive();
+    archive.m_archive->Save(records);
+    const auto publish = [&](CRecordPrinter* print) {
+        archive.m_nWhole = 0;
+        return PublishArchive(archive, Options(site, print));
+    };
+    EXPECT_EQ(publish(&printer).m_nRecords, 6u);
+    EXPECT_EQ(archive.m_nWhole, records.size());
+    const std::string page = ReadFile(site / "index.html");
+
+    EXPECT_EQ(publish(&printer).m_nWritten, 0u);
+    EXPECT_EQ(archive.m_nWhole, 0u);
+
+    // Only the samples of a test changed: it is read whole and judged again, and no text of it
+    // but the verdict has to tell.
+    CArchiveRecord& test = records[3];
+    test.m_samples = ArchivedRun(ERun::Fail, "Acme", "1 Quay", 2, test.m_strStarted).m_samples;
+    archive.m_archive->Save({test});
+    CPublishResult result = publish(&printer);
+    EXPECT_EQ(archive.m_nWhole, 1u);
+    EXPECT_EQ(result.m_nRecords, 1u);
+    EXPECT_EQ(result.m_nDue, 1u);
+    EXPECT_NE(ReadFile(site / "due.csv").find("last verdict FAIL"), std::string::npos);
+
+    // A record that went missing is printed again from its run read whole.
+    fs::remove(site / ("records/" + records[1].m_strRunId + ".pdf"));
+    result = publish(&printer);
+    EXPECT_EQ(archive.m_nWhole, 1u);
+    EXPECT_EQ(result.m_nRecords, 1u);
+    EXPECT_EQ(result.m_nWritten, 1u);
+
+    // The list of a site published before runs were kept: every run read once more, no page
+    // written again.
+    std::string list = ReadFile(site / kSiteListName);
+    list =
+        "Zevodu site 1\n" + list.substr(list.find('\n') + 1, list.find("\nrun ") - list.find('\n'));
+    WriteFile(site / kSiteListName, list);
+    EXPECT_EQ(publish(&printer).m_nWritten, 0u);
+    EXPECT_EQ(archive.m_nWhole, records.size());
+    EXPECT_EQ(publish(&printer).m_nWritten, 0u);
+    EXPECT_EQ(archive.m_nWhole, 0u);
+
+    // A kept run that is no line this program wrote is refused, not believed.
+    list = ReadFile(site / kSiteListName);
+    const std::size_t status = list.find("\tGOOD\t");
+    ASSERT_NE(status, std::string::npos);
+    WriteFile(site / kSiteListName,
+              list.substr(0, status) + "\tGOOD <b>\t" + list.substr(status + 6));
+    EXPECT_THROW(publish(nullptr), CPublishError);
+}
+
 TEST(PublishSiteTest, NeverWritesOverAFileTheProgramReads) {
     CTestDir dir;
     const fs::path site = dir / "site";
