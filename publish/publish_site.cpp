@@ -119,7 +119,9 @@ CPublishResult PublishArchive(CArchive& archive, const CPublishOptions& options)
     set.m_listingMarks.reserve(listing.size());
     std::vector<std::size_t> changed;
     for (CArchiveListing& run : listing) {
-        const std::uint64_t mark = ListingMark(run.m_record, run.m_strSamplesMark);
+        // Another program may judge otherwise: what an earlier one made of a run is not kept.
+        const std::uint64_t mark =
+            Fnv1a(options.m_strVersion, ListingMark(run.m_record, run.m_strSamplesMark));
         CPublishRun row = PublishRunFromListing(run.m_record, {});
         const CRunJudged* kept = files.KeptRun(row.m_strRunId);
         if (kept != nullptr && kept->m_nListingMark == mark) {

@@ -292,6 +292,13 @@ TEST(PublishSiteTest, PublishingAgainReadsWholeOnlyTheRunsThatChanged) {
     EXPECT_EQ(publish(&printer).m_nWritten, 0u);
     EXPECT_EQ(archive.m_nWhole, 0u);
 
+    // Another version of the program judges every run again.
+    CPublishOptions upgraded = Options(site, &printer);
+    upgraded.m_strVersion = "1.4.1.0";
+    archive.m_nWhole = 0;
+    PublishArchive(archive, upgraded);
+    EXPECT_EQ(archive.m_nWhole, records.size());
+
     // A kept run that is no line this program wrote is refused, not believed.
     list = ReadFile(site / kSiteListName);
     const std::size_t status = list.find("\tGOOD\t");
