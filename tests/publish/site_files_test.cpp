@@ -293,7 +293,7 @@ TEST(PublishSiteTest, PublishingAgainReadsWholeOnlyTheRunsThatChanged) {
     EXPECT_EQ(archive.m_nWhole, 0u);
 
     // Another version of the program judges every run again.
-    CPublishOptions upgraded = Options(site, &printer);
+    CPublishOptions upgraded = Options(site, nullptr);
     upgraded.m_strVersion = "1.4.1.0";
     archive.m_nWhole = 0;
     PublishArchive(archive, upgraded);
