@@ -234,6 +234,11 @@ std::optional<CArchiveService::CPreviousTestAsk> CArchiveService::PreviousTestAs
 }
 
 std::optional<std::string> CArchiveService::PreviousTestText(const CPreviousTestAsk& ask) {
+    // Asked ahead for every tank: a server away would hold every one for its deadlines, and the
+    // saves queued behind them.
+    if (m_lastServerFailure && m_clock() - *m_lastServerFailure < kServerRetry) {
+        return std::nullopt;
+    }
     if (!Open()) {
         return std::nullopt;
     }
@@ -246,6 +251,7 @@ std::optional<std::string> CArchiveService::PreviousTestText(const CPreviousTest
         return RecordTimeShown(previous->m_strStarted) + ", " + previous->m_strStatus + ", at " +
                SiteLine(previous->m_job);
     } catch (const CArchiveError&) {
+        m_lastServerFailure = m_clock();
         return std::nullopt;
     }
 }

@@ -90,7 +90,8 @@ public:
                                                              const CTankInfo& record);
     // "03/04/2025 02:05PM, GOOD, at 1 Harbour Road, Springfield": the last test of the tank at
     // the whole site started before the time, written as the record writes its dates
-    // (RecordTimeShown); empty when the archive holds none; none when it cannot be asked.
+    // (RecordTimeShown); empty when the archive holds none; none when it cannot be asked, which
+    // leaves the server alone for a minute as Sync does.
     std::optional<std::string> PreviousTestText(const CPreviousTestAsk& ask);
 
     // Whether a fault was told.

@@ -5,11 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <memory>
 #include <string>
 
 #include "analysis/fake_profile.h"
 #include "archive/silent_server.h"
+#include "job/run_identity.h"
 #include "report/report_data.h"
 #include "sheet_services.h"
 #include "support/test_files.h"
@@ -24,8 +26,18 @@ namespace {
 
 using namespace zv;
 
-// Everything the window asks of the archive: a save, a finished run with its sync, the record's
-// previous test, a tank's history and a search, and the status bar's queue.
+// A tank with a reference and a test taken just now, as a run leaves it.
+void FillTank(CTankInfo& tank) {
+    for (int i = 0; i < 20; ++i) {
+        tank.m_listReference.push_back({10.0 + i * 0.1, 20.0 + i * 0.1});
+        tank.m_listTest.push_back({10.5 + i * 0.1, 20.5 + i * 0.1});
+    }
+    tank.m_referenceRun = CRunIdentity{NewRunId(), "", "2026-12-16T18:00:00", "", ""};
+    tank.m_testRun = CRunIdentity{NewRunId(), "", "2026-12-16T18:17:00", "", ""};
+}
+
+// Everything the window asks of the archive: a save's records, a finished run with its sync, the
+// record's previous test, a tank's history, searches, and the status bar's queue.
 void BM_WindowWithSilentArchiveServer(benchmark::State& state) {
     double longest = 0.0;
     for (auto _ : state) {
@@ -38,29 +50,40 @@ void BM_WindowWithSilentArchiveServer(benchmark::State& state) {
         services.m_strArchiveFile = (dir / "archive.sqlite").string();
         auto sheet = std::make_unique<CVerizoPsh>(profile, nullptr, services);
         sheet->show();
-
         bench::CWindowGaps gaps;
+        // Shown and painted first: the window's first paint is no archive work.
+        gaps.Serve(std::chrono::milliseconds(300));
+
         gaps.Start();
-        gaps.Serve(std::chrono::milliseconds(50));
         CUserInfoPpg& user = sheet->UserInfoPage();
         user.m_strCustName = "Acme Fuel";
+        user.m_strUserFile = (dir / "acme.usr").string();
         user.UpdateData(false);
         CTanksPpg& tanks = sheet->TanksPage();
         tanks.m_strSiteAddress = "1 Harbour Road";
         tanks.UpdateData(false);
-        const std::string file = (dir / "acme.usr").string();
-        sheet->SaveUserFile(file);
+        sheet->Session().Job().m_strUserFile = user.m_strUserFile;
+        sheet->Session().Job().m_strSiteAddress = tanks.m_strSiteAddress;
+        FillTank(sheet->Session().Tanks()[0]);
+        // The archive's share of a save and of a run's end; the job's own files are not timed.
+        sheet->Archive().OnSaved();
         gaps.Serve(std::chrono::milliseconds(20));
-        sheet->OnRunEnded(false);
+        sheet->Archive().OnRunEnded(0, true);
+        gaps.Serve(std::chrono::milliseconds(20));
+        benchmark::DoNotOptimize(sheet->PreviousTestText(0));
         gaps.Serve(std::chrono::milliseconds(20));
         benchmark::DoNotOptimize(PrepareReport(*sheet));
         gaps.Serve(std::chrono::milliseconds(20));
         CHistoryDlg* history = sheet->Archive().ShowHistory(0);
         gaps.Serve(std::chrono::milliseconds(20));
         CArchiveDlg* search = sheet->Archive().ShowArchive();
-        gaps.Serve(std::chrono::milliseconds(20));
-        sheet->SaveUserFile(file);
-        // Long enough for the server's first deadline to pass and the answers to come back.
+        for (const char* text : {"a", "ac", "acme"}) {
+            search->SearchBox()->setText(QString::fromLatin1(text));
+            gaps.Serve(std::chrono::milliseconds(20));
+        }
+        benchmark::DoNotOptimize(sheet->PreviousTestText(0));
+        sheet->Archive().OnSaved();
+        // Long enough for the server's first deadline to pass and answers to come back.
         gaps.Serve(std::chrono::milliseconds(6000));
         longest = std::max(longest, gaps.Stop());
         history->close();
