@@ -31,13 +31,20 @@ public:
     // Serves the event loop until done() holds or timeout has passed; whether done() held.
     bool Serve(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
         const auto end = Clock::now() + timeout;
-        while (!done()) {
-            if (Clock::now() >= end) {
-                return false;
+        QEventLoop loop;
+        // Waits for events between looks rather than spinning: the cores are the run's too.
+        QTimer look;
+        look.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (done() || Clock::now() >= end) {
+                loop.quit();
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        });
+        look.start(5);
+        if (!done()) {
+            loop.exec();
         }
-        return true;
+        return done();
     }
     // Serves the event loop for a while.
     void Serve(std::chrono::milliseconds duration) {

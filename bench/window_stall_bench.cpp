@@ -4,7 +4,6 @@
 // counter "longest_gap_ms". The goal is 100 ms at most.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "analysis/fake_profile.h"
 #include "archive/silent_server.h"
 #include "job/run_identity.h"
+#include "qt_bench_main.h"
 #include "report/report_data.h"
 #include "sheet_services.h"
 #include "support/test_files.h"
@@ -100,10 +100,5 @@ BENCHMARK(BM_WindowWithSilentArchiveServer)->Unit(benchmark::kMillisecond)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv::bench::RunWidgetBenchmarks(argc, argv);
 }
