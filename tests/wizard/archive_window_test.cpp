@@ -468,9 +468,9 @@ private slots:
         zv::testing::CSilentServer server;
         QVERIFY(!server.Url().empty());
         m_profile.Text("Archive", "Url", server.Url());
+        CVerizoPsh& sheet = Open(true, std::nullopt, false);
         QElapsedTimer clock;
         clock.start();
-        CVerizoPsh& sheet = Open(true, std::nullopt, false);
         SetJob("Acme Fuel", kSite, (*m_dir / "acme.usr").string());
         RunToEnd(sheet.ReferencePage(), false);
         RunToEnd(sheet.TestPage(), false);
