@@ -15,12 +15,12 @@
 #include "report/report_data.h"
 #include "sheet_services.h"
 #include "support/test_files.h"
+#include "window_gap.h"
 #include "wizard/archive_dlg.h"
 #include "wizard/sheet_archive.h"
 #include "wizard/tanks_ppg.h"
 #include "wizard/user_info_ppg.h"
 #include "wizard/verizo_psh.h"
-#include "window_gap.h"
 
 namespace {
 

@@ -172,7 +172,8 @@ void CSheetArchive::OnRunEnded(int tank, bool test) {
     }
     m_pMessageLabel->hide();
     m_pWorker->Keep([this, source = WindowSource(m_profile), job = m_session.Job(), tank,
-                     record = m_session.Tank(tank), kind = test ? ERunKind::Test : ERunKind::Reference,
+                     record = m_session.Tank(tank),
+                     kind = test ? ERunKind::Test : ERunKind::Reference,
                      inForce = CEngineSettings::Read(m_profile)](CArchiveService& service) {
         service.SetSource(source);
         service.RecordRun(job, tank, record, kind, inForce);
@@ -294,10 +295,9 @@ CHistoryDlg* CSheetArchive::ShowHistory(int tank) {
     const CJobData job = m_session.Job();
     const std::string site = SiteLine(job);
     const bool noSite = SiteKey(site).empty();
-    auto* dialog = new CHistoryDlg({}, tank, site,
-                                   LoadString(noSite ? kIdsArchiveHistoryNoSite
-                                                     : kIdsArchiveSearching),
-                                   m_pWindow);
+    auto* dialog = new CHistoryDlg(
+        {}, tank, site, LoadString(noSite ? kIdsArchiveHistoryNoSite : kIdsArchiveSearching),
+        m_pWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     if (noSite) {

@@ -40,9 +40,9 @@ class CSheetArchive : public QObject {
 
 public:
     // window: the parent of the dialogs; archiveFile: the archive's file, empty for the one
-    // under the data folder; deadlines: the server's, unset for the archive's own; openJob: the window's way of opening a job (asking to save the
-    // current one first); pagesToJob moves the pages' texts into the job. All given must
-    // outlive the wiring.
+    // under the data folder; deadlines: the server's, unset for the archive's own; openJob: the
+    // window's way of opening a job (asking to save the current one first); pagesToJob moves
+    // the pages' texts into the job. All given must outlive the wiring.
     CSheetArchive(QWidget* window, CJobSession& session, const CProfileReader& profile,
                   CDlgStatusBar& statusBar, const std::string& archiveFile,
                   const std::optional<CServerDeadlines>& deadlines,

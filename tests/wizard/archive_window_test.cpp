@@ -20,10 +20,10 @@
 #include <memory>
 
 #include "analysis/fake_profile.h"
-#include "archive/silent_server.h"
-#include "base/string_table.h"
 #include "archive/archive.h"
 #include "archive/archive_service.h"
+#include "archive/silent_server.h"
+#include "base/string_table.h"
 #include "job/run_identity.h"
 #include "job/tank_info.h"
 #include "report/report_data.h"
@@ -520,7 +520,8 @@ private slots:
         // The server could not be asked: said in the dialog, not as runs found or none.
         QVERIFY(!history->Note()->text().isEmpty());
         QVERIFY(history->Note()->text() != QStringLiteral("Searching the archive..."));
-        QVERIFY(history->Note()->text() != QString::fromStdString(LoadString(kIdsArchiveHistoryNone)));
+        QVERIFY(history->Note()->text() !=
+                QString::fromStdString(LoadString(kIdsArchiveHistoryNone)));
         history->close();
     }
 };
