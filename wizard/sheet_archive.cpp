@@ -122,7 +122,9 @@ void CSheetArchive::Settle() {
     do {
         m_pWorker->WaitIdle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    } while (m_nDelivering > 0 || !m_pWorker->WaitIdleFor(std::chrono::milliseconds(0)));
+        // Idle first: a piece of work hands its answer over before the worker counts as idle, so
+        // the count read after it holds every answer of the work done.
+    } while (!m_pWorker->WaitIdleFor(std::chrono::milliseconds(0)) || m_nDelivering > 0);
 }
 
 CArchiveService& CSheetArchive::Service() {
