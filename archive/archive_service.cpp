@@ -127,27 +127,28 @@ void CArchiveService::Keep(const std::vector<CArchiveRecord>& records) {
     }
 }
 
-void CArchiveService::RecordSaved(const CJobSession& session, const CEngineSettings& inForce) {
-    CJobData job = session.Job();
+void CArchiveService::RecordSaved(const CJobData& saved, const CTankArray& tanks,
+                                  const CEngineSettings& inForce) {
+    CJobData job = saved;
     job.m_strUserFile = ArchivedUserFile(job.m_strUserFile);
-    Keep(JobRecords(job, session.Tanks(), inForce, m_source));
+    Keep(JobRecords(job, tanks, inForce, m_source));
 }
 
-void CArchiveService::RecordRun(const CJobSession& session, int tank, ERunKind kind,
-                                const CEngineSettings& inForce) {
+void CArchiveService::RecordRun(const CJobData& ran, int tank, const CTankInfo& record,
+                                ERunKind kind, const CEngineSettings& inForce) {
     // A job without a file yet is recorded whole at its first save, under the file it gets.
-    if (tank < 0 || tank >= kTankCount || session.Job().m_strUserFile.empty()) {
+    if (tank < 0 || tank >= kTankCount || ran.m_strUserFile.empty()) {
         return;
     }
-    CJobData job = session.Job();
+    CJobData job = ran;
     job.m_strUserFile = ArchivedUserFile(job.m_strUserFile);
     // Only the tank that ran: the others are kept as they were when the job is saved.
     CTankArray tanks;
-    tanks[static_cast<std::size_t>(tank)] = session.Tank(tank);
+    tanks[static_cast<std::size_t>(tank)] = record;
     std::vector<CArchiveRecord> records;
-    for (CArchiveRecord& record : JobRecords(job, tanks, inForce, m_source)) {
-        if (record.m_kind == kind) {
-            records.push_back(std::move(record));
+    for (CArchiveRecord& one : JobRecords(job, tanks, inForce, m_source)) {
+        if (one.m_kind == kind) {
+            records.push_back(std::move(one));
         }
     }
     Keep(records);
@@ -218,28 +219,40 @@ CArchiveFindings CArchiveService::History(const CJobData& job, int tank) {
     return findings;
 }
 
-std::string CArchiveService::PreviousTestText(const CJobData& job, int tank,
-                                              const CTankInfo& record) {
+std::optional<CArchiveService::CPreviousTestAsk> CArchiveService::PreviousTestAskOf(
+    const CJobData& job, int tank, const CTankInfo& record) {
     const std::string site = SiteLine(job);
     // The tank's own test is no previous one: the last other test started before it.
     const CRunIdentity* test =
         !record.m_listTest.empty() && record.m_testRun ? &*record.m_testRun : nullptr;
     const std::string before =
         test && !test->m_strStarted.empty() ? test->m_strStarted : ArchiveTimeOfTank(record);
-    if (site.empty() || before.empty() || tank < 0 || tank >= kTankCount || !Open()) {
-        return {};
+    if (site.empty() || before.empty() || tank < 0 || tank >= kTankCount) {
+        return std::nullopt;
+    }
+    return CPreviousTestAsk{site, tank + 1, before, test ? test->m_strId : std::string()};
+}
+
+std::optional<std::string> CArchiveService::PreviousTestText(const CPreviousTestAsk& ask) {
+    // Asked ahead for every tank: a server away would hold every one for its deadlines, and the
+    // saves queued behind them.
+    if (m_lastServerFailure && m_clock() - *m_lastServerFailure < kServerRetry) {
+        return std::nullopt;
+    }
+    if (!Open()) {
+        return std::nullopt;
     }
     try {
         const std::optional<CArchiveRecord> previous =
-            m_archive->PreviousTest(site, tank + 1, before, test ? test->m_strId : std::string());
+            m_archive->PreviousTest(ask.m_strSite, ask.m_nTank, ask.m_strBefore, ask.m_strNotRun);
         if (!previous) {
-            return {};
+            return std::string();
         }
         return RecordTimeShown(previous->m_strStarted) + ", " + previous->m_strStatus + ", at " +
                SiteLine(previous->m_job);
     } catch (const CArchiveError&) {
-        // A report is never held up by the archive: it goes without the line.
-        return {};
+        m_lastServerFailure = m_clock();
+        return std::nullopt;
     }
 }
 

@@ -49,12 +49,21 @@ public:
 
     // The archive, opened now unless it is; false after a fault.
     bool Open();
-    // The job the session just saved under its user file.
-    void RecordSaved(const CJobSession& session, const CEngineSettings& inForce);
-    // The run that just ended in tank (index 0 to 3) of the session's job; nothing for a job
-    // with no user file yet, whose runs are kept at its first save.
-    void RecordRun(const CJobSession& session, int tank, ERunKind kind,
+    // The job just saved under its user file, with its tanks.
+    void RecordSaved(const CJobData& job, const CTankArray& tanks, const CEngineSettings& inForce);
+    void RecordSaved(const CJobSession& session, const CEngineSettings& inForce) {
+        RecordSaved(session.Job(), session.Tanks(), inForce);
+    }
+    // The run that just ended in tank (index 0 to 3, record as it holds it) of the job; nothing
+    // for a job with no user file yet, whose runs are kept at its first save.
+    void RecordRun(const CJobData& job, int tank, const CTankInfo& record, ERunKind kind,
                    const CEngineSettings& inForce);
+    void RecordRun(const CJobSession& session, int tank, ERunKind kind,
+                   const CEngineSettings& inForce) {
+        if (tank >= 0 && tank < kTankCount) {
+            RecordRun(session.Job(), tank, session.Tank(tank), kind, inForce);
+        }
+    }
     // Sends what waits for the company's server, unless the server failed less than a minute
     // ago; how many went. A server away is no fault: its records wait.
     std::size_t Sync();
@@ -65,10 +74,25 @@ public:
     CArchiveFindings Search(const std::string& text);
     // The runs of the tank (index 0 to 3) at the job's site, oldest first; none without a site.
     CArchiveFindings History(const CJobData& job, int tank);
+    // What the previous test of a tank is asked by: the whole site, the tank (1 to 4), the time
+    // the record's own test started (the last test started before it is the previous one) and
+    // that test's run id, which is no previous test of itself.
+    struct CPreviousTestAsk {
+        std::string m_strSite;
+        int m_nTank = 0;
+        std::string m_strBefore;
+        std::string m_strNotRun;
+        bool operator==(const CPreviousTestAsk&) const = default;
+    };
+    // The question for the tank (index 0 to 3) of the job as record holds it; none when there is
+    // nothing to ask (no site, no time).
+    static std::optional<CPreviousTestAsk> PreviousTestAskOf(const CJobData& job, int tank,
+                                                             const CTankInfo& record);
     // "03/04/2025 02:05PM, GOOD, at 1 Harbour Road, Springfield": the last test of the tank at
-    // the job's whole site started before the record's own date and time, written as the record
-    // writes its dates (RecordTimeShown); empty when the archive holds none or cannot be asked.
-    std::string PreviousTestText(const CJobData& job, int tank, const CTankInfo& record);
+    // the whole site started before the time, written as the record writes its dates
+    // (RecordTimeShown); empty when the archive holds none; none when it cannot be asked, which
+    // leaves the server alone for a minute as Sync does.
+    std::optional<std::string> PreviousTestText(const CPreviousTestAsk& ask);
 
     // Whether a fault was told.
     bool FaultTold() const { return m_bFaultTold; }

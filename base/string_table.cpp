@@ -171,6 +171,8 @@ constexpr Entry kStrings[] = {
     {5453, "This run belongs to no job file."},
     {5454, "Test archive: %s."},
     {5455, "Site: %s"},
+    {5456, "not known, the archive is not reachable"},
+    {5457, "Searching the archive..."},
     {5500, "This tank holds no samples to export."},
     {5530, "\"%s\" is not a pressure in psi."},
     {5531, "No reference samples yet: record the reference to see this tank's ratios."},

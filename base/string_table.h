@@ -164,6 +164,8 @@ enum EStringId : int {
     kIdsArchiveNoUserFile = 5453,
     kIdsArchiveNote = 5454,         // one placeholder: what the archive did with a text
     kIdsArchiveHistorySite = 5455,  // one placeholder: the site
+    kIdsPreviousTestNotKnown = 5456,
+    kIdsArchiveSearching = 5457,
     kIdsExportNoSamples = 5500,
     kIdsNotAPressure = 5530,  // one placeholder: the text typed
     // The Graphs page's charts.

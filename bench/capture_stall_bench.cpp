@@ -9,7 +9,6 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -22,6 +21,7 @@
 #include "wizard/fake_sheet.h"
 #include "wizard/reference_ppg.h"
 #include "qt_bench_main.h"
+#include "window_gap.h"
 #include "wizard/verizo_psh.h"
 
 namespace {
@@ -29,23 +29,10 @@ namespace {
 // Runs the window's event loop for ms, recording the longest gap between ticks of a 10 ms
 // timer on its thread.
 double LongestTimerGapMs(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    last = clock.nsecsElapsed();
-    ticks.start(10);
-    loop.exec();
-    return static_cast<double>(longest) / 1e6;
+    zv::bench::CWindowGaps gaps;
+    gaps.Start();
+    gaps.Serve(std::chrono::milliseconds(ms));
+    return gaps.Stop();
 }
 
 // Runs the event loop until done holds or ms pass; whether it holds.

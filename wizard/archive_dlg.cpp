@@ -16,7 +16,6 @@
 #include <limits>
 
 #include "archive/archive_commands.h"
-#include "archive/archive_service.h"
 #include "base/string_table.h"
 
 namespace zv {
@@ -87,9 +86,9 @@ constexpr int kUserFileColumn = 10;
 
 }  // namespace
 
-CArchiveDlg::CArchiveDlg(CArchiveService& service, std::function<bool(const std::string&)> openJob,
-                         QWidget* parent)
-    : QDialog(parent), m_service(service), m_openJob(std::move(openJob)) {
+CArchiveDlg::CArchiveDlg(Searcher search, std::function<bool(const std::string&)> openJob,
+                         const std::string& fault, QWidget* parent)
+    : QDialog(parent), m_search(std::move(search)), m_openJob(std::move(openJob)) {
     setWindowTitle(Text(kIdsArchiveTitle));
     auto* layout = new QVBoxLayout(this);
     auto* searchRow = new QHBoxLayout;
@@ -110,7 +109,7 @@ CArchiveDlg::CArchiveDlg(CArchiveService& service, std::function<bool(const std:
     m_pFault->setObjectName(QStringLiteral("archiveFault"));
     m_pFault->setWordWrap(true);
     layout->addWidget(m_pFault);
-    ShowFault(m_service.LastFault());
+    ShowFault(fault);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -127,7 +126,28 @@ CArchiveDlg::CArchiveDlg(CArchiveService& service, std::function<bool(const std:
 }
 
 void CArchiveDlg::Refresh() {
-    const CArchiveFindings found = m_service.Search(m_pSearch->text().trimmed().toStdString());
+    if (m_bSearching) {
+        m_bSearchAgain = true;
+        return;
+    }
+    m_bSearching = true;
+    m_bSearchAgain = false;
+    m_pSummary->setText(Text(kIdsArchiveSearching));
+    if (!m_search) {
+        ShowFindings({{}, LoadString(kIdsArchiveUnavailable)});
+        return;
+    }
+    m_search(m_pSearch->text().trimmed().toStdString(), this,
+             [this](CArchiveFindings found) { ShowFindings(found); });
+}
+
+void CArchiveDlg::ShowFindings(const CArchiveFindings& found) {
+    m_bSearching = false;
+    if (m_bSearchAgain) {
+        // The box holds another text now: what was found for the old one is no answer.
+        Refresh();
+        return;
+    }
     m_pTable->setSortingEnabled(false);
     m_pTable->setRowCount(0);
     m_pTable->setRowCount(static_cast<int>(found.m_records.size()));
@@ -295,6 +315,21 @@ CHistoryDlg::CHistoryDlg(const std::vector<CArchiveRecord>& records, int tank,
     m_pTable = MakeTable({"Date and time", "Kind", "Status", "Mean ratio 12.5 kHz",
                           "Mean ratio 25 kHz", "Site", "Superseded"},
                          this);
+    layout->addWidget(m_pTable, 1);
+    m_pChart = new CHistoryChart(this);
+    layout->addWidget(m_pChart, 1);
+    m_pNote = new QLabel(this);
+    m_pNote->setWordWrap(true);
+    layout->addWidget(m_pNote);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(620, 520);
+    SetFindings(records, note);
+}
+
+void CHistoryDlg::SetFindings(const std::vector<CArchiveRecord>& records, const std::string& note) {
+    m_pTable->setRowCount(0);
     m_pTable->setRowCount(static_cast<int>(records.size()));
     int row = 0;
     for (const CArchiveRecord& record : records) {
@@ -306,18 +341,9 @@ CHistoryDlg::CHistoryDlg(const std::vector<CArchiveRecord>& records, int tank,
                 {3, 4}, record.m_bSuperseded);
     }
     m_pTable->resizeColumnsToContents();
-    layout->addWidget(m_pTable, 1);
-    m_pChart = new CHistoryChart(this);
     m_pChart->SetRecords(records);
-    layout->addWidget(m_pChart, 1);
-    m_pNote = new QLabel(QString::fromStdString(note), this);
-    m_pNote->setWordWrap(true);
+    m_pNote->setText(QString::fromStdString(note));
     m_pNote->setVisible(!note.empty());
-    layout->addWidget(m_pNote);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    resize(620, 520);
 }
 
 }  // namespace zv

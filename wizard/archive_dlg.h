@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/archive_service.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,16 +18,19 @@ class QTableWidget;
 
 namespace zv {
 
-class CArchiveService;
-
 class CArchiveDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // service must outlive the dialog; openJob opens a user file through the window's own path
-    // (true when the job was opened).
-    CArchiveDlg(CArchiveService& service, std::function<bool(const std::string&)> openJob,
-                QWidget* parent = nullptr);
+    // Asks the archive for the runs a search text finds; found gets them on the window's thread
+    // later, unless receiver is gone by then.
+    using Searcher = std::function<void(const std::string& text, QObject* receiver,
+                                        std::function<void(CArchiveFindings)> found)>;
+
+    // openJob opens a user file through the window's own path (true when the job was opened);
+    // fault: why runs could not be kept lately, empty when nothing was lost.
+    CArchiveDlg(Searcher search, std::function<bool(const std::string&)> openJob,
+                const std::string& fault, QWidget* parent = nullptr);
 
     QLineEdit* SearchBox() const { return m_pSearch; }
     QTableWidget* Table() const { return m_pTable; }
@@ -34,18 +38,25 @@ public:
     // Why runs could not be kept in the archive lately; hidden when nothing was lost.
     QLabel* Fault() const { return m_pFault; }
     void ShowFault(const std::string& text);
-    // Asks the archive again for the search box's text.
+    // Asks the archive again for the search box's text; the table keeps what it shows until the
+    // answer is there.
     void Refresh();
     // Opens the job of the table's row; false when it names no job or was not opened.
     bool OpenRow(int row);
 
 private:
-    CArchiveService& m_service;
+    void ShowFindings(const CArchiveFindings& found);
+
+    Searcher m_search;
     std::function<bool(const std::string&)> m_openJob;
     QLineEdit* m_pSearch = nullptr;
     QTableWidget* m_pTable = nullptr;
     QLabel* m_pSummary = nullptr;
     QLabel* m_pFault = nullptr;
+    // One search at a time: typing on while a server is slow asks once more at its end, for the
+    // text then in the box, rather than once for every key.
+    bool m_bSearching = false;
+    bool m_bSearchAgain = false;
 };
 
 // The two mean ratios of a tank's tests over time, drawn plainly.
@@ -86,6 +97,8 @@ public:
     QTableWidget* Table() const { return m_pTable; }
     CHistoryChart* Chart() const { return m_pChart; }
     QLabel* Note() const { return m_pNote; }
+    // Shows the runs the archive found, or says in note why there are none.
+    void SetFindings(const std::vector<CArchiveRecord>& records, const std::string& note);
 
 private:
     QLabel* m_pSite = nullptr;

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "base/c_locale.h"
@@ -80,7 +82,25 @@ QString CRatioChartView::ToolTipAt(const QPoint& pos) {
     if (points.empty() || !m_plotted.m_plot.adjusted(-4, -4, 4, 4).contains(pos)) {
         return {};
     }
-    // The column nearest the pointer: the area is hard to point at by its top alone.
+    // Named only near the curve: a tip anywhere in a column would name a value the pointer is
+    // nowhere near.
+    constexpr double kNearPixels = 6.0;
+    const QPointF at(pos);
+    double distance = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const QPointF& a = points[i];
+        const QPointF& b = i + 1 < points.size() ? points[i + 1] : points[i];
+        const QPointF ab = b - a;
+        const double length = QPointF::dotProduct(ab, ab);
+        const double t =
+            length > 0.0 ? std::clamp(QPointF::dotProduct(at - a, ab) / length, 0.0, 1.0) : 0.0;
+        const QPointF gap = at - (a + t * ab);
+        distance = std::min(distance, std::hypot(gap.x(), gap.y()));
+    }
+    if (!(distance <= kNearPixels)) {
+        return {};
+    }
+    // The column nearest the pointer along the curve.
     std::size_t nearest = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
         if (std::abs(points[i].x() - pos.x()) < std::abs(points[nearest].x() - pos.x())) {

@@ -56,8 +56,8 @@ public:
     const CGraphsChart& Chart() const { return m_chart; }
     // The top of each plotted point in the view, one per test sample; none for an empty chart.
     std::vector<QPointF> PlottedPoints();
-    // What hovering at pos shows: "Sample 7: 1.23" for the sample whose column pos is over;
-    // empty elsewhere.
+    // What hovering at pos shows: "Sample 7: 1.23" for the sample whose column pos is over,
+    // when pos is within a few pixels of the curve; empty elsewhere.
     QString ToolTipAt(const QPoint& pos);
 
     QSize sizeHint() const override;

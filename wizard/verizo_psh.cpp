@@ -141,7 +141,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
 
     m_pArchive = new CSheetArchive(
         this, m_session, m_profile, *m_statusBar, services.m_strArchiveFile,
-        [this](const std::string& path) { return OpenJobFile(path); },
+        services.m_archiveDeadlines, [this](const std::string& path) { return OpenJobFile(path); },
         [this] { m_pBinding->PagesToJob(); });
     m_pMenus->AddFileEntry(m_pArchive->ArchiveAction());
     m_listTanks->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -537,6 +537,7 @@ bool CVerizoPsh::OpenJobFile(const std::string& path) {
     ResetJob();
     m_pJobFiles->OpenOrCreate(path);
     FillTankList();
+    m_pArchive->OnJobChanged();
     return true;
 }
 

@@ -8,9 +8,11 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
 #include "base/output_file.h"
 #include "job/error_reporter.h"
 #include "job/job_data.h"
@@ -59,6 +61,8 @@ struct CSheetServices {
     std::string m_strBoardFile;
     // The test archive's file; empty: the one under the user's data folder.
     std::string m_strArchiveFile;
+    // How long the archive's server may take; unset: as the archive's own deadlines.
+    std::optional<CServerDeadlines> m_archiveDeadlines;
     // The files of the tester's own that no report, table or capture file may replace: its
     // settings file and its archive with the -wal and -shm files.
     std::vector<CProtectedFile> m_testerFiles;

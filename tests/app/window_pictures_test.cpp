@@ -250,6 +250,8 @@ private slots:
             // The sheet keeps its archive window.
             target = sheet->Archive().ShowArchive();
             QVERIFY(target != nullptr);
+            // Drawn with the archive's answer in, not while it is being asked.
+            sheet->Archive().Settle();
         }
         if (target == nullptr) {
             target = shown.get();

@@ -3,7 +3,11 @@
 // bar and the Archive dialog each time it keeps runs out, never in a box and never stopping a
 // save, the Archive dialog finds and opens a job, a tank's history and its previous test come
 // from the archive by the whole site, and the status bar counts what waits for a server away.
+// The archive works on a thread of its own: a server that does not answer never holds up the
+// window, a run it could not send waits in the queue, and a window closed with work still queued
+// keeps its runs and takes no late answer.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,12 +15,15 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
 #include "analysis/fake_profile.h"
 #include "archive/archive.h"
 #include "archive/archive_service.h"
+#include "archive/silent_server.h"
+#include "base/string_table.h"
 #include "job/run_identity.h"
 #include "job/tank_info.h"
 #include "report/report_data.h"
@@ -76,10 +83,13 @@ private:
     std::unique_ptr<CVerizoPsh> m_sheet;
     std::string m_strArchive;
 
-    CVerizoPsh& Open(bool ownArchive = true) {
+    // settle false: the window's own work only, the archive's answers left on their way.
+    CVerizoPsh& Open(bool ownArchive = true,
+                     std::optional<CServerDeadlines> deadlines = std::nullopt, bool settle = true) {
         m_services = std::make_unique<SheetServices>();
         CSheetServices services = m_services->Get();
         services.m_strArchiveFile = ownArchive ? m_strArchive : std::string();
+        services.m_archiveDeadlines = deadlines;
         m_sheet = std::make_unique<CVerizoPsh>(m_profile, &m_prompter, services);
         m_sheet->show();
         if (!QTest::qWaitForWindowExposed(m_sheet.get())) {
@@ -87,16 +97,25 @@ private:
         }
         // The archive is opened once the window is up.
         QCoreApplication::processEvents();
+        if (settle) {
+            Settle();
+        }
         return *m_sheet;
     }
 
-    void RunToEnd(CAnalogInputPpg& page) {
+    void RunToEnd(CAnalogInputPpg& page, bool settle = true) {
         m_sheet->Tabs()->setCurrentWidget(&page);
         page.StartButton()->click();
         QVERIFY(page.IsRunning());
         m_services->Timers().Advance(kPoints * kDelayMs + 3000);
         QVERIFY(!page.IsRunning());
+        if (settle) {
+            Settle();
+        }
     }
+
+    // The worker done and its answers shown.
+    void Settle() { m_sheet->Archive().Settle(); }
 
     void SetJob(const std::string& customer, const std::string& site,
                 const std::string& userFile = "") {
@@ -110,6 +129,7 @@ private:
     }
 
     std::vector<CArchiveRecord> Kept(const std::string& text = "") {
+        Settle();
         return m_sheet->Archive().Service().Search(text).m_records;
     }
 
@@ -191,6 +211,7 @@ private slots:
         QVERIFY(!kept[1].m_bSuperseded);
         QCOMPARE(kept[1].m_strTester, tester);
         CHistoryDlg* dialog = sheet.Archive().ShowHistory(0);
+        Settle();
         QCOMPARE(dialog->Table()->rowCount(), 2);
         QCOMPARE(dialog->Table()->item(0, 6)->text(), QStringLiteral("superseded"));
         QCOMPARE(dialog->Table()->item(1, 6)->text(), QString());
@@ -229,6 +250,7 @@ private slots:
         QVERIFY(!message->isHidden());
         QVERIFY(message->text().contains(QStringLiteral("test archive")));
         CArchiveDlg* dialog = sheet.Archive().ShowArchive();
+        Settle();
         QVERIFY(!dialog->Fault()->isHidden());
         QCOMPARE(dialog->Fault()->text(), message->text());
 
@@ -239,6 +261,7 @@ private slots:
             message->clear();
             dialog->ShowFault("");
             QVERIFY(sheet.SaveUserFile(path));
+            Settle();
             QVERIFY(std::filesystem::is_regular_file(path));
             QVERIFY(!message->isHidden());
             QVERIFY(message->text().contains(QStringLiteral("test archive")));
@@ -251,8 +274,9 @@ private slots:
         // The folder put right: the runs are kept again and the word goes.
         std::filesystem::remove(plain);
         QVERIFY(sheet.SaveUserFile(first));
+        Settle();
         QVERIFY(message->isHidden());
-        QVERIFY(sheet.Archive().Service().LastFault().empty());
+        QVERIFY(sheet.Archive().LastFault().empty());
     }
 
     void aTextTheArchiveHadToChangeIsSaid() {
@@ -281,6 +305,7 @@ private slots:
         // A run of a named job and its save afterwards are one record.
         RunToEnd(sheet.ReferencePage());
         QVERIFY(sheet.SaveUserFile(path));
+        Settle();
         Seed({EarlierRun("9 Other Street", 2, "2019-01-01T09:00:00", ERunKind::Test, "FAIL", 2.0)});
         // Another job in the window; the open path offers to save first, as always.
         m_prompter.m_answers = {CPrompter::Answer::No, CPrompter::Answer::No};
@@ -290,13 +315,20 @@ private slots:
         QVERIFY(sheet.Archive().ArchiveAction() != nullptr);
         CArchiveDlg* dialog = sheet.Archive().ShowArchive();
         QVERIFY(dialog->isVisible());
+        Settle();
         QCOMPARE(dialog->Table()->rowCount(), 2);
         // Customer, site and description are searched in any letter case.
         dialog->SearchBox()->setText("harbour ROAD");
+        Settle();
         QCOMPARE(dialog->Table()->rowCount(), 1);
         dialog->SearchBox()->setText("other street");
+        Settle();
         QCOMPARE(dialog->Table()->rowCount(), 1);
+        // Typed on while a search is out: the last text is the one answered.
+        dialog->SearchBox()->setText("a");
+        dialog->SearchBox()->setText("aC");
         dialog->SearchBox()->setText("aCmE");
+        Settle();
         QCOMPARE(dialog->Table()->rowCount(), 1);
         QCOMPARE(dialog->Table()->item(0, 1)->text(), QStringLiteral("Acme Fuel"));
         QCOMPARE(dialog->Table()->item(0, 10)->text(), QString::fromStdString(path));
@@ -324,6 +356,7 @@ private slots:
               EarlierRun(kSite, 1, "2021-06-01T09:30:00", ERunKind::Test, "FAIL", 1.0)});
         CVerizoPsh& sheet = Open();
         CArchiveDlg* dialog = sheet.Archive().ShowArchive();
+        Settle();
         QTableWidget* table = dialog->Table();
         QCOMPARE(table->rowCount(), 3);
         table->sortByColumn(0, Qt::AscendingOrder);
@@ -342,6 +375,7 @@ private slots:
               EarlierRun(kSite, 1, "2022-01-01T09:00:00", ERunKind::Test, "GOOD", 9.0)});
         CVerizoPsh& sheet = Open();
         CArchiveDlg* dialog = sheet.Archive().ShowArchive();
+        Settle();
         dialog->Table()->sortByColumn(8, Qt::AscendingOrder);
         QCOMPARE(dialog->Table()->item(0, 8)->text(), QStringLiteral("9.00"));
         QCOMPARE(dialog->Table()->item(1, 8)->text(), QStringLiteral("10.00"));
@@ -364,6 +398,7 @@ private slots:
         history->trigger();
         auto* dialog = sheet.findChild<CHistoryDlg*>();
         QVERIFY(dialog != nullptr);
+        Settle();
         QTableWidget* table = dialog->Table();
         QCOMPARE(dialog->Site()->text(), QStringLiteral("Site: 1 Harbour Road"));
         QCOMPARE(table->rowCount(), 3);
@@ -425,6 +460,69 @@ private slots:
         QCOMPARE(queue->text(), QStringLiteral("2 records waiting for the archive server"));
         // A server away is no fault to tell.
         QVERIFY(m_prompter.m_shown.empty());
+    }
+    // A server that takes connections and never answers, with its deadlines as they ship: the
+    // runs end, the record is made and a tank's history opens at once, the report saying that
+    // the previous test is not known; closed then, the window keeps both runs in the queue.
+    void aSilentServerNeverHoldsUpTheWindow() {
+        zv::testing::CSilentServer server;
+        QVERIFY(!server.Url().empty());
+        m_profile.Text("Archive", "Url", server.Url());
+        CVerizoPsh& sheet = Open(true, std::nullopt, false);
+        QElapsedTimer clock;
+        clock.start();
+        SetJob("Acme Fuel", kSite, (*m_dir / "acme.usr").string());
+        RunToEnd(sheet.ReferencePage(), false);
+        RunToEnd(sheet.TestPage(), false);
+        const std::optional<CReportContents> report = PrepareReport(sheet);
+        QVERIFY(report.has_value() && report->m_record.has_value());
+        QCOMPARE(report->m_record->m_fields[kRecPreviousTest],
+                 std::string("not known, the archive is not reachable"));
+        CHistoryDlg* history = sheet.Archive().ShowHistory(0);
+        QVERIFY(history->isVisible());
+        QCOMPARE(history->Note()->text(), QStringLiteral("Searching the archive..."));
+        // The server's first deadline is 5 s: a window that waited on it would be past it.
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(server.Connections() >= 1);
+
+        m_sheet.reset();
+        CArchiveConfig config;
+        config.m_strFile = m_strArchive;
+        config.m_strUrl = server.Url();
+        std::unique_ptr<CArchive> queue = OpenArchive(config);
+        QCOMPARE(queue->QueuedCount(), 2LL);
+    }
+
+    // The same with short deadlines, waited out: the answers come to the window later, and none
+    // to a dialog closed before.
+    void theAnswersOfASilentServerComeLater() {
+        zv::testing::CSilentServer server;
+        m_profile.Text("Archive", "Url", server.Url());
+        CServerDeadlines deadlines;
+        deadlines.m_connect = std::chrono::milliseconds(200);
+        deadlines.m_statement = std::chrono::milliseconds(200);
+        CVerizoPsh& sheet = Open(true, deadlines);
+        SetJob("Acme Fuel", kSite, (*m_dir / "acme.usr").string());
+        RunToEnd(sheet.ReferencePage());
+        QCOMPARE(sheet.Archive().QueueLabel()->text(),
+                 QStringLiteral("1 record waiting for the archive server"));
+        QVERIFY(sheet.Archive().MessageLabel()->isHidden());
+
+        CHistoryDlg* history = sheet.Archive().ShowHistory(0);
+        QCOMPARE(history->Table()->rowCount(), 0);
+        QCOMPARE(history->Note()->text(), QStringLiteral("Searching the archive..."));
+        QPointer<CArchiveDlg> closed = sheet.Archive().ShowArchive();
+        closed->close();
+        delete closed.data();
+        QPointer<CHistoryDlg> gone = sheet.Archive().ShowHistory(0);
+        delete gone.data();
+        Settle();
+        // The server could not be asked: said in the dialog, not as runs found or none.
+        QVERIFY(!history->Note()->text().isEmpty());
+        QVERIFY(history->Note()->text() != QStringLiteral("Searching the archive..."));
+        QVERIFY(history->Note()->text() !=
+                QString::fromStdString(LoadString(kIdsArchiveHistoryNone)));
+        history->close();
     }
 };
 

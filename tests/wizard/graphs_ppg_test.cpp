@@ -334,9 +334,18 @@ private slots:
         const std::vector<QPointF> points = chart.PlottedPoints();
         QCOMPARE(points.size(), std::size_t(7));
         QCOMPARE(chart.ToolTipAt(points[0].toPoint()), QString("Sample 1: 1.23"));
-        QCOMPARE(chart.ToolTipAt(points[1].toPoint() + QPoint(2, -30)), QString("Sample 2: 0.46"));
+        QCOMPARE(chart.ToolTipAt(points[1].toPoint() + QPoint(2, -3)), QString("Sample 2: 0.46"));
         QCOMPARE(chart.ToolTipAt(points[2].toPoint()), QString("Sample 3: not computed"));
         QCOMPARE(HoverText(chart, points[6].toPoint()), QString("Sample 7: 5.00"));
+        // In a point's column but far from the curve, above or below it, nothing is named.
+        for (const int off : {-30, 30}) {
+            QVERIFY2(chart.ToolTipAt(points[1].toPoint() + QPoint(0, off)).isEmpty(),
+                     qPrintable(QString::number(off)));
+            QVERIFY(HoverText(chart, points[5].toPoint() + QPoint(0, off)).isEmpty());
+        }
+        // Between two points, on the line that joins them, the nearer one is named.
+        const QPointF between = points[3] + (points[4] - points[3]) * 0.25;
+        QCOMPARE(chart.ToolTipAt(between.toPoint()), QString("Sample 4: 2.00"));
         // Outside the plot, over the titles, nothing is named.
         QVERIFY(chart.ToolTipAt(QPoint(1, 1)).isEmpty());
         QVERIFY(HoverText(chart, QPoint(1, 1)).isEmpty());
