@@ -21,6 +21,7 @@
 #include "base/tick_clock.h"
 #include "data_exchange.h"
 #include "job/judgement.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "progress_bar.h"

@@ -18,6 +18,7 @@
 #include "archive/archive.h"
 #include "archive/archive_service.h"
 #include "job/run_identity.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "report/report_data.h"
 #include "scripted_prompter.h"

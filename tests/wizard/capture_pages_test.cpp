@@ -21,6 +21,7 @@
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "fake_sheet.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "support/test_files.h"
 #include "virtual_timers.h"
