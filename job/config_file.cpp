@@ -40,7 +40,7 @@ bool WriteConfigFile(const std::string& path, const CTankInfo& tank, CErrorRepor
     std::vector<std::string> lines = {
         tank.m_strDescription, tank.m_strProductType, tank.m_strCapacity, tank.m_strLevel,
         tank.m_strSpare1,      tank.m_strSpare2,      tank.m_strMaterial, tank.m_strManufacturer,
-        tank.m_strSpare3,      tank.m_strSpare4,      std::string(), tank.m_strSpare5,
+        tank.m_strSpare3,      tank.m_strSpare4,      std::string(),      tank.m_strSpare5,
         tank.m_strSpare6,      tank.m_strSpare7,      tank.m_strSGU,      tank.m_strDiameter,
     };
     for (std::string& line : lines) {

@@ -1,4 +1,5 @@
-// The "cf" companion file: the tank's texts, one a line, sixteen lines (the eleventh is kept empty).
+// The "cf" companion file: the tank's texts, one a line, sixteen lines (the eleventh is kept
+// empty).
 #pragma once
 
 #include <string>

@@ -107,7 +107,8 @@ bool ReadSampleFile(const std::string& path, CTankInfo& tank, CErrorReporter& re
                     return;
                 }
                 if (const auto run = ParseRun(line)) {
-                    (run->first == "reference" ? tank.m_referenceRun : tank.m_testRun) = run->second;
+                    (run->first == "reference" ? tank.m_referenceRun : tank.m_testRun) =
+                        run->second;
                     return;
                 }
             }
@@ -116,7 +117,8 @@ bool ReadSampleFile(const std::string& path, CTankInfo& tank, CErrorReporter& re
                 case Mode::test: {
                     scratch.assign(line);
                     const CSample sample = ParseSample(scratch.c_str());
-                    (mode == Mode::reference ? tank.m_listReference : tank.m_listTest).push_back(sample);
+                    (mode == Mode::reference ? tank.m_listReference : tank.m_listTest)
+                        .push_back(sample);
                     break;
                 }
                 case Mode::results: {
@@ -130,8 +132,8 @@ bool ReadSampleFile(const std::string& path, CTankInfo& tank, CErrorReporter& re
                 case Mode::values: {
                     const std::vector<std::string> tokens = Tokens(line);
                     mode = Mode::none;
-                    double* const values[] = {&tank.m_dResultValue1, &tank.m_dResultValue2, &tank.m_dResultValue3,
-                                              &tank.m_dResultValue4};
+                    double* const values[] = {&tank.m_dResultValue1, &tank.m_dResultValue2,
+                                              &tank.m_dResultValue3, &tank.m_dResultValue4};
                     for (std::size_t i = 0; i < 6; ++i) {
                         if (i >= tokens.size()) {
                             throw CInvalidArgException();
@@ -173,8 +175,9 @@ bool WriteSampleFile(const std::string& path, const CTankInfo& tank, CErrorRepor
     }
     lines.push_back("Test Results CHAN 0 TNK 0-- test0     " + tank.GetResultWord(false));
     lines.push_back(FormatC("%s   %s   %lf      %lf      %lf     %lf",
-                            SingleLine(tank.m_strTestDate).c_str(), SingleLine(tank.m_strTestTime).c_str(),
-                            tank.m_dResultValue1, tank.m_dResultValue2, tank.m_dResultValue3, tank.m_dResultValue4));
+                            SingleLine(tank.m_strTestDate).c_str(),
+                            SingleLine(tank.m_strTestTime).c_str(), tank.m_dResultValue1,
+                            tank.m_dResultValue2, tank.m_dResultValue3, tank.m_dResultValue4));
     if (tank.m_judgedWith) {
         lines.push_back(FormatJudgedWith(*tank.m_judgedWith));
     }

@@ -158,7 +158,6 @@ std::optional<std::pair<std::string, CRunBands>> ParseBands(std::string_view lin
     return std::make_pair(tokens[1], bands);
 }
 
-
 std::string FormatRun(const char* run, const CRunIdentity& identity) {
     std::string line = std::string(kRunMarker) + " " + run + " id " + identity.m_strId;
     const std::pair<const char*, const std::string*> keys[] = {

@@ -40,10 +40,9 @@ std::string RecordValueText(double value, int decimals) {
         return value > 0 ? "inf" : "-inf";
     }
     char text[512];
-    const auto [end, error] =
-        decimals >= 0 ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
-                                      decimals)
-                      : std::to_chars(text, text + sizeof text, value);
+    const auto [end, error] = decimals >= 0 ? std::to_chars(text, text + sizeof text, value,
+                                                            std::chars_format::fixed, decimals)
+                                            : std::to_chars(text, text + sizeof text, value);
     return error == std::errc() ? std::string(text, end) : FormatC("%.17g", value);
 }
 

@@ -196,8 +196,14 @@ TEST_F(CompanionFileTest, ThresholdsThatJudgedTheTestFollowTheResultsAndComeBack
 
 TEST_F(CompanionFileTest, ThresholdsAreWrittenInTheirShortestExactForm) {
     const std::pair<double, const char*> cases[] = {
-        {400.0, "400"},     {1.5, "1.5"},     {0.1, "0.1"},         {1e6 / 3, "333333.3333333333"},
-        {1e300, "1e+300"},  {2e-05, "2e-05"}, {123456789.0, "123456789"}, {0.0, "0"},
+        {400.0, "400"},
+        {1.5, "1.5"},
+        {0.1, "0.1"},
+        {1e6 / 3, "333333.3333333333"},
+        {1e300, "1e+300"},
+        {2e-05, "2e-05"},
+        {123456789.0, "123456789"},
+        {0.0, "0"},
     };
     for (const auto& [value, text] : cases) {
         CJudgementThresholds judged;
@@ -286,9 +292,9 @@ TEST_F(CompanionFileTest, TheTestRunsDelayIsKeptAfterTheResultsAndReadBack) {
     const std::string results =
         "Zevodu Test data follows \r\n3 4\r\nTest Results CHAN 0 TNK 0-- test0     GOOD\r\n"
         "06/01/10 09:30AM 0 0 0 0\r\n";
-    for (const char* line : {"", "Delay test ms\r\n", "Delay test 1000\r\n",
-                             "Delay test x ms\r\n", "Delay test -1 ms\r\n",
-                             "Delay test 60001 ms\r\n", "Delay reference 1000 ms\r\n"}) {
+    for (const char* line :
+         {"", "Delay test ms\r\n", "Delay test 1000\r\n", "Delay test x ms\r\n",
+          "Delay test -1 ms\r\n", "Delay test 60001 ms\r\n", "Delay reference 1000 ms\r\n"}) {
         m_tank.m_nTestDelay = 500;
         ASSERT_TRUE(ReadSamples(results + line)) << line;
         EXPECT_FALSE(m_tank.m_nTestDelay.has_value()) << line;
