@@ -108,7 +108,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     auto* body = new QVBoxLayout;
     body->setContentsMargins(11, 8, 11, 8);
     m_labelTanks = new QLabel(Text(kIdsSelectTank), this);
-    m_labelTanks->setObjectName(QStringLiteral("65535"));
+    m_labelTanks->setObjectName(QStringLiteral("TankListLabel"));
     QFont big = m_labelTanks->font();
     if (big.pointSizeF() > 0) {
         big.setPointSizeF(big.pointSizeF() * 7 / 5);
