@@ -476,6 +476,10 @@ void CVerizoPsh::ReportError(const std::string& text) {
     m_pPrompter->MessageBox(text, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
 }
 
+CReportSheet& CVerizoPsh::ReportSource() {
+    return *m_pReportSource;
+}
+
 bool CVerizoPsh::CanGenerateGraph(std::string* text) const {
     return m_pReports->CanGenerateGraph(text);
 }

@@ -195,6 +195,8 @@ public:
     // The test archive: File > Archive..., a tank's History..., the queue in the status bar.
     CSheetArchive& Archive() { return *m_pArchive; }
     CSheetReports& Reports() { return *m_pReports; }
+    // The sheet as the report sees it: the selected tank, the job, the pages stored first.
+    CReportSheet& ReportSource();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
