@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "sample.h"
+#include "verdict_codes.h"
 #include "sig_fft.h"
 #include "sig_block_source.h"
 
 namespace zv {
 
 class CRecording;
-
-// Reference status: -1 none, else 121 + status in the string table.
-enum { kStatusNone = -1, kStatusOk = 0, kStatusLow = 1, kStatusHigh = 2, kStatusNoisey = 3 };
-// Test result: -1 not judged; GOOD, FAIL, or the input of the test failed its health checks
-// (dead, overloaded, no number, unsteady). ResultWordId gives its word.
-enum { kResultNone = -1, kResultGood = 0, kResultFail = 1, kResultInputFailed = 2 };
 
 constexpr int kScanOptions = 8;
 

@@ -13,6 +13,7 @@
 #include "base/profile_reader.h"
 #include "base/string_table.h"
 #include "job/judgement.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 
 namespace zv {

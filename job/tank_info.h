@@ -1,5 +1,6 @@
 // The record of one tank: its texts, pressures, sample series, verdicts, the date and time of
-// the record and the names of its companion files.
+// the record and the names of its companion files. The files that keep it: config_file.h ("cf"),
+// sample_file.h ("ul") and pressure_file.h ("pr").
 #pragma once
 
 #include <ctime>
@@ -8,11 +9,10 @@
 
 #include "analysis/engine_settings.h"
 #include "analysis/sample.h"
+#include "analysis/verdict_codes.h"
 #include "job/run_identity.h"
 
 namespace zv {
-
-class CErrorReporter;
 
 // The delay of a test run stored without its own: the default, one sample every 0.1 minute.
 inline constexpr int kOlderTestDelay = 6000;
@@ -45,7 +45,8 @@ public:
     CTankInfo(CTankInfo&&) = default;
     CTankInfo& operator=(CTankInfo&&) = default;
 
-    // "GOOD" gives 0, "FAIL" gives 1, "INPUT-FAILED" 2, in any letter case; anything else -1.
+    // "GOOD", "FAIL" and "INPUT-FAILED", in any letter case, give their result; anything else
+    // kResultNone.
     void SetResultWord(const std::string& word);
     // "GOOD", "FAIL", "INPUT-FAILED", or for any other result the empty text (flag true) or
     // "UNKNOWN".
@@ -59,16 +60,7 @@ public:
     bool ClearReference();
     bool ClearTest();
     // A test series or a verdict is stored (a verdict may come from a file without samples).
-    bool HasTest() const { return !m_listTest.empty() || m_nTestResult >= 0; }
-
-    // Companion files. Each takes the full path, reports its own failure through the
-    // reporter and returns false; a reader keeps whatever it applied before the failure.
-    bool ReadConfigFile(const std::string& path, CErrorReporter& reporter);
-    bool WriteConfigFile(const std::string& path, CErrorReporter& reporter) const;
-    bool ReadSampleFile(const std::string& path, CErrorReporter& reporter);
-    bool WriteSampleFile(const std::string& path, CErrorReporter& reporter) const;
-    bool ReadPressureFile(const std::string& path, CErrorReporter& reporter);
-    bool WritePressureFile(const std::string& path, CErrorReporter& reporter) const;
+    bool HasTest() const { return !m_listTest.empty() || m_nTestResult >= kResultGood; }
 
     std::string m_strConfigFile;    // "cf" companion name, as stored in the user file
     std::string m_strSampleFile;    // "ul" companion name
@@ -89,8 +81,8 @@ public:
     std::string m_strSpare7;
     std::string m_strSGU;
     std::string m_strDiameter;
-    int m_nReferenceStatus = -1;  // -1 none, 0 OK, 1 LOW, 2 HIGH, 3 NOISEY; never stored
-    int m_nTestResult = -1;       // -1 not judged, 0 GOOD, 1 FAIL, 2 INPUT-FAILED
+    int m_nReferenceStatus = kStatusNone;  // a kStatus code; never stored
+    int m_nTestResult = kResultNone;       // a kResult code; stored as its word
     // The thresholds the stored status and verdict were judged with; none for a record written
     // before they were kept, which is judged with those in force.
     std::optional<CJudgementThresholds> m_judgedWith;
@@ -125,13 +117,6 @@ public:
     CSampleList m_listReference;
     CSampleList m_listTest;
 };
-
-// A band value as the "ul" file keeps it, with six decimals. A run holds its samples so from the
-// moment they are taken: the verdict shown is the one the saved job gives when it is reopened,
-// printed or archived.
-double StoredBandValue(double value);
-// Both band values of an acquisition, held as stored.
-void HoldAsStored(double values[2]);
 
 // The record's date and time texts for a calendar time, in local time and the C locale
 // (07/04/11, 02:05PM); empty when the time cannot be formatted.

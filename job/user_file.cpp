@@ -8,9 +8,12 @@
 #include "base/profile_reader.h"
 #include "job/city_state_zip.h"
 #include "job/companion_name.h"
+#include "job/config_file.h"
 #include "job/error_reporter.h"
 #include "job/mirror_file.h"
+#include "job/pressure_file.h"
 #include "job/run_identity.h"
+#include "job/sample_file.h"
 #include "job/text_lines.h"
 
 namespace zv {
@@ -124,9 +127,9 @@ bool LoadUserFile(const std::string& path, CJobData& job, CTankArray& tanks,
         FillDerivedNames(path, tank, i);
         // A tank whose files are missing or unreadable keeps what was read before the problem;
         // each failure has been reported.
-        tank.ReadConfigFile(CompanionPath(path, "cf", i), reporter);
-        tank.ReadSampleFile(CompanionPath(path, "ul", i), reporter);
-        tank.ReadPressureFile(CompanionPath(path, "pr", i), reporter);
+        ReadConfigFile(CompanionPath(path, "cf", i), tank, reporter);
+        ReadSampleFile(CompanionPath(path, "ul", i), tank, reporter);
+        ReadPressureFile(CompanionPath(path, "pr", i), tank, reporter);
         // Runs of a job written before runs had ids get the ids their samples derive, here and
         // in the archive alike.
         IdentifyRuns(tank, i + 1);
@@ -190,9 +193,9 @@ bool SaveUserFile(const std::string& path, const CJobData& job, CTankArray& tank
         lines[kSampleLine + at] = SingleLine(tank.m_strSampleFile);
         lines[kReservedLine + at] = SingleLine(tank.m_strReservedFile);
         lines[kPressureLine + at] = SingleLine(tank.m_strPressureFile);
-        companionsWritten &= tank.WriteConfigFile(CompanionPath(path, "cf", i), reporter);
-        companionsWritten &= tank.WriteSampleFile(CompanionPath(path, "ul", i), reporter);
-        companionsWritten &= tank.WritePressureFile(CompanionPath(path, "pr", i), reporter);
+        companionsWritten &= WriteConfigFile(CompanionPath(path, "cf", i), tank, reporter);
+        companionsWritten &= WriteSampleFile(CompanionPath(path, "ul", i), tank, reporter);
+        companionsWritten &= WritePressureFile(CompanionPath(path, "pr", i), tank, reporter);
     }
 
     if (exactPartsNeeded) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/chart_axis.h"
 #include "report/report_data.h"
 #include "report/sheet_exception.h"
 #include "report/workbook.h"

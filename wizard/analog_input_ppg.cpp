@@ -19,185 +19,19 @@
 #include "base/profile_reader.h"
 #include "base/string_table.h"
 #include "base/tick_clock.h"
+#include "capture_layout.h"
 #include "data_exchange.h"
 #include "job/judgement.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "page_host.h"
 #include "progress_bar.h"
 #include "prompter.h"
+#include "tank_title_label.h"
 #include "verdict_label.h"
 
 namespace zv {
 namespace {
-
-// The page's layout is given in dialog units: a quarter of the font's average character width
-// across, an eighth of its height down, so the controls grow with the font.
-class CDialogUnits {
-public:
-    explicit CDialogUnits(const QFont& font) {
-        const QFontMetrics metrics(font);
-        const QString alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        m_nBaseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-        m_nBaseY = metrics.height();
-    }
-    QRect Rect(int x, int y, int width, int height) const {
-        return {x * m_nBaseX / 4, y * m_nBaseY / 8, width * m_nBaseX / 4, height * m_nBaseY / 8};
-    }
-
-private:
-    int m_nBaseX;
-    int m_nBaseY;
-};
-
-// Lays the page out from its dialog-unit rectangles: at the page's minimum size every control
-// sits where its rectangle puts it; room beyond that moves and stretches each control by its
-// shares of the extra width and height.
-class CCaptureLayout : public QLayout {
-public:
-    // The fractions of the extra width (x, width) and height (y, height) a control moves and
-    // grows by.
-    struct CShare {
-        double x = 0.0;
-        double width = 0.0;
-        double y = 0.0;
-        double height = 0.0;
-    };
-
-    CCaptureLayout(QWidget* page, const QSize& minimum) : QLayout(page), m_minimum(minimum) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~CCaptureLayout() override {
-        for (CEntry& entry : m_entries) {
-            delete entry.item;
-        }
-    }
-
-    void Place(QWidget* control, const QRect& rect, CShare share) {
-        addChildWidget(control);
-        m_entries.push_back({new QWidgetItem(control), rect, share});
-    }
-    // The trace and the spectrum share one area. The spectrum (with its label) shows only where
-    // the trace keeps its minimum width beside a spectrum of at least minSpectrum; then the two
-    // split the area evenly, the trace never below its minimum.
-    void PlaceLineIn(QWidget* trace, QWidget* spectrum, QWidget* spectrumLabel, const QRect& area,
-                     const QRect& label, CShare share, int gap, int minSpectrum) {
-        for (QWidget* control : {trace, spectrum, spectrumLabel}) {
-            addChildWidget(control);
-            m_entries.push_back({new QWidgetItem(control), {}, {}});
-        }
-        m_pTrace = trace;
-        m_pSpectrum = spectrum;
-        m_pSpectrumLabel = spectrumLabel;
-        m_lineIn = {nullptr, area, share};
-        m_rcSpectrumLabel = label;
-        m_nGap = gap;
-        m_nMinSpectrum = minSpectrum;
-    }
-
-    void addItem(QLayoutItem* item) override { m_entries.push_back({item, {}, {}}); }
-    int count() const override { return static_cast<int>(m_entries.size()); }
-    QLayoutItem* itemAt(int index) const override {
-        return index >= 0 && index < count() ? m_entries[index].item : nullptr;
-    }
-    QLayoutItem* takeAt(int index) override {
-        if (index < 0 || index >= count()) {
-            return nullptr;
-        }
-        QLayoutItem* item = m_entries[index].item;
-        m_entries.erase(m_entries.begin() + index);
-        // A Line In control that leaves the page is placed no more.
-        if (item->widget() == m_pTrace) {
-            m_pTrace = nullptr;
-        } else if (item->widget() == m_pSpectrum || item->widget() == m_pSpectrumLabel) {
-            m_pSpectrum = nullptr;
-            m_pSpectrumLabel = nullptr;
-        }
-        return item;
-    }
-    // Wide enough that the spectrum shows beside the trace when the window first opens.
-    QSize sizeHint() const override {
-        if (m_pSpectrum == nullptr || m_lineIn.share.width <= 0.0) {
-            return m_minimum;
-        }
-        const int extra =
-            static_cast<int>(std::ceil((m_nGap + m_nMinSpectrum) / m_lineIn.share.width));
-        return m_minimum + QSize(extra, 0);
-    }
-    QSize minimumSize() const override { return m_minimum; }
-
-    void setGeometry(const QRect& bounds) override {
-        QLayout::setGeometry(bounds);
-        const int dx = std::max(0, bounds.width() - m_minimum.width());
-        const int dy = std::max(0, bounds.height() - m_minimum.height());
-        for (CEntry& entry : m_entries) {
-            QWidget* control = entry.item->widget();
-            // Straight to the control: its item would bound the rectangle by the control's
-            // size hint, and the page is laid out to these rectangles.
-            if (control != nullptr && !IsLineIn(control)) {
-                control->setGeometry(Stretched(entry, bounds.topLeft(), dx, dy));
-            }
-        }
-        if (m_pTrace != nullptr) {
-            SplitLineIn(bounds.topLeft(), dx, dy);
-        }
-    }
-
-private:
-    struct CEntry {
-        QLayoutItem* item;
-        QRect rect;
-        CShare share;
-    };
-
-    bool IsLineIn(const QWidget* control) const {
-        return control == m_pTrace || control == m_pSpectrum || control == m_pSpectrumLabel;
-    }
-
-    // Edges are rounded rather than sizes, so controls that share an edge keep sharing it.
-    static QRect Stretched(const CEntry& entry, const QPoint& origin, int dx, int dy) {
-        const CShare& s = entry.share;
-        const QRect& r = entry.rect;
-        const int left = r.x() + static_cast<int>(std::lround(s.x * dx));
-        const int right = r.x() + r.width() + static_cast<int>(std::lround((s.x + s.width) * dx));
-        const int top = r.y() + static_cast<int>(std::lround(s.y * dy));
-        const int bottom =
-            r.y() + r.height() + static_cast<int>(std::lround((s.y + s.height) * dy));
-        return QRect(left, top, right - left, bottom - top).translated(origin);
-    }
-
-    void SplitLineIn(const QPoint& origin, int dx, int dy) {
-        const QRect area = Stretched(m_lineIn, origin, dx, dy);
-        const int minimum = m_lineIn.rect.width();
-        const bool room =
-            m_pSpectrum != nullptr && area.width() >= minimum + m_nGap + m_nMinSpectrum;
-        const int width = room ? std::max(minimum, (area.width() - m_nGap) / 2) : area.width();
-        m_pTrace->setGeometry(QRect(area.topLeft(), QSize(width, area.height())));
-        if (m_pSpectrum == nullptr) {
-            return;
-        }
-        if (room) {
-            const QRect spectrum(area.left() + width + m_nGap, area.top(),
-                                 area.width() - width - m_nGap, area.height());
-            m_pSpectrum->setGeometry(spectrum);
-            m_pSpectrumLabel->setGeometry(spectrum.left(), m_rcSpectrumLabel.top() + origin.y(),
-                                          m_rcSpectrumLabel.width(), m_rcSpectrumLabel.height());
-        }
-        if (m_pSpectrum->isHidden() == room) {
-            m_pSpectrum->setVisible(room);
-            m_pSpectrumLabel->setVisible(room);
-        }
-    }
-
-    QSize m_minimum;
-    std::vector<CEntry> m_entries;
-    CEntry m_lineIn{};  // the area of the trace and the spectrum
-    QWidget* m_pTrace = nullptr;
-    QWidget* m_pSpectrum = nullptr;
-    QWidget* m_pSpectrumLabel = nullptr;
-    QRect m_rcSpectrumLabel;
-    int m_nGap = 0;
-    int m_nMinSpectrum = 0;
-};
 
 // Loads the recording named by a page's setting at the configured input rate, reporting a
 // failure in one error box; none when no file is named or it cannot be played.
@@ -251,30 +85,6 @@ private:
 
 }  // namespace
 
-// One line that keeps to its width: a longer text ends in "...", and the whole of it shows as
-// the tip.
-class CTankTitleLabel : public QLabel {
-public:
-    explicit CTankTitleLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
-    void SetFullText(const QString& text) {
-        m_strFull = text;
-        setToolTip(text);
-        Elide();
-    }
-    const QString& FullText() const { return m_strFull; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        Elide();
-    }
-
-private:
-    void Elide() { setText(fontMetrics().elidedText(m_strFull, Qt::ElideRight, width())); }
-
-    QString m_strFull;
-};
-
 CAnalogInputPpg::CAnalogInputPpg(const QString& caption, const char* replayKey,
                                  CTimerSource& timers, const CTickClock& clock, QWidget* parent)
     : CVerizoPpg(caption, parent),
@@ -294,53 +104,55 @@ CAnalogInputPpg::CAnalogInputPpg(const QString& caption, const char* replayKey,
     const CCaptureLayout::CShare overLineIn{kList, 0.0, 0.0, 0.0};
     const CCaptureLayout::CShare underList{0.0, 0.0, 1.0, 0.0};
     const CCaptureLayout::CShare underLineIn{kList, 0.0, 1.0, 0.0};
-    auto place = [&](auto* control, int id, int x, int y, int width, int height,
+    auto place = [&](auto* control, const char* name, int x, int y, int width, int height,
                      CCaptureLayout::CShare share) {
-        if (id != 0) {
-            control->setObjectName(QString::number(id));
-        }
+        control->setObjectName(QString::fromLatin1(name));
         layout->Place(control, units.Rect(x, y, width, height), share);
         return control;
     };
-    auto label = [&](const char* text, int x, int y, int width, int height,
+    auto label = [&](const char* text, const char* name, int x, int y, int width, int height,
                      CCaptureLayout::CShare share) {
-        return place(new QLabel(QString::fromUtf8(text), this), 0, x, y, width, height, share);
+        return place(new QLabel(QString::fromUtf8(text), this), name, x, y, width, height, share);
     };
 
-    m_stcTank = place(new CTankTitleLabel(this), 0, 7, 2, 460, 8, {0.0, 1.0, 0.0, 0.0});
-    m_stcTank->setObjectName(QStringLiteral("TankTitle"));
-    label("Samples:", 7, 13, 40, 8, fixed);
-    m_listSamples = place(new CSampleListCtrl(this), 1017, 7, 23, 111, 91, {0.0, kList, 0.0, 1.0});
-    label("Line In:", 133, 13, 30, 8, overLineIn);
+    m_stcTank = place(new CTankTitleLabel(this), "TankTitle", 7, 2, 460, 8, {0.0, 1.0, 0.0, 0.0});
+    label("Samples:", "SamplesLabel", 7, 13, 40, 8, fixed);
+    m_listSamples =
+        place(new CSampleListCtrl(this), "SampleList", 7, 23, 111, 91, {0.0, kList, 0.0, 1.0});
+    label("Line In:", "LineInLabel", 133, 13, 30, 8, overLineIn);
     m_wndTrace = new CSigAnalogInputWnd(timers, clock, this);
-    m_wndTrace->setObjectName(QString::number(1018));
+    m_wndTrace->setObjectName(QStringLiteral("Trace"));
     m_wndSpectrum = new CSpectrumView(this);
     m_wndSpectrum->setObjectName(QStringLiteral("Spectrum"));
     auto* spectrumLabel = new QLabel(QStringLiteral("Spectrum:"), this);
+    spectrumLabel->setObjectName(QStringLiteral("SpectrumLabel"));
     layout->PlaceLineIn(m_wndTrace, m_wndSpectrum, spectrumLabel, units.Rect(133, 23, 271, 91),
                         units.Rect(133, 13, 40, 8), {kList, 1.0 - kList, 0.0, 1.0},
                         units.Rect(0, 0, 6, 0).width(), units.Rect(0, 0, 110, 0).width());
-    m_btnReset = place(new QPushButton("&Reset", this), 1045, 417, 23, 50, 14, right);
-    m_btnStart = place(new QPushButton("S&tart", this), 1046, 417, 40, 50, 14, right);
+    m_btnReset = place(new QPushButton("&Reset", this), "ResetButton", 417, 23, 50, 14, right);
+    m_btnStart = place(new QPushButton("S&tart", this), "StartButton", 417, 40, 50, 14, right);
     m_btnStart->setEnabled(false);
-    m_btnCancel = place(new QPushButton("&Cancel", this), 1001, 417, 58, 50, 14, right);
+    m_btnCancel = place(new QPushButton("&Cancel", this), "CancelButton", 417, 58, 50, 14, right);
     m_btnCancel->setEnabled(false);
-    m_btnSaveSamples = place(new QCheckBox("Save Sa&mples", this), 1052, 408, 79, 61, 10, right);
+    m_btnSaveSamples =
+        place(new QCheckBox("Save Sa&mples", this), "SaveSamplesBox", 408, 79, 61, 10, right);
     m_btnSaveSamples->hide();
-    m_btnSaveTrace = place(new QCheckBox("Save Trac&e", this), 1053, 408, 91, 53, 10, right);
+    m_btnSaveTrace =
+        place(new QCheckBox("Save Trac&e", this), "SaveTraceBox", 408, 91, 53, 10, right);
     m_btnSaveTrace->hide();
     // The status stands large on a plate of its colour, over both value lines' height.
-    label("Status:", 7, 121, 26, 8, underList);
-    m_stcStatus = place(new CVerdictLabel(this), 1047, 34, 115, 84, 21, {0.0, kList, 1.0, 0.0});
-    label("12.5 kHz:", 133, 118, 34, 8, underLineIn);
-    m_stcValue[0] = place(new QLabel(this), 1048, 167, 118, 43, 8, underLineIn);
-    m_stcValueStatus[0] = place(new QLabel(this), 1049, 216, 118, 45, 8, underLineIn);
-    label("25 kHz:", 283, 118, 28, 8, underLineIn);
-    m_stcValue[1] = place(new QLabel(this), 1050, 311, 118, 43, 8, underLineIn);
-    m_stcValueStatus[1] = place(new QLabel(this), 1051, 359, 118, 45, 8, underLineIn);
+    label("Status:", "StatusLabel", 7, 121, 26, 8, underList);
+    m_stcStatus = place(new CVerdictLabel(this), "Status", 34, 115, 84, 21, {0.0, kList, 1.0, 0.0});
+    label("12.5 kHz:", "Value12kLabel", 133, 118, 34, 8, underLineIn);
+    m_stcValue[0] = place(new QLabel(this), "Value12k", 167, 118, 43, 8, underLineIn);
+    m_stcValueStatus[0] = place(new QLabel(this), "ValueStatus12k", 216, 118, 45, 8, underLineIn);
+    label("25 kHz:", "Value25kLabel", 283, 118, 28, 8, underLineIn);
+    m_stcValue[1] = place(new QLabel(this), "Value25k", 311, 118, 43, 8, underLineIn);
+    m_stcValueStatus[1] = place(new QLabel(this), "ValueStatus25k", 359, 118, 45, 8, underLineIn);
     // Says why acquisitions fail, or that the board's device keeps another rate and its
     // readings are resampled.
-    m_stcInput = place(new QLabel(this), 1054, 133, 128, 271, 8, {kList, 1.0 - kList, 1.0, 0.0});
+    m_stcInput =
+        place(new QLabel(this), "InputLine", 133, 128, 271, 8, {kList, 1.0 - kList, 1.0, 0.0});
     for (QLabel* value : m_stcValue) {
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }

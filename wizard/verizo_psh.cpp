@@ -2,19 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QByteArray>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <iostream>
 
 #include "acquisition/sim_boards.h"
 #include "acquisition/timer_source.h"
@@ -36,10 +30,12 @@
 #include "sheet_job_files.h"
 #include "sheet_keys.h"
 #include "sheet_menus.h"
+#include "sheet_report_source.h"
 #include "sheet_reports.h"
 #include "sheet_title.h"
 #include "tanks_ppg.h"
 #include "user_info_ppg.h"
+#include "window_placement.h"
 #include "window_state.h"
 
 namespace zv {
@@ -72,7 +68,8 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
       m_pOwnLockState(std::make_unique<CLedLockKeyState>()),
       m_clock([] { return std::time(nullptr); }),
       m_session(*this, [this] { return m_clock(); }),
-      m_pReports(std::make_unique<CSheetReports>(*this, profile, *m_pPrompter, this,
+      m_pReportSource(std::make_unique<CSheetReportSource>(m_session, profile, *m_pPrompter)),
+      m_pReports(std::make_unique<CSheetReports>(*m_pReportSource, profile, *m_pPrompter, this,
                                                  [this] { m_pBinding->PagesToJob(); })),
       m_pageUserInfo(new CUserInfoPpg),
       m_pageTanks(new CTanksPpg),
@@ -111,7 +108,7 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     auto* body = new QVBoxLayout;
     body->setContentsMargins(11, 8, 11, 8);
     m_labelTanks = new QLabel(Text(kIdsSelectTank), this);
-    m_labelTanks->setObjectName(QStringLiteral("65535"));
+    m_labelTanks->setObjectName(QStringLiteral("TankListLabel"));
     QFont big = m_labelTanks->font();
     if (big.pointSizeF() > 0) {
         big.setPointSizeF(big.pointSizeF() * 7 / 5);
@@ -122,13 +119,12 @@ CVerizoPsh::CVerizoPsh(const CProfileReader& profile, CPrompter* prompter,
     body->addWidget(m_labelTanks);
 
     m_listTanks = new CTankList(*this, this);
+    m_pReportSource->Attach(*m_listTanks, *m_pBinding, *m_pReports);
     // Its mnemonic takes the focus to the list.
     m_labelTanks->setBuddy(m_listTanks);
     body->addWidget(m_listTanks);
 
     m_tabs = new QTabWidget(this);
-    // The tab widget's own keys (Ctrl+Tab, Ctrl+PgDn ...) would leave a locked page.
-    m_tabs->installEventFilter(this);
     for (CVerizoPpg* page : m_pages) {
         page->AttachToSheet(this);
         m_tabs->addTab(page, page->Caption());
@@ -480,33 +476,8 @@ void CVerizoPsh::ReportError(const std::string& text) {
     m_pPrompter->MessageBox(text, CPrompter::Icon::Stop, CPrompter::Buttons::Ok);
 }
 
-bool CVerizoPsh::IsTankListReady() const {
-    // The list gets its rows at the end of initialisation, after every page was shown once.
-    return m_listTanks != nullptr && m_listTanks->topLevelItemCount() > 0;
-}
-
-const CTankInfo& CVerizoPsh::GetTank(int tank) const {
-    return m_session.Tank(tank);
-}
-
-const CJobData& CVerizoPsh::GetJobData() const {
-    return m_session.Job();
-}
-
-bool CVerizoPsh::StoreForReport(int tank) {
-    if (!UpdateAllPages(true) || !ExchangeTankData(tank, true)) {
-        return false;
-    }
-    m_pBinding->PagesToJob();
-    return true;
-}
-
-std::unique_ptr<CReportProgress> CVerizoPsh::BeginReportProgress(const std::string& text) {
-    return CSheetReports::BeginReportProgress(text);
-}
-
-std::string CVerizoPsh::PreviousTestText(int tank) {
-    return m_pReports->PreviousTestText(tank);
+CReportSheet& CVerizoPsh::ReportSource() {
+    return *m_pReportSource;
 }
 
 bool CVerizoPsh::CanGenerateGraph(std::string* text) const {
@@ -642,45 +613,8 @@ void CVerizoPsh::UpdateTitleDate() {
 void CVerizoPsh::SetWindowState(CWindowState* state) {
     m_pWindowState = state;
     m_pMenus->RecentJobs().SetState(state);
-    if (state != nullptr && !state->Geometry().empty() &&
-        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state->Geometry())))) {
-        FitOnScreen();
-    }
-}
-
-void CVerizoPsh::FitOnScreen() {
-    if (isMaximized() || isFullScreen()) {
-        return;
-    }
-    // A window kept on a larger or a second screen comes back whole on the one there is now.
-    const QRect frame = frameGeometry();
-    QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect room = screen->availableGeometry();
-    const QSize extra = frame.size() - size();
-    const QSize fitted = size().boundedTo(room.size() - extra).expandedTo(minimumSize());
-    if (fitted != size()) {
-        resize(fitted);
-    }
-    // Inside the screen where the window fits; where it cannot, its title bar and left edge
-    // stay in reach.
-    const auto place = [](int start, int length, int roomStart, int roomLength) {
-        if (length <= roomLength) {
-            return std::clamp(start, roomStart, roomStart + roomLength - length);
-        }
-        return start >= roomStart && start < roomStart + roomLength ? start : roomStart;
-    };
-    const QSize outer = fitted + extra;
-    const QRect placed(QPoint(place(frame.left(), outer.width(), room.left(), room.width()),
-                              place(frame.top(), outer.height(), room.top(), room.height())),
-                       outer);
-    if (placed.topLeft() != frame.topLeft()) {
-        move(placed.topLeft());
+    if (state != nullptr) {
+        RestoreWindowPlacement(*this, *state);
     }
 }
 
@@ -689,56 +623,12 @@ void CVerizoPsh::closeEvent(QCloseEvent* event) {
     CancelRun();
     if (m_bCloseConfirmed || !IsModified() || ConfirmSave()) {
         event->accept();
-        KeepWindowPosition();
+        if (m_pWindowState != nullptr) {
+            KeepWindowPlacement(*this, *m_pWindowState);
+        }
         return;
     }
     event->ignore();
-}
-
-void CVerizoPsh::KeepWindowPosition() {
-    if (m_pWindowState == nullptr) {
-        return;
-    }
-    m_pWindowState->SetGeometry(saveGeometry().toBase64().toStdString());
-    // Where the window stood is a convenience: failing to keep it must not keep it open.
-    if (!m_pWindowState->Save()) {
-        std::cerr << "Zevodu: the window's position could not be kept: " << m_pWindowState->Error()
-                  << "\n";
-    }
-}
-
-bool CVerizoPsh::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_tabs && m_bSelectionLocked && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool control = (key->modifiers() & Qt::ControlModifier) != 0;
-        switch (key->key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-                if (control) {
-                    event->accept();
-                    return true;
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void CVerizoPsh::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape close nothing and press no button here.
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        default:
-            QWidget::keyPressEvent(event);
-    }
 }
 
 }  // namespace zv

@@ -43,6 +43,7 @@ class CReferencePpg;
 class CSheetJobFiles;
 class CSheetMenus;
 class CSheetTitle;
+class CSheetReportSource;
 class CSheetReports;
 class CTanksPpg;
 class CTestPpg;
@@ -71,7 +72,6 @@ struct CSheetServices {
 class CVerizoPsh : public QWidget,
                    public CPageHost,
                    public CErrorReporter,
-                   public CReportSheet,
                    public CTankSelectionVeto {
     Q_OBJECT
 
@@ -122,18 +122,8 @@ public:
     void ClearTankTest() override;
     void OnRunEnded(bool test) override;
 
-    // CErrorReporter and CReportSheet: file and report errors appear with the stop icon.
+    // CErrorReporter: file errors appear with the stop icon.
     void ReportError(const std::string& text) override;
-
-    // CReportSheet
-    bool IsTankListReady() const override;
-    int GetSelectedRow() const override { return m_listTanks->SelectedRow(); }
-    int GetRowTank(int row) const override { return m_listTanks->RowTank(row); }
-    const CTankInfo& GetTank(int tank) const override;
-    const CJobData& GetJobData() const override;
-    bool StoreForReport(int tank) override;
-    std::unique_ptr<CReportProgress> BeginReportProgress(const std::string& text) override;
-    std::string PreviousTestText(int tank) override;
 
     // Whether a report of the selected tank can be made; fills text (when given) with the
     // sentence the Graphs page shows.
@@ -209,11 +199,11 @@ public:
     // The test archive: File > Archive..., a tank's History..., the queue in the status bar.
     CSheetArchive& Archive() { return *m_pArchive; }
     CSheetReports& Reports() { return *m_pReports; }
+    // The sheet as the report sees it: the selected tank, the job, the pages stored first.
+    CReportSheet& ReportSource();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -221,9 +211,6 @@ private:
     void OnInitDialog();
     void AddTankList();
     void OnCurrentTabChanged(int index);
-    void KeepWindowPosition();
-    // Shrinks and moves a restored window into the screen it stands on.
-    void FitOnScreen();
 
     const CProfileReader& m_profile;
     std::unique_ptr<CPrompter> m_pOwnPrompter;
@@ -231,6 +218,8 @@ private:
     std::unique_ptr<CLockKeyState> m_pOwnLockState;
     std::function<std::time_t()> m_clock;
     CJobSession m_session;
+    // The sheet as the reports see it.
+    std::unique_ptr<CSheetReportSource> m_pReportSource;
     std::unique_ptr<CSheetReports> m_pReports;
 
     CUserInfoPpg* m_pageUserInfo;

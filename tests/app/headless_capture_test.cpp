@@ -17,6 +17,7 @@
 #include "acquisition/board_fixture.h"
 #include "analysis/fake_profile.h"
 #include "archive/archive.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "job/text_lines.h"
 #include "support/readings_wav.h"

@@ -16,6 +16,7 @@
 #include "job/job_session.h"
 #include "job/judgement.h"
 #include "job/run_identity.h"
+#include "job/sample_file.h"
 #include "job/user_file.h"
 
 namespace zv {

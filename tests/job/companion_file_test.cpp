@@ -9,7 +9,10 @@
 
 #include "analysis/verizo_engine.h"
 #include "job/companion_name.h"
+#include "job/config_file.h"
 #include "job/job_data.h"
+#include "job/pressure_file.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "job_test_support.h"
 
@@ -24,7 +27,7 @@ protected:
     // Reads text as the "ul" file of a fresh tank.
     bool ReadSamples(const std::string& text) {
         WriteWhole(m_folder / "job.ul1", text);
-        return m_tank.ReadSampleFile(m_folder / "job.ul1", m_reporter);
+        return ReadSampleFile(m_folder / "job.ul1", m_tank, m_reporter);
     }
 
     static std::vector<double> Bands(const CSampleList& list) {
@@ -49,7 +52,7 @@ TEST_F(CompanionFileTest, SampleFileHasTheExactLayout) {
     m_tank.m_strTestTime = "02:05PM";
     m_tank.m_dResultValue1 = 1.0;
     m_tank.m_dResultValue4 = -2.5;
-    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(WriteSampleFile(m_folder / "job.ul1", m_tank, m_reporter));
     EXPECT_EQ(ReadWhole(m_folder / "job.ul1"),
               "Zevodu reference data follows: \r\n"
               "1.500000   2.250000\r\n"
@@ -64,7 +67,7 @@ TEST_F(CompanionFileTest, SampleFileHasTheExactLayout) {
 TEST_F(CompanionFileTest, EmptyTankWritesMarkersAndUnknown) {
     m_tank.m_strTestDate = "01/02/03";
     m_tank.m_strTestTime = "11:59AM";
-    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(WriteSampleFile(m_folder / "job.ul1", m_tank, m_reporter));
     EXPECT_EQ(ReadWhole(m_folder / "job.ul1"),
               "Zevodu reference data follows: \r\n"
               "Zevodu Test data follows \r\n"
@@ -128,7 +131,7 @@ TEST_F(CompanionFileTest, SampleFileSectionsAndMarkers) {
     for (const auto& c : cases) {
         CTankInfo tank;
         WriteWhole(m_folder / "case.ul1", c.text);
-        EXPECT_TRUE(tank.ReadSampleFile(m_folder / "case.ul1", m_reporter)) << c.name;
+        EXPECT_TRUE(ReadSampleFile(m_folder / "case.ul1", tank, m_reporter)) << c.name;
         EXPECT_EQ(Bands(tank.m_listReference), c.reference) << c.name;
         EXPECT_EQ(Bands(tank.m_listTest), c.test) << c.name;
         EXPECT_EQ(tank.m_nTestResult, c.result) << c.name;
@@ -174,7 +177,7 @@ TEST_F(CompanionFileTest, ThresholdsThatJudgedTheTestFollowTheResultsAndComeBack
     m_tank.m_strTestDate = "07/04/11";
     m_tank.m_strTestTime = "02:05PM";
     m_tank.m_judgedWith = judged;
-    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(WriteSampleFile(m_folder / "job.ul1", m_tank, m_reporter));
     const std::string text = ReadWhole(m_folder / "job.ul1");
     // After the two results lines, where a reader that knows nothing of it passes over it.
     EXPECT_NE(text.find("Test Results CHAN 0 TNK 0-- test0     INPUT-FAILED\r\n07/04/11   02:05PM"
@@ -184,7 +187,7 @@ TEST_F(CompanionFileTest, ThresholdsThatJudgedTheTestFollowTheResultsAndComeBack
         << text;
 
     CTankInfo read;
-    ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(ReadSampleFile(m_folder / "job.ul1", read, m_reporter));
     ASSERT_TRUE(read.m_judgedWith.has_value());
     EXPECT_EQ(*read.m_judgedWith, judged);
     EXPECT_EQ(read.m_nTestResult, kResultInputFailed);
@@ -193,21 +196,27 @@ TEST_F(CompanionFileTest, ThresholdsThatJudgedTheTestFollowTheResultsAndComeBack
 
 TEST_F(CompanionFileTest, ThresholdsAreWrittenInTheirShortestExactForm) {
     const std::pair<double, const char*> cases[] = {
-        {400.0, "400"},     {1.5, "1.5"},     {0.1, "0.1"},         {1e6 / 3, "333333.3333333333"},
-        {1e300, "1e+300"},  {2e-05, "2e-05"}, {123456789.0, "123456789"}, {0.0, "0"},
+        {400.0, "400"},
+        {1.5, "1.5"},
+        {0.1, "0.1"},
+        {1e6 / 3, "333333.3333333333"},
+        {1e300, "1e+300"},
+        {2e-05, "2e-05"},
+        {123456789.0, "123456789"},
+        {0.0, "0"},
     };
     for (const auto& [value, text] : cases) {
         CJudgementThresholds judged;
         judged.m_dHigh = value;
         m_tank.m_judgedWith = judged;
-        ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+        ASSERT_TRUE(WriteSampleFile(m_folder / "job.ul1", m_tank, m_reporter));
         EXPECT_NE(ReadWhole(m_folder / "job.ul1")
                       .find(std::string("Judged with Low 5 High ") + text +
                             " Var 3 Max 5 Leak 1.5 Test-Ref-Points 11 Points 20\r\n"),
                   std::string::npos)
             << text;
         CTankInfo read;
-        ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+        ASSERT_TRUE(ReadSampleFile(m_folder / "job.ul1", read, m_reporter));
         EXPECT_EQ(read.m_judgedWith, std::optional(judged)) << text;
     }
 }
@@ -238,14 +247,14 @@ TEST_F(CompanionFileTest, ResampledRunsAreKeptAfterTheResultsAndReadBack) {
     m_tank.m_listTest = {{3.0, 4.0}};
     m_tank.m_referenceResampled = CResampledRun{58824, 60000};
     m_tank.m_testResampled = CResampledRun{96000, 62500};
-    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(WriteSampleFile(m_folder / "job.ul1", m_tank, m_reporter));
     const std::string text = ReadWhole(m_folder / "job.ul1");
     EXPECT_NE(text.find("\r\nResampled reference from 58824 Hz to 60000 Hz\r\n"
                         "Resampled test from 96000 Hz to 62500 Hz\r\n"),
               std::string::npos)
         << text;
     CTankInfo read;
-    ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(ReadSampleFile(m_folder / "job.ul1", read, m_reporter));
     EXPECT_EQ(read.m_referenceResampled, (CResampledRun{58824, 60000}));
     EXPECT_EQ(read.m_testResampled, (CResampledRun{96000, 62500}));
 
@@ -269,11 +278,11 @@ TEST_F(CompanionFileTest, TheTestRunsDelayIsKeptAfterTheResultsAndReadBack) {
     m_tank.m_listTest = {{3.0, 4.0}, {5.0, 6.0}};
     m_tank.m_testResampled = CResampledRun{96000, 62500};
     m_tank.m_nTestDelay = 1000;
-    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(WriteSampleFile(m_folder / "job.ul1", m_tank, m_reporter));
     const std::string text = ReadWhole(m_folder / "job.ul1");
     EXPECT_NE(text.find("\r\nDelay test 1000 ms\r\n"), std::string::npos) << text;
     CTankInfo read;
-    ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(ReadSampleFile(m_folder / "job.ul1", read, m_reporter));
     EXPECT_EQ(read.m_nTestDelay, std::optional(1000));
     EXPECT_EQ(Bands(read.m_listTest), (std::vector<double>{3, 4, 5, 6}));
     EXPECT_EQ(read.m_testResampled, (CResampledRun{96000, 62500}));
@@ -283,9 +292,9 @@ TEST_F(CompanionFileTest, TheTestRunsDelayIsKeptAfterTheResultsAndReadBack) {
     const std::string results =
         "Zevodu Test data follows \r\n3 4\r\nTest Results CHAN 0 TNK 0-- test0     GOOD\r\n"
         "06/01/10 09:30AM 0 0 0 0\r\n";
-    for (const char* line : {"", "Delay test ms\r\n", "Delay test 1000\r\n",
-                             "Delay test x ms\r\n", "Delay test -1 ms\r\n",
-                             "Delay test 60001 ms\r\n", "Delay reference 1000 ms\r\n"}) {
+    for (const char* line :
+         {"", "Delay test ms\r\n", "Delay test 1000\r\n", "Delay test x ms\r\n",
+          "Delay test -1 ms\r\n", "Delay test 60001 ms\r\n", "Delay reference 1000 ms\r\n"}) {
         m_tank.m_nTestDelay = 500;
         ASSERT_TRUE(ReadSamples(results + line)) << line;
         EXPECT_FALSE(m_tank.m_nTestDelay.has_value()) << line;
@@ -308,7 +317,7 @@ TEST_F(CompanionFileTest, EachRunsBandsAreKeptAfterTheResultsAndReadBack) {
     test.m_nRate = 48000;
     m_tank.m_referenceBands = reference;
     m_tank.m_testBands = test;
-    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(WriteSampleFile(m_folder / "job.ul1", m_tank, m_reporter));
     const std::string text = ReadWhole(m_folder / "job.ul1");
     EXPECT_NE(text.find("\r\nDelay test 1000 ms\r\n"
                         "Bands reference 12k 0 40 25k 384 40 count 1024 rate 62500\r\n"
@@ -316,7 +325,7 @@ TEST_F(CompanionFileTest, EachRunsBandsAreKeptAfterTheResultsAndReadBack) {
               std::string::npos)
         << text;
     CTankInfo read;
-    ASSERT_TRUE(read.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(ReadSampleFile(m_folder / "job.ul1", read, m_reporter));
     EXPECT_EQ(read.m_referenceBands, std::optional(reference));
     EXPECT_EQ(read.m_testBands, std::optional(test));
     EXPECT_EQ(read.m_nTestDelay, std::optional(1000));
@@ -356,9 +365,9 @@ TEST_F(CompanionFileTest, MissingFilesLeaveAFreshRecordAsItWas) {
     m_tank.m_dEndTankPressure = 3.0;
     const std::string date = m_tank.m_strTestDate;
     const std::string time = m_tank.m_strTestTime;
-    EXPECT_TRUE(m_tank.ReadSampleFile(m_folder / "none.ul1", m_reporter));
-    EXPECT_TRUE(m_tank.ReadConfigFile(m_folder / "none.cf1", m_reporter));
-    EXPECT_TRUE(m_tank.ReadPressureFile(m_folder / "none.pr1", m_reporter));
+    EXPECT_TRUE(ReadSampleFile(m_folder / "none.ul1", m_tank, m_reporter));
+    EXPECT_TRUE(ReadConfigFile(m_folder / "none.cf1", m_tank, m_reporter));
+    EXPECT_TRUE(ReadPressureFile(m_folder / "none.pr1", m_tank, m_reporter));
     EXPECT_TRUE(m_reporter.m_texts.empty());
     EXPECT_TRUE(m_tank.m_listReference.empty());
     EXPECT_EQ(m_tank.m_nTestResult, -1);
@@ -388,8 +397,8 @@ TEST_F(CompanionFileTest, ConfigAndPressureFilesRoundTripAndKeepTheirLayout) {
     m_tank.m_dEndBottlePressure = -1.25;
     m_tank.m_dBeginTankPressure = 3.0;
     m_tank.m_dEndTankPressure = 0.000002;
-    ASSERT_TRUE(m_tank.WriteConfigFile(m_folder / "job.cf1", m_reporter));
-    ASSERT_TRUE(m_tank.WritePressureFile(m_folder / "job.pr1", m_reporter));
+    ASSERT_TRUE(WriteConfigFile(m_folder / "job.cf1", m_tank, m_reporter));
+    ASSERT_TRUE(WritePressureFile(m_folder / "job.pr1", m_tank, m_reporter));
     EXPECT_EQ(ReadWhole(m_folder / "job.cf1"),
               "Unleaded\r\nGasoline\r\n10000 gal\r\n40%\r\ns1\r\ns2\r\nSteel\r\nAcme\r\ns3\r\n"
               "s4\r\n\r\ns5\r\ns6\r\ns7\r\n0.74\r\n8 ft\r\n");
@@ -404,8 +413,8 @@ TEST_F(CompanionFileTest, ConfigAndPressureFilesRoundTripAndKeepTheirLayout) {
         }());
 
     CTankInfo back;
-    ASSERT_TRUE(back.ReadConfigFile(m_folder / "job.cf1", m_reporter));
-    ASSERT_TRUE(back.ReadPressureFile(m_folder / "job.pr1", m_reporter));
+    ASSERT_TRUE(ReadConfigFile(m_folder / "job.cf1", back, m_reporter));
+    ASSERT_TRUE(ReadPressureFile(m_folder / "job.pr1", back, m_reporter));
     EXPECT_EQ(back.m_strSpare5, "s5");
     EXPECT_EQ(back.m_strDiameter, "8 ft");
     EXPECT_EQ(back.m_strManufacturer, "Acme");
@@ -416,12 +425,12 @@ TEST_F(CompanionFileTest, ConfigAndPressureFilesRoundTripAndKeepTheirLayout) {
 TEST_F(CompanionFileTest, ShortConfigFileEmptiesTheRestAndLine10IsIgnored) {
     WriteWhole(m_folder / "job.cf1", "Desc\nProduct\n");
     m_tank.m_strDiameter = "old";
-    ASSERT_TRUE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    ASSERT_TRUE(ReadConfigFile(m_folder / "job.cf1", m_tank, m_reporter));
     EXPECT_EQ(m_tank.m_strProductType, "Product");
     EXPECT_EQ(m_tank.m_strDiameter, "");
 
     WriteWhole(m_folder / "job.cf1", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\nten\n11\n12\n13\n14\n15\n16\n");
-    ASSERT_TRUE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    ASSERT_TRUE(ReadConfigFile(m_folder / "job.cf1", m_tank, m_reporter));
     EXPECT_EQ(m_tank.m_strSpare4, "9");
     EXPECT_EQ(m_tank.m_strSpare5, "11");
     EXPECT_EQ(m_tank.m_strDiameter, "15");
@@ -432,26 +441,26 @@ TEST_F(CompanionFileTest, StoredNameIsTriedOnlyWhenTheDerivedFileCannotBeOpened)
     ASSERT_EQ(::mkdir((m_folder / "job.cf1").c_str(), 0755), 0);
     WriteWhole(m_folder / "stored.cf1", "From the stored name\n");
     m_tank.m_strConfigFile = m_folder / "stored.cf1";
-    ASSERT_TRUE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    ASSERT_TRUE(ReadConfigFile(m_folder / "job.cf1", m_tank, m_reporter));
     EXPECT_EQ(m_tank.m_strDescription, "From the stored name");
 
     // Stored file missing too: no file, no message.
     m_tank.m_strConfigFile = m_folder / "gone.cf1";
-    ASSERT_TRUE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    ASSERT_TRUE(ReadConfigFile(m_folder / "job.cf1", m_tank, m_reporter));
     EXPECT_EQ(m_tank.m_strDescription, "");
     EXPECT_TRUE(m_reporter.m_texts.empty());
 
     // Stored name unusable for another reason: the error names the derived path.
     ASSERT_EQ(::mkdir((m_folder / "alsofolder").c_str(), 0755), 0);
     m_tank.m_strConfigFile = m_folder / "alsofolder";
-    EXPECT_FALSE(m_tank.ReadConfigFile(m_folder / "job.cf1", m_reporter));
+    EXPECT_FALSE(ReadConfigFile(m_folder / "job.cf1", m_tank, m_reporter));
     EXPECT_EQ(m_reporter.m_texts,
               (std::vector<std::string>{m_folder / "job.cf1" + " is not a regular file."}));
 
     // A derived file that exists and opens is read even when the stored name differs.
     WriteWhole(m_folder / "job.pr1", "5\n");
     m_tank.m_strPressureFile = m_folder / "stored.cf1";
-    ASSERT_TRUE(m_tank.ReadPressureFile(m_folder / "job.pr1", m_reporter));
+    ASSERT_TRUE(ReadPressureFile(m_folder / "job.pr1", m_tank, m_reporter));
     EXPECT_EQ(m_tank.m_dBeginBottlePressure, 5.0);
 }
 
@@ -477,7 +486,7 @@ TEST_F(CompanionFileTest, HostileCompanionsAreRefusedWithTheirPath) {
         m_reporter.m_texts.clear();
         CTankInfo tank;
         tank.m_strConfigFile = c.name;
-        EXPECT_FALSE(tank.ReadConfigFile(m_folder / c.name, m_reporter)) << c.name;
+        EXPECT_FALSE(ReadConfigFile(m_folder / c.name, tank, m_reporter)) << c.name;
         EXPECT_EQ(m_reporter.m_texts, (std::vector<std::string>{m_folder / c.name + c.reason}));
         EXPECT_EQ(tank.m_strDescription, "") << c.name;
     }
@@ -497,14 +506,14 @@ TEST_F(CompanionFileTest, StoredNamesReachNoFileOutsideTheJobFolder) {
     for (const std::string& name : stored) {
         CTankInfo tank;
         tank.m_strConfigFile = name;
-        tank.ReadConfigFile(job + "/J.cf1", m_reporter);
+        ReadConfigFile(job + "/J.cf1", tank, m_reporter);
         EXPECT_EQ(tank.m_strDescription, "") << name;
     }
     // A bare stored name inside the job's folder still works, wherever the program runs.
     WriteWhole(job + "/Old.cf1", "Old tank\n");
     CTankInfo tank;
     tank.m_strConfigFile = "Old.cf1";
-    EXPECT_TRUE(tank.ReadConfigFile(job + "/J.cf1", m_reporter));
+    EXPECT_TRUE(ReadConfigFile(job + "/J.cf1", tank, m_reporter));
     EXPECT_EQ(tank.m_strDescription, "Old tank");
 }
 
@@ -527,7 +536,7 @@ TEST_F(CompanionFileTest, TheJobsFilesIncludeTheStoredNamesAsTheyAreRead) {
 }
 
 TEST_F(CompanionFileTest, WriteFailureIsReportedAndReturnsFalse) {
-    EXPECT_FALSE(m_tank.WriteSampleFile(m_folder / "no/such/job.ul1", m_reporter));
+    EXPECT_FALSE(WriteSampleFile(m_folder / "no/such/job.ul1", m_tank, m_reporter));
     EXPECT_EQ(m_reporter.m_texts,
               (std::vector<std::string>{(m_folder / "no/such/job.ul1") + " was not found."}));
 }
@@ -537,9 +546,9 @@ TEST_F(CompanionFileTest, SamplesSurviveToSixDecimals) {
         m_tank.m_listReference.push_back({i * 1.2345678901, -i * 98765.4321});
         m_tank.m_listTest.push_back({i / 7.0, i * i / 3.0});
     }
-    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(WriteSampleFile(m_folder / "job.ul1", m_tank, m_reporter));
     CTankInfo back;
-    ASSERT_TRUE(back.ReadSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(ReadSampleFile(m_folder / "job.ul1", back, m_reporter));
     ASSERT_EQ(back.m_listReference.size(), 50u);
     ASSERT_EQ(back.m_listTest.size(), 50u);
     for (std::size_t i = 0; i < 50; ++i) {

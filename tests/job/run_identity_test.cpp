@@ -14,6 +14,7 @@
 #include "analysis/fake_profile.h"
 #include "job/job_session.h"
 #include "job/judgement.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "job/user_file.h"
 #include "job_test_support.h"
@@ -76,7 +77,7 @@ protected:
     bool ReadSamples(const std::string& text) {
         m_tank = CTankInfo();
         WriteWhole(m_folder / "job.ul1", text);
-        return m_tank.ReadSampleFile(m_folder / "job.ul1", m_reporter);
+        return ReadSampleFile(m_folder / "job.ul1", m_tank, m_reporter);
     }
 
     testing::ScratchFolder m_folder;
@@ -95,7 +96,7 @@ TEST_F(RunLinesTest, EachSeriesKeepsItsRunAfterTheResults) {
     m_tank.m_testRun = test;
     m_tank.m_strTestDate = "03/04/26";
     m_tank.m_strTestTime = "10:07AM";
-    ASSERT_TRUE(m_tank.WriteSampleFile(m_folder / "job.ul1", m_reporter));
+    ASSERT_TRUE(WriteSampleFile(m_folder / "job.ul1", m_tank, m_reporter));
     const std::string text = ReadWhole(m_folder / "job.ul1");
     EXPECT_NE(text.find("10:07AM   0.000000      0.000000      0.000000     0.000000\r\n"
                         "Run reference id 0f6c8a2e-1b3d-4e5f-9a7b-c1d2e3f40516 tester " +

@@ -14,7 +14,9 @@
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "fake_report_sheet.h"
+#include "job/band_ratios.h"
 #include "report/cell_address.h"
+#include "report/chart_axis.h"
 #include "report/report_text.h"
 
 namespace zv {

@@ -25,6 +25,7 @@
 #include "archive/silent_server.h"
 #include "base/string_table.h"
 #include "job/run_identity.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "report/report_data.h"
 #include "scripted_prompter.h"
@@ -438,13 +439,13 @@ private slots:
         SetJob("Acme Fuel", kSite);
         RunToEnd(sheet.ReferencePage());
         RunToEnd(sheet.TestPage());
-        const std::optional<CReportContents> report = PrepareReport(sheet);
+        const std::optional<CReportContents> report = PrepareReport(sheet.ReportSource());
         QVERIFY(report.has_value());
         QVERIFY(report->m_record.has_value());
         // The test just run is archived too, but it is no previous test of itself.
         QCOMPARE(report->m_record->m_fields[kRecPreviousTest],
                  std::string("05/04/2020 10:00AM, FAIL, at 1 Harbour Road"));
-        QCOMPARE(sheet.PreviousTestText(2), std::string());
+        QCOMPARE(sheet.ReportSource().PreviousTestText(2), std::string());
     }
 
     void theStatusBarCountsWhatWaitsForTheServer() {

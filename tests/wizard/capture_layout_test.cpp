@@ -142,11 +142,13 @@ private slots:
             int x, y, width, height;
         };
         const Case cases[] = {
-            {"1017", 7, 23, 111, 91},   {"1018", 133, 23, 271, 91}, {"1045", 417, 23, 50, 14},
-            {"1046", 417, 40, 50, 14},  {"1001", 417, 58, 50, 14},  {"1052", 408, 79, 61, 10},
-            {"1053", 408, 91, 53, 10},  {"1047", 34, 115, 84, 21},  {"1048", 167, 118, 43, 8},
-            {"1049", 216, 118, 45, 8},  {"1050", 311, 118, 43, 8},  {"1051", 359, 118, 45, 8},
-            {"1054", 133, 128, 271, 8},
+            {"SampleList", 7, 23, 111, 91},    {"Trace", 133, 23, 271, 91},
+            {"ResetButton", 417, 23, 50, 14},  {"StartButton", 417, 40, 50, 14},
+            {"CancelButton", 417, 58, 50, 14}, {"SaveSamplesBox", 408, 79, 61, 10},
+            {"SaveTraceBox", 408, 91, 53, 10}, {"Status", 34, 115, 84, 21},
+            {"Value12k", 167, 118, 43, 8},     {"ValueStatus12k", 216, 118, 45, 8},
+            {"Value25k", 311, 118, 43, 8},     {"ValueStatus25k", 359, 118, 45, 8},
+            {"InputLine", 133, 128, 271, 8},
         };
         for (const Case& c : cases) {
             QVERIFY2(Control(page, c.name)->geometry() ==
@@ -166,7 +168,7 @@ private slots:
         QWidget* list = &page.SampleList();
         QWidget* trace = &page.Trace();
         QWidget* start = page.StartButton();
-        QWidget* value = Control(page, "1050");
+        QWidget* value = Control(page, "Value25k");
         std::vector<QRect> before;
         std::vector<QWidget*> shown;
         for (QWidget* child : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -195,7 +197,7 @@ private slots:
         QVERIFY(page.Spectrum().geometry().right() < start->geometry().left());
         QCOMPARE(start->size(), startAt.size());
         QCOMPARE(start->geometry().topLeft(), startAt.topLeft() + QPoint(dx, 0));
-        QCOMPARE(page.SaveTraceBox()->size(), Control(page, "1053")->size());
+        QCOMPARE(page.SaveTraceBox()->size(), Control(page, "SaveTraceBox")->size());
         QCOMPARE(value->size(), valueAt.size());
         QCOMPARE(value->geometry().top(), valueAt.top() + dy);
 

@@ -21,6 +21,7 @@
 #include "analysis/verizo_engine.h"
 #include "base/c_locale.h"
 #include "fake_sheet.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "support/test_files.h"
 #include "virtual_timers.h"
@@ -146,7 +147,7 @@ private slots:
                                       static_cast<CAnalogInputPpg*>(p.test.get())}) {
             page->OnSetActive();
             QCOMPARE(page->BandEdgesText(), defaults);
-            QCOMPARE(page->findChild<QLabel*>("1054")->text(), defaults);
+            QCOMPARE(page->findChild<QLabel*>("InputLine")->text(), defaults);
         }
         p.sheet.profile.Int("Input", "Rate", 96000)
             .Int("Test-12KHz", "Index", 125)
@@ -166,7 +167,7 @@ private slots:
         Make(q);
         q.reference->OnSetActive();
         m_timers.Advance(1'100);
-        const QString line = q.reference->findChild<QLabel*>("1054")->text();
+        const QString line = q.reference->findChild<QLabel*>("InputLine")->text();
         QVERIFY2(!q.reference->InputText().isEmpty(), qPrintable(line));
         QVERIFY2(line.startsWith(q.reference->InputText()), qPrintable(line));
         QVERIFY2(line.endsWith(defaults), qPrintable(line));

@@ -148,8 +148,8 @@ private slots:
             QCOMPARE(sheet.Tabs()->tabText(i), captions[i]);
         }
         for (const QPushButton* button : sheet.findChildren<QPushButton*>()) {
-            // The capture pages' own Cancel (control 1001) stops a run; it is no sheet button.
-            if (button->objectName() == QStringLiteral("1001")) {
+            // The capture pages' own Cancel stops a run; it is no sheet button.
+            if (button->objectName() == QStringLiteral("CancelButton")) {
                 continue;
             }
             const QString text = button->text().remove('&');

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "job/city_state_zip.h"
+#include "job/config_file.h"
 #include "job/error_reporter.h"
+#include "job/pressure_file.h"
+#include "job/sample_file.h"
 #include "job/tank_info.h"
 #include "job/text_lines.h"
 #include "job/user_file.h"
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 0: {
             Put(g_folder + "/f.ul1", data, size);
             zv::CTankInfo tank(0);
-            tank.ReadSampleFile(g_folder + "/f.ul1", reporter);
+            ReadSampleFile(g_folder + "/f.ul1", tank, reporter);
             Check(tank.m_listReference.size() + tank.m_listTest.size() <= lineCount);
             Check(tank.m_nTestResult >= -1 && tank.m_nTestResult <= 1);
             break;
@@ -92,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1: {
             Put(g_folder + "/f.cf1", data, size);
             zv::CTankInfo tank(0);
-            Check(tank.ReadConfigFile(g_folder + "/f.cf1", reporter));
+            Check(ReadConfigFile(g_folder + "/f.cf1", tank, reporter));
             break;
         }
         case 2: {
             Put(g_folder + "/f.pr1", data, size);
             zv::CTankInfo tank(0);
-            Check(tank.ReadPressureFile(g_folder + "/f.pr1", reporter));
+            Check(ReadPressureFile(g_folder + "/f.pr1", tank, reporter));
             break;
         }
         case 3: {
