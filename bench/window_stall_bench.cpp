@@ -70,9 +70,9 @@ void BM_WindowWithSilentArchiveServer(benchmark::State& state) {
         gaps.Serve(std::chrono::milliseconds(20));
         sheet->Archive().OnRunEnded(0, true);
         gaps.Serve(std::chrono::milliseconds(20));
-        benchmark::DoNotOptimize(sheet->PreviousTestText(0));
+        benchmark::DoNotOptimize(sheet->ReportSource().PreviousTestText(0));
         gaps.Serve(std::chrono::milliseconds(20));
-        benchmark::DoNotOptimize(PrepareReport(*sheet));
+        benchmark::DoNotOptimize(PrepareReport(sheet->ReportSource()));
         gaps.Serve(std::chrono::milliseconds(20));
         CHistoryDlg* history = sheet->Archive().ShowHistory(0);
         gaps.Serve(std::chrono::milliseconds(20));
@@ -81,7 +81,7 @@ void BM_WindowWithSilentArchiveServer(benchmark::State& state) {
             search->SearchBox()->setText(QString::fromLatin1(text));
             gaps.Serve(std::chrono::milliseconds(20));
         }
-        benchmark::DoNotOptimize(sheet->PreviousTestText(0));
+        benchmark::DoNotOptimize(sheet->ReportSource().PreviousTestText(0));
         sheet->Archive().OnSaved();
         // Long enough for the server's first deadline to pass and answers to come back.
         gaps.Serve(std::chrono::milliseconds(6000));

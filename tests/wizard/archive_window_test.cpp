@@ -475,7 +475,7 @@ private slots:
         SetJob("Acme Fuel", kSite, (*m_dir / "acme.usr").string());
         RunToEnd(sheet.ReferencePage(), false);
         RunToEnd(sheet.TestPage(), false);
-        const std::optional<CReportContents> report = PrepareReport(sheet);
+        const std::optional<CReportContents> report = PrepareReport(sheet.ReportSource());
         QVERIFY(report.has_value() && report->m_record.has_value());
         QCOMPARE(report->m_record->m_fields[kRecPreviousTest],
                  std::string("not known, the archive is not reachable"));
