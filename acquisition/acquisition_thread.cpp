@@ -5,6 +5,10 @@
 namespace zv {
 
 CAcquisitionThread::~CAcquisitionThread() {
+    Stop();
+}
+
+void CAcquisitionThread::Stop() {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_bStopping = true;
@@ -16,11 +20,11 @@ CAcquisitionThread::~CAcquisitionThread() {
     }
 }
 
-void CAcquisitionThread::Post(std::function<void()> work) {
+bool CAcquisitionThread::Post(std::function<void()> work) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bStopping) {
-            return;
+            return false;
         }
         m_queue.push_back(std::move(work));
         if (!m_thread.joinable()) {
@@ -28,6 +32,7 @@ void CAcquisitionThread::Post(std::function<void()> work) {
         }
     }
     m_wake.notify_one();
+    return true;
 }
 
 void CAcquisitionThread::Run() {

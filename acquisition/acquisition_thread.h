@@ -14,14 +14,16 @@ namespace zv {
 class CAcquisitionThread {
 public:
     CAcquisitionThread() = default;
-    // Work not yet started is dropped; the piece running is waited for, which a device's
-    // deadline bounds (CDeadlineBoard).
+    // Stops.
     ~CAcquisitionThread();
     CAcquisitionThread(const CAcquisitionThread&) = delete;
     CAcquisitionThread& operator=(const CAcquisitionThread&) = delete;
 
-    // Queues work; the thread starts with the first.
-    void Post(std::function<void()> work);
+    // Queues work; the thread starts with the first. Work posted after Stop is dropped: false.
+    bool Post(std::function<void()> work);
+    // Work not yet started is dropped; the piece running is waited for, which a device's
+    // deadline bounds (CDeadlineBoard).
+    void Stop();
 
 private:
     void Run();

@@ -1,12 +1,20 @@
 #include "timer_source.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
 
 namespace zv {
 
-CQtTimerSource::CQtTimerSource() = default;
+CQtTimerSource::CQtTimerSource() {
+    // A board call still under way when the program ends would reach the board library after
+    // it is gone: the thread ends with the event loop.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_receiver,
+                         [this] { m_thread.Stop(); });
+    }
+}
 
 CQtTimerSource::~CQtTimerSource() {
     for (auto& [id, timer] : m_timers) {
