@@ -4,46 +4,24 @@
 // acquisition thread; the window's thread should never wait more than 100 ms.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "analysis/fake_profile.h"
+#include "qt_bench_main.h"
 #include "support/standin_card.h"
 #include "support/test_files.h"
+#include "window_gap.h"
 #include "wizard/fake_sheet.h"
 #include "wizard/reference_ppg.h"
-#include "qt_bench_main.h"
-#include "window_gap.h"
 #include "wizard/verizo_psh.h"
 
 namespace {
-
-// Runs the window's event loop for ms, recording the longest gap between ticks of a 10 ms
-// timer on its thread.
-double LongestTimerGapMs(int ms) {
-    zv::bench::CWindowGaps gaps;
-    gaps.Start();
-    gaps.Serve(std::chrono::milliseconds(ms));
-    return gaps.Stop();
-}
-
-// Runs the event loop until done holds or ms pass; whether it holds.
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 // range(0): after how many milliseconds of every scan the card stops delivering; -1: never.
 void BM_WindowTimerGapDuringARun(benchmark::State& state) {
@@ -66,21 +44,25 @@ void BM_WindowTimerGapDuringARun(benchmark::State& state) {
     double longest = 0.0;
     int samples = 0;
     for (auto _ : state) {
+        zv::bench::CWindowGaps gaps;
         auto sheet = std::make_unique<zv::CVerizoPsh>(profile, &prompter, services);
         zv::CReferencePpg& page = sheet->ReferencePage();
         sheet->Tabs()->setCurrentWidget(&page);
-        if (!WaitFor([&] { return page.StartButton()->isEnabled(); }, 10'000)) {
+        if (!gaps.Serve([&] { return page.StartButton()->isEnabled(); },
+                        std::chrono::seconds(10))) {
             state.SkipWithError("the card was not opened");
             return;
         }
         page.StartButton()->click();
         // Long enough for a stalled scan to run into its timeout and the next to start.
-        longest = std::max(longest, LongestTimerGapMs(12'000));
+        gaps.Start();
+        gaps.Serve(std::chrono::seconds(12));
+        longest = std::max(longest, gaps.Stop());
         samples = page.Run().GetCount();
         page.CancelButton()->click();
         sheet.reset();
         // A scan under way ends within its timeout; the card must outlast it.
-        WaitFor([] { return false; }, 2'500);
+        gaps.Serve(std::chrono::milliseconds(2'500));
     }
     state.counters["longest_gap_ms"] = longest;
     state.counters["samples_taken"] = samples;
