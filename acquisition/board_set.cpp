@@ -38,6 +38,11 @@ std::string CBoardFailure::Message() const {
                               : "UL Error " + std::to_string(m_nCode);
 }
 
+int OpenAndRead(CBoardKind& board, int channel, int gain, std::uint16_t* value) {
+    const int error = board.Open();
+    return error != kNoErrors ? error : board.AIn(channel, gain, value);
+}
+
 CBoardSet::CBoardSet(CSimLibraryConfig config, CDeviceDeadlines deadlines)
     : m_config(std::move(config)), m_deadlines(deadlines) {
     for (int n = 0; n < kBoardCount && m_config.m_strProblem.empty(); ++n) {
@@ -101,18 +106,18 @@ void CBoardSet::Keep(const CBoardFailure& failure) {
 }
 
 int CBoardSet::AIn(int board, int channel, int gain, std::uint16_t* value) {
-    return WithBoard(board, [&](CBoardKind& kind) {
-               const int error = kind.Open();
-               return error != kNoErrors ? error : kind.AIn(channel, gain, value);
-           })
+    return WithBoard(board,
+                     [&](CBoardKind& kind) { return OpenAndRead(kind, channel, gain, value); })
         .m_nCode;
 }
 
-int CBoardSet::AInScan(int board, int lowChannel, int highChannel, long count, long* rate,
-                       int gain, std::uint16_t* buffer, int options) {
-    return WithBoard(board, [&](CBoardKind& kind) {
-               return kind.AInScan(lowChannel, highChannel, count, rate, gain, buffer, options);
-           })
+int CBoardSet::AInScan(int board, int lowChannel, int highChannel, long count, long* rate, int gain,
+                       std::uint16_t* buffer, int options) {
+    return WithBoard(board,
+                     [&](CBoardKind& kind) {
+                         return kind.AInScan(lowChannel, highChannel, count, rate, gain, buffer,
+                                             options);
+                     })
         .m_nCode;
 }
 
@@ -203,7 +208,7 @@ std::string CBoardSet::Message(int code) const {
         return {};
     }
     const bool configProblem = code == kErrConfigFile && !m_config.m_strProblem.empty();
-    return WithDetail(message, configProblem          ? m_config.m_strProblem
+    return WithDetail(message, configProblem            ? m_config.m_strProblem
                                : code == m_last.m_nCode ? m_last.m_strDetail
                                                         : std::string());
 }
@@ -213,16 +218,14 @@ CBoardFailure CBoardSet::Check(const CSimBoardConfig& board, int number, int cha
     int unused = 0;
     int& errnoOut = systemError != nullptr ? *systemError : unused;
     errnoOut = 0;
-    if (number >= 0 && number < kBoardCount && m_config.m_strProblem.empty() &&
-        m_boards[number] && SameBoard(m_config.m_boards[number], board)) {
+    if (number >= 0 && number < kBoardCount && m_config.m_strProblem.empty() && m_boards[number] &&
+        SameBoard(m_config.m_boards[number], board)) {
         std::uint16_t reading = 0;
-        CBoardFailure failure = WithBoard(number, [&](CBoardKind& kind) {
-            int error = kind.Open();
-            error = error != kNoErrors ? error : kind.AIn(channel, gain, &reading);
+        return WithBoard(number, [&](CBoardKind& kind) {
+            const int error = OpenAndRead(kind, channel, gain, &reading);
             errnoOut = error != kNoErrors ? kind.FailureErrno() : 0;
             return error;
         });
-        return failure;
     }
     if (!board.m_bInstalled) {
         return {kErrBadBoard, {}};
@@ -234,10 +237,7 @@ CBoardFailure CBoardSet::Check(const CSimBoardConfig& board, int number, int cha
     }
     std::uint16_t reading = 0;
     CBoardFailure failure;
-    failure.m_nCode = kind->Open();
-    if (failure.m_nCode == kNoErrors) {
-        failure.m_nCode = kind->AIn(channel, gain, &reading);
-    }
+    failure.m_nCode = OpenAndRead(*kind, channel, gain, &reading);
     if (failure) {
         failure.m_strDetail = kind->FailureDetail();
         errnoOut = kind->FailureErrno();

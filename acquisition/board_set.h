@@ -32,6 +32,10 @@ struct CBoardFailure {
     std::string Message() const;
 };
 
+// Opens the board's device and takes one reading from a channel: what cbAIn does, and how a
+// channel or a check proves a board.
+int OpenAndRead(CBoardKind& board, int channel, int gain, std::uint16_t* value);
+
 class CBoardSet {
 public:
     // The boards of config; a configuration with a problem, or a board that cannot be made,

@@ -17,10 +17,8 @@ CSigAnalogInput::CSigAnalogInput() {
 
 void CSigAnalogInput::OpenChannel(int board, int channel, int rate, int gain) {
     std::uint16_t reading = 0;
-    const CBoardFailure failure = CallProcessBoard(board, [&](CBoardKind& kind) {
-        const int error = kind.Open();
-        return error != kNoErrors ? error : kind.AIn(channel, gain, &reading);
-    });
+    const CBoardFailure failure = CallProcessBoard(
+        board, [&](CBoardKind& kind) { return OpenAndRead(kind, channel, gain, &reading); });
     if (failure) {
         throw CSigException(failure);
     }
